@@ -1,0 +1,57 @@
+# Helpers that keep every module's build rules to a line or two.
+#
+# vantaro_library(NAME DIRS d... [DEPS t...] [PRIVATE_DEPS t...])
+#   A static library from every .cpp below the given folders (relative to the calling folder).
+#   Script-interface files (*_lua.cpp and register_lua.cpp) are left out: they belong to the
+#   module's NAME_lua library, made with vantaro_lua_library, so logic never links Lua.
+function(vantaro_library name)
+  cmake_parse_arguments(A "" "" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
+  set(srcs)
+  foreach(d ${A_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
+    list(APPEND srcs ${found})
+  endforeach()
+  list(FILTER srcs EXCLUDE REGEX "(_lua|/register_lua)\\.cpp$")
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${A_DEPS})
+  endif()
+endfunction()
+
+# vantaro_lua_library(NAME DIRS d... [DEPS t...]): the script interface of module NAME.
+function(vantaro_lua_library name)
+  cmake_parse_arguments(A "" "" "DIRS;DEPS" ${ARGN})
+  set(srcs)
+  foreach(d ${A_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*_lua.cpp)
+    list(APPEND srcs ${found})
+  endforeach()
+  if(srcs)
+    add_library(${name}_lua STATIC ${srcs})
+    target_link_libraries(${name}_lua PUBLIC ${name} script ${A_DEPS})
+  else()
+    add_library(${name}_lua INTERFACE)
+    target_link_libraries(${name}_lua INTERFACE ${name} script ${A_DEPS})
+  endif()
+endfunction()
+
+# vantaro_tests(EXE PREFIX DIR [DEPS t...]): one GoogleTest executable from DIR/*.cpp, its tests
+# registered with CTest as PREFIX.Suite.Test.
+function(vantaro_tests exe prefix dir)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${exe} ${srcs})
+  target_link_libraries(${exe} PRIVATE ${A_DEPS} testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${exe} PRIVATE VANTARO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             VANTARO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "VANTARO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
