@@ -15,6 +15,8 @@ struct LogLine {
   std::string text;
 };
 
+class LogCapture;
+
 class Log {
  public:
   static void Info(std::string_view text);
@@ -25,8 +27,14 @@ class Log {
   // The log file (appended to); an empty path closes it. The program points it into the
   // persistent folder.
   static void SetFile(const std::string& path);
+  // The path of the open log file; empty when there is none.
+  static std::string File();
   // Whether lines go to the terminal (stderr). On by default; tests may switch it off.
   static void SetTerminal(bool on);
+
+ private:
+  static void Deliver(LogCapture& capture, LogLevel level, std::string_view text);
+  friend struct LogSinks;
 };
 
 // Collects every line written while it lives (thread-safe; several may exist at once).

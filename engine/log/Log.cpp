@@ -1,0 +1,163 @@
+#include "engine/log/Log.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace engine {
+
+// The sinks outlive every static object (never destroyed), so code may still log while the
+// process shuts down.
+struct LogSinks {
+  std::mutex mutex;
+  bool terminal = true;
+  std::FILE* file = nullptr;
+  std::string filePath;
+  std::vector<LogCapture*> captures;
+
+  void WriteLocked(LogLevel level, std::string_view text);
+};
+
+namespace {
+
+LogSinks& sinks() {
+  static LogSinks* s = new LogSinks;
+  return *s;
+}
+
+const char* Prefix(LogLevel level) {
+  switch (level) {
+    case LogLevel::Info: return "[I] ";
+    case LogLevel::Warning: return "[W] ";
+    case LogLevel::Error: return "[E] ";
+  }
+  return "[?] ";
+}
+
+// One line as terminal and file show it: prefix, text, newline, written in one call so that
+// lines of different threads never interleave inside a line.
+std::string Format(LogLevel level, std::string_view text) {
+  std::string line;
+  line.reserve(text.size() + 5);
+  line += Prefix(level);
+  line += text;
+  line += '\n';
+  return line;
+}
+
+}  // namespace
+
+void LogSinks::WriteLocked(LogLevel level, std::string_view text) {
+  if (terminal || file) {
+    std::string line = Format(level, text);
+    if (terminal) {
+      std::fwrite(line.data(), 1, line.size(), stderr);
+      std::fflush(stderr);
+    }
+    if (file) {
+      std::fwrite(line.data(), 1, line.size(), file);
+      std::fflush(file);
+    }
+  }
+  for (LogCapture* capture : captures) Log::Deliver(*capture, level, text);
+}
+
+void Log::Deliver(LogCapture& capture, LogLevel level, std::string_view text) {
+  capture.Add(level, text);
+}
+
+void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
+void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+
+void Log::Write(LogLevel level, std::string_view text) {
+  LogSinks& s = sinks();
+  std::lock_guard lock(s.mutex);
+  s.WriteLocked(level, text);
+}
+
+void Log::SetFile(const std::string& path) {
+  LogSinks& s = sinks();
+  std::lock_guard lock(s.mutex);
+  if (s.file) {
+    std::fclose(s.file);
+    s.file = nullptr;
+    s.filePath.clear();
+  }
+  if (path.empty()) return;
+  // "e": the descriptor is not inherited by child processes.
+  s.file = std::fopen(path.c_str(), "ae");
+  if (!s.file) {
+    int err = errno;
+    s.WriteLocked(LogLevel::Warning, "cannot open log file " + path + ": " + std::strerror(err));
+    return;
+  }
+  s.filePath = path;
+}
+
+std::string Log::File() {
+  LogSinks& s = sinks();
+  std::lock_guard lock(s.mutex);
+  return s.filePath;
+}
+
+void Log::SetTerminal(bool on) {
+  LogSinks& s = sinks();
+  std::lock_guard lock(s.mutex);
+  s.terminal = on;
+}
+
+LogCapture::LogCapture() {
+  LogSinks& s = sinks();
+  std::lock_guard lock(s.mutex);
+  s.captures.push_back(this);
+}
+
+LogCapture::~LogCapture() {
+  LogSinks& s = sinks();
+  std::lock_guard lock(s.mutex);
+  s.captures.erase(std::remove(s.captures.begin(), s.captures.end(), this), s.captures.end());
+}
+
+void LogCapture::Add(LogLevel level, std::string_view text) {
+  std::lock_guard lock(mutex_);
+  lines_.push_back(LogLine{level, std::string(text)});
+}
+
+std::vector<LogLine> LogCapture::Lines() const {
+  std::lock_guard lock(mutex_);
+  return lines_;
+}
+
+bool LogCapture::Contains(LogLevel level, std::string_view fragment) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(lines_.begin(), lines_.end(), [&](const LogLine& l) {
+    return l.level == level && l.text.find(fragment) != std::string::npos;
+  });
+}
+
+bool LogCapture::Contains(std::string_view fragment) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(lines_.begin(), lines_.end(),
+                     [&](const LogLine& l) { return l.text.find(fragment) != std::string::npos; });
+}
+
+bool LogCapture::Has(LogLevel level, std::string_view text) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(lines_.begin(), lines_.end(),
+                     [&](const LogLine& l) { return l.level == level && l.text == text; });
+}
+
+size_t LogCapture::Count(LogLevel level) const {
+  std::lock_guard lock(mutex_);
+  return static_cast<size_t>(std::count_if(lines_.begin(), lines_.end(),
+                                           [&](const LogLine& l) { return l.level == level; }));
+}
+
+void LogCapture::Clear() {
+  std::lock_guard lock(mutex_);
+  lines_.clear();
+}
+
+}  // namespace engine
