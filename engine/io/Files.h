@@ -31,17 +31,26 @@ bool IsFile(const std::string& path);
 bool IsDirectory(const std::string& path);
 std::optional<std::vector<uint8_t>> ReadBytes(const std::string& path);  // none if unreadable
 std::optional<std::string> ReadText(const std::string& path);
-// Plain writes (create or truncate). Throw IoError on failure.
+// Size in bytes of a file; none when it is no readable file.
+std::optional<uint64_t> FileSize(const std::string& path);
+// Plain writes (create or truncate) into an existing folder. Throw IoError on failure.
 void WriteBytes(const std::string& path, const void* data, size_t size);
 void WriteText(const std::string& path, std::string_view text);
 // Creates the folder and its parents; throws IoError on failure.
 void CreateDirectories(const std::string& path);
-// Deletes a file, or a folder with everything below it; a missing path is not an error.
+// Deletes a file, or a folder with everything below it; a missing path is not an error, any
+// other failure throws IoError.
 void DeleteTree(const std::string& path);
+// Deletes one file (never a folder); whether a file was deleted.
 bool DeleteFile(const std::string& path);
+// Renames a file or folder, replacing a file at `to`; throws IoError on failure.
+void Rename(const std::string& from, const std::string& to);
 // Names (not paths) directly below a folder, sorted; empty when it is no folder.
 std::vector<std::string> List(const std::string& folder);
+// The folder part: "a/b/c" -> "a/b", "/c" -> "/", "c" -> "".
 std::string Parent(const std::string& path);
+// `a` + "/" + `b` with exactly one separator between them; a leading "/" of `b` is taken as
+// that separator (Join(persistent, "/RES") is below persistent), never as an absolute path.
 std::string Join(std::string_view a, std::string_view b);
 
 // Replaces `path` atomically: writes a temporary file in the same folder, flushes and fsyncs it,
@@ -50,8 +59,9 @@ std::string Join(std::string_view a, std::string_view b);
 void AtomicReplace(const std::string& path, const void* data, size_t size);
 void AtomicReplace(const std::string& path, std::string_view text);
 
-// Test seam: when set, AtomicReplace fails after writing this many bytes of the temporary file,
-// as a full disk or a crash would. Reset by setting std::nullopt.
+// Test seam: when set, AtomicReplace fails after writing this many bytes (at most the whole
+// content) of the temporary file, before the rename, as a full disk or a crash would. Reset by
+// setting std::nullopt.
 void SetAtomicReplaceFailAfter(std::optional<size_t> bytes);
 
 }  // namespace fs
