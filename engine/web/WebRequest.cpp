@@ -1,0 +1,739 @@
+#include "engine/web/WebRequest.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+
+#include "engine/io/Files.h"
+#include "engine/loop/Engine.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::string_view kAborted = "Request aborted";
+constexpr long kMaxRedirects = 32;
+constexpr size_t kMaxPooledTransfers = 64;
+// A body announced larger than this is not reserved up front (the header is the peer's word).
+constexpr uint64_t kMaxReserve = 64ull << 20;
+
+WebRequest::TextureDecoder g_textureDecoder = nullptr;
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+    text.remove_suffix(1);
+  return text;
+}
+
+// RFC 9110 token: what header names and methods are made of.
+bool IsToken(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                    std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+    if (!ok || c == '\0') return false;
+  }
+  return true;
+}
+
+bool IsFileUrl(std::string_view url) { return url.starts_with('/') || StartsWithIgnoreCase(url, "file://"); }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = Lower(c);
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// "file:///a/b%20c" and "file://localhost/a" name "/a/b c" and "/a"; a plain path is taken as is.
+std::string FilePathOf(std::string_view url) {
+  if (url.starts_with('/')) return std::string(url);
+  std::string_view rest = url.substr(7);
+  if (StartsWithIgnoreCase(rest, "localhost/")) rest.remove_prefix(9);
+  std::string path;
+  path.reserve(rest.size());
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '%' && i + 2 < rest.size()) {
+      const int hi = HexValue(rest[i + 1]), lo = HexValue(rest[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        path.push_back(char(hi * 16 + lo));
+        i += 2;
+        continue;
+      }
+    }
+    path.push_back(rest[i]);
+  }
+  return path;
+}
+
+std::string_view StandardReason(long code) {
+  switch (code) {
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 402: return "Payment Required";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 406: return "Not Acceptable";
+    case 407: return "Proxy Authentication Required";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 410: return "Gone";
+    case 411: return "Length Required";
+    case 412: return "Precondition Failed";
+    case 413: return "Payload Too Large";
+    case 414: return "URI Too Long";
+    case 415: return "Unsupported Media Type";
+    case 416: return "Range Not Satisfiable";
+    case 417: return "Expectation Failed";
+    case 418: return "I'm a teapot";
+    case 421: return "Misdirected Request";
+    case 422: return "Unprocessable Entity";
+    case 423: return "Locked";
+    case 424: return "Failed Dependency";
+    case 425: return "Too Early";
+    case 426: return "Upgrade Required";
+    case 428: return "Precondition Required";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 451: return "Unavailable For Legal Reasons";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    case 505: return "HTTP Version Not Supported";
+    case 506: return "Variant Also Negotiates";
+    case 507: return "Insufficient Storage";
+    case 508: return "Loop Detected";
+    case 510: return "Not Extended";
+    case 511: return "Network Authentication Required";
+    default: return "Unknown HTTP Error";
+  }
+}
+
+}  // namespace
+
+// ---- The curl side ----
+
+namespace detail {
+
+// One easy handle with what it needs while it runs. Pooled: curl_easy_reset keeps nothing of the
+// previous request except caches, and the multi handle owns the connections anyway.
+struct WebTransfer {
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  bool added = false;  // inside the multi handle
+
+  WebTransfer() : easy(curl_easy_init()) {}
+  ~WebTransfer() {
+    curl_slist_free_all(headers);
+    if (easy) curl_easy_cleanup(easy);
+  }
+  WebTransfer(const WebTransfer&) = delete;
+  WebTransfer& operator=(const WebTransfer&) = delete;
+};
+
+class WebMulti {
+ public:
+  // Never destroyed: requests held in static storage may finish after other statics are gone.
+  static WebMulti& Instance() {
+    static WebMulti* instance = new WebMulti;
+    return *instance;
+  }
+
+  void Start(std::shared_ptr<WebRequest> request);
+  void Abort(WebRequest& request);
+  void ReleaseTransfer(std::unique_ptr<WebTransfer> transfer);
+  void Poll();
+  bool PumpUntilDone(WebRequest& request, double timeoutSeconds);
+  size_t runningCount() const { return running_.size(); }
+  void SetMaxIdleConnections(long count) { curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, count); }
+
+ private:
+  // Alive while the engine keeps our frame hook; tells us when it drops it (engine gone).
+  struct HookToken {
+    explicit HookToken(WebMulti* multi) : multi(multi) {}
+    ~HookToken() { multi->hooked_ = false; }
+    WebMulti* multi;
+  };
+
+  WebMulti() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi_ = curl_multi_init();
+    if (!multi_) throw std::runtime_error("curl_multi_init failed");
+    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, 64L);
+    running_.reserve(64);
+    ready_.reserve(64);
+  }
+
+  void EnsureHooked();
+  std::unique_ptr<WebTransfer> AcquireTransfer();
+  // Applies the request's settings to its easy handle; an error text when that fails.
+  std::string Configure(WebRequest& request, WebTransfer& transfer);
+  // Takes a request out of the running list.
+  std::shared_ptr<WebRequest> Take(WebRequest& request);
+  void Finish(WebRequest& request, CURLcode code);
+  void ReadFile(WebRequest& request);
+  // A running request whose owner is gone: stopped, and nothing of it is delivered.
+  void Cancel(WebRequest& request);
+  // The body is complete with a success status: let the handler process it.
+  static void CompleteDownload(WebRequest& request);
+  void Deliver();
+
+  static size_t OnBody(char* data, size_t size, size_t count, void* user);
+  static size_t OnHeader(char* data, size_t size, size_t count, void* user);
+
+  CURLM* multi_ = nullptr;
+  bool hooked_ = false;
+  size_t transfers_ = 0;  // running requests that are inside the multi handle
+  std::vector<std::shared_ptr<WebRequest>> running_;  // each knows its place (listIndex_)
+  std::vector<std::shared_ptr<WebRequest>> ready_;    // finished, operation to complete
+  std::vector<std::unique_ptr<WebTransfer>> idle_;
+};
+
+void WebMulti::EnsureHooked() {
+  if (hooked_) return;
+  Engine* engine = Engine::Current();
+  if (!engine) return;
+  auto token = std::make_shared<HookToken>(this);
+  engine->AddFrameHook(FramePhase::Tasks, [token] { token->multi->Poll(); });
+  hooked_ = true;
+}
+
+std::unique_ptr<WebTransfer> WebMulti::AcquireTransfer() {
+  if (!idle_.empty()) {
+    auto transfer = std::move(idle_.back());
+    idle_.pop_back();
+    return transfer;
+  }
+  auto transfer = std::make_unique<WebTransfer>();
+  if (!transfer->easy) return nullptr;
+  return transfer;
+}
+
+void WebMulti::ReleaseTransfer(std::unique_ptr<WebTransfer> transfer) {
+  if (!transfer) return;
+  if (transfer->added) {
+    curl_multi_remove_handle(multi_, transfer->easy);
+    transfer->added = false;
+    --transfers_;
+  }
+  curl_slist_free_all(transfer->headers);
+  transfer->headers = nullptr;
+  if (idle_.size() >= kMaxPooledTransfers) return;
+  curl_easy_reset(transfer->easy);
+  idle_.push_back(std::move(transfer));
+}
+
+std::string WebMulti::Configure(WebRequest& request, WebTransfer& transfer) {
+  CURL* easy = transfer.easy;
+  WebRequest* self = &request;
+  bool ok = curl_easy_setopt(easy, CURLOPT_URL, request.url_.c_str()) == CURLE_OK;
+  curl_easy_setopt(easy, CURLOPT_PRIVATE, self);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebMulti::OnBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, self);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &WebMulti::OnHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, self);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  // Nothing but HTTP(S) from the network, also when a server redirects elsewhere.
+  ok = ok && curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+       curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+  if (!ok) return "Cannot configure the request";
+  if (request.timeout_ > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT, long(request.timeout_));
+
+  const std::string& method = request.method_;
+  const bool hasBody = request.upload_ != nullptr;
+  static const char kEmpty[] = "";
+  auto setBody = [&] {
+    const auto* data = hasBody && !request.upload_->data().empty()
+                           ? reinterpret_cast<const char*>(request.upload_->data().data())
+                           : kEmpty;
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(hasBody ? request.upload_->data().size() : 0));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, data);
+  };
+  if (method == "POST") {
+    setBody();
+  } else if (method == "HEAD") {
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  } else if (method == "GET" && !hasBody) {
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  } else {
+    // PUT, PATCH and any other method with a body send it as is; without a body PUT and PATCH
+    // still say Content-Length: 0.
+    if (hasBody || method == "PUT" || method == "PATCH") setBody();
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+
+  bool hasContentType = false, hasExpect = false;
+  for (const auto& [name, value] : request.requestHeaders_) {
+    hasContentType = hasContentType || EqualsIgnoreCase(name, "Content-Type");
+    hasExpect = hasExpect || EqualsIgnoreCase(name, "Expect");
+    // "Name;" is curl's way to send a header with an empty value.
+    const std::string line = value.empty() ? name + ";" : name + ": " + value;
+    curl_slist* next = curl_slist_append(transfer.headers, line.c_str());
+    if (!next) return "Out of memory";
+    transfer.headers = next;
+  }
+  auto addLine = [&](const std::string& line) {
+    curl_slist* next = curl_slist_append(transfer.headers, line.c_str());
+    if (next) transfer.headers = next;
+    return next != nullptr;
+  };
+  if (hasBody && !hasContentType) {
+    const std::string& type = request.upload_->contentType();
+    if (!addLine(type.empty() ? std::string("Content-Type:") : "Content-Type: " + type)) return "Out of memory";
+  }
+  // No waiting for "100 Continue": servers that never send it would stall every upload.
+  if (!hasExpect && !addLine("Expect:")) return "Out of memory";
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
+  return {};
+}
+
+void WebMulti::Start(std::shared_ptr<WebRequest> request) {
+  WebRequest& r = *request;
+  r.listIndex_ = running_.size();
+  running_.push_back(std::move(request));
+  EnsureHooked();
+  if (IsFileUrl(r.url_)) return;  // read at the next poll
+
+  auto transfer = AcquireTransfer();
+  std::string error = transfer ? Configure(r, *transfer) : std::string("Out of memory");
+  if (error.empty()) {
+    if (curl_multi_add_handle(multi_, transfer->easy) == CURLM_OK) {
+      transfer->added = true;
+      ++transfers_;
+      r.transfer_ = std::move(transfer);
+      return;
+    }
+    error = "Cannot start the request";
+  }
+  ReleaseTransfer(std::move(transfer));
+  auto self = Take(r);
+  r.FinishWithError(WebRequest::Result::ConnectionError, std::move(error));
+  r.deliveryPending_ = true;
+  ready_.push_back(std::move(self));
+}
+
+std::shared_ptr<WebRequest> WebMulti::Take(WebRequest& request) {
+  const size_t index = request.listIndex_;
+  std::shared_ptr<WebRequest> taken = std::move(running_[index]);
+  if (index + 1 != running_.size()) {
+    running_[index] = std::move(running_.back());
+    running_[index]->listIndex_ = index;
+  }
+  running_.pop_back();
+  request.listIndex_ = SIZE_MAX;
+  return taken;
+}
+
+void WebMulti::Abort(WebRequest& request) {
+  auto self = Take(request);
+  ReleaseTransfer(std::move(request.transfer_));
+  request.FinishWithError(WebRequest::Result::ConnectionError, std::string(kAborted));
+  request.deliveryPending_ = true;
+  ready_.push_back(std::move(self));
+}
+
+void WebMulti::Cancel(WebRequest& request) {
+  auto self = Take(request);
+  ReleaseTransfer(std::move(request.transfer_));
+  request.FinishWithError(WebRequest::Result::ConnectionError, std::string(kAborted));
+  request.operation_.reset();  // never completed: nothing awaiting it runs
+}
+
+void WebMulti::CompleteDownload(WebRequest& request) {
+  request.state_ = WebRequest::State::Done;
+  DownloadHandler* handler = request.download_.get();
+  std::string error;
+  if (handler) {
+    try {
+      error = handler->CompleteContent();
+    } catch (const std::exception& e) {
+      error = e.what();
+      if (error.empty()) error = "Cannot process the downloaded data";
+    }
+    handler->done_ = true;
+  }
+  if (error.empty()) {
+    request.result_ = WebRequest::Result::Success;
+  } else {
+    request.result_ = WebRequest::Result::DataProcessingError;
+    request.error_ = std::move(error);
+  }
+}
+
+void WebMulti::Finish(WebRequest& request, CURLcode code) {
+  auto self = Take(request);
+  CURL* easy = request.transfer_->easy;
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  curl_off_t uploaded = 0;
+  curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+  ReleaseTransfer(std::move(request.transfer_));
+  request.responseCode_ = status;
+  request.uploadedBytes_ = uint64_t(std::max<curl_off_t>(uploaded, 0));
+  if (request.owner_ != nullptr || !request.owned_) {
+    if (code != CURLE_OK) {
+      request.FinishWithError(WebRequest::Result::ConnectionError, curl_easy_strerror(code));
+    } else if (status >= 400) {
+      request.state_ = WebRequest::State::Done;
+      request.result_ = WebRequest::Result::ProtocolError;
+      std::string_view reason = request.reason_.empty() ? StandardReason(status) : std::string_view(request.reason_);
+      request.error_ = "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason);
+      if (request.download_) request.download_->done_ = true;
+    } else {
+      CompleteDownload(request);
+    }
+    request.deliveryPending_ = true;
+    ready_.push_back(std::move(self));
+  } else {
+    // The owner went away while the answer arrived; never decode or deliver for it.
+    request.FinishWithError(WebRequest::Result::ConnectionError, std::string(kAborted));
+    request.operation_.reset();
+  }
+}
+
+void WebMulti::ReadFile(WebRequest& request) {
+  auto self = Take(request);
+  const std::string path = FilePathOf(request.url_);
+  auto bytes = fs::IsFile(path) ? fs::ReadBytes(path) : std::nullopt;
+  if (!bytes) {
+    request.FinishWithError(WebRequest::Result::ConnectionError, "Cannot read file: " + path);
+  } else {
+    request.responseCode_ = 200;
+    request.downloadedBytes_ = bytes->size();
+    if (request.download_) request.download_->data_ = std::move(*bytes);
+    CompleteDownload(request);
+  }
+  request.deliveryPending_ = true;
+  ready_.push_back(std::move(self));
+}
+
+void WebMulti::Poll() {
+  for (size_t i = 0; i < running_.size();) {
+    WebRequest& request = *running_[i];
+    if (request.owned_ && request.owner_ == nullptr) {
+      Cancel(request);  // moves another request into place i
+    } else if (!request.transfer_) {
+      ReadFile(request);
+    } else {
+      if (request.operation_) request.operation_->SetProgress(request.downloadProgress());
+      ++i;
+    }
+  }
+  if (transfers_ > 0) {
+    int stillRunning = 0;
+    curl_multi_perform(multi_, &stillRunning);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      WebRequest* request = nullptr;
+      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
+      if (request) Finish(*request, message->data.result);
+    }
+  }
+  Deliver();
+}
+
+void WebMulti::Deliver() {
+  if (ready_.empty()) return;
+  // A callback may poll again (PumpUntilDone); it then delivers what finished in its own batch.
+  std::vector<std::shared_ptr<WebRequest>> batch;
+  batch.swap(ready_);
+  for (auto& request : batch) {
+    if (!request->deliveryPending_) continue;
+    request->deliveryPending_ = false;
+    auto operation = std::move(request->operation_);
+    // An earlier callback of this batch may have destroyed the owner.
+    if (request->owned_ && request->owner_ == nullptr) continue;
+    if (operation) operation->Complete();
+  }
+  batch.clear();
+  if (ready_.empty()) ready_.swap(batch);  // keep the capacity for the next frames
+}
+
+bool WebMulti::PumpUntilDone(WebRequest& request, double timeoutSeconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(std::max(timeoutSeconds, 0.0)));
+  for (;;) {
+    Poll();
+    if (request.isDone() && !request.deliveryPending_) return true;
+    if (request.state_ == WebRequest::State::Idle) return false;
+    const auto now = Clock::now();
+    if (now >= deadline) return false;
+    if (!ready_.empty() || transfers_ < running_.size()) continue;  // file reads or deliveries due
+    const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+    curl_multi_poll(multi_, nullptr, 0, int(std::clamp<long long>(remaining, 1, 100)), nullptr);
+  }
+}
+
+size_t WebMulti::OnBody(char* data, size_t size, size_t count, void* user) {
+  auto* request = static_cast<WebRequest*>(user);
+  const size_t bytes = size * count;
+  request->downloadedBytes_ += bytes;
+  if (request->download_) {
+    auto& buffer = request->download_->data_;
+    buffer.insert(buffer.end(), reinterpret_cast<const uint8_t*>(data), reinterpret_cast<const uint8_t*>(data) + bytes);
+  }
+  return bytes;
+}
+
+size_t WebMulti::OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* request = static_cast<WebRequest*>(user);
+  const size_t bytes = size * count;
+  const std::string_view line = Trim(std::string_view(data, bytes));
+  if (line.starts_with("HTTP/")) {
+    // A new answer (after a redirect or an interim 1xx): forget the previous one's headers.
+    request->responseHeaders_.clear();
+    request->reason_.clear();
+    const size_t codeStart = line.find(' ');
+    if (codeStart != std::string_view::npos) {
+      const size_t reasonStart = line.find(' ', codeStart + 1);
+      if (reasonStart != std::string_view::npos) request->reason_ = Trim(line.substr(reasonStart + 1));
+    }
+    if (request->download_) request->download_->data_.clear();
+    request->downloadedBytes_ = 0;
+    return bytes;
+  }
+  const size_t colon = line.find(':');
+  if (colon == std::string_view::npos || colon == 0) return bytes;
+  const std::string_view name = Trim(line.substr(0, colon));
+  const std::string_view value = Trim(line.substr(colon + 1));
+  request->responseHeaders_.emplace_back(std::string(name), std::string(value));
+  if (request->download_ && EqualsIgnoreCase(name, "Content-Length")) {
+    uint64_t length = 0;
+    for (char c : value) {
+      if (c < '0' || c > '9' || length > kMaxReserve) break;
+      length = length * 10 + uint64_t(c - '0');
+    }
+    if (length <= kMaxReserve) request->download_->data_.reserve(size_t(length));
+  }
+  return bytes;
+}
+
+}  // namespace detail
+
+// ---- Handlers ----
+
+std::string DownloadHandlerTexture::CompleteContent() {
+  WebRequest::TextureDecoder decoder = WebRequest::textureDecoder();
+  if (!decoder) return "No texture decoder is registered";
+  Object* texture = decoder(std::span<const uint8_t>(data()), readable_);
+  if (!texture) return "Cannot decode the texture data";
+  texture_ = Ref<Object>(texture);
+  return {};
+}
+
+// ---- WebRequest ----
+
+std::shared_ptr<WebRequest> WebRequest::Create(std::string url, std::string method) {
+  auto request = std::make_shared<WebRequest>(Key{}, std::move(url), "GET");
+  request->SetMethod(std::move(method));
+  return request;
+}
+
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
+  auto request = Create(std::move(url), "GET");
+  request->download_ = std::make_unique<DownloadHandlerBuffer>();
+  return request;
+}
+
+std::shared_ptr<WebRequest> WebRequest::GetTexture(std::string url, bool readable) {
+  auto request = Create(std::move(url), "GET");
+  request->download_ = std::make_unique<DownloadHandlerTexture>(readable);
+  return request;
+}
+
+std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::vector<uint8_t> body) {
+  auto request = Create(std::move(url), "POST");
+  request->upload_ = std::make_unique<UploadHandlerRaw>(std::move(body));
+  request->download_ = std::make_unique<DownloadHandlerBuffer>();
+  return request;
+}
+
+std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::string_view body) {
+  return Post(std::move(url), std::vector<uint8_t>(body.begin(), body.end()));
+}
+
+std::shared_ptr<WebRequest> WebRequest::Put(std::string url, std::vector<uint8_t> body) {
+  auto request = Create(std::move(url), "PUT");
+  request->upload_ = std::make_unique<UploadHandlerRaw>(std::move(body));
+  request->download_ = std::make_unique<DownloadHandlerBuffer>();
+  return request;
+}
+
+std::shared_ptr<WebRequest> WebRequest::Put(std::string url, std::string_view body) {
+  return Put(std::move(url), std::vector<uint8_t>(body.begin(), body.end()));
+}
+
+WebRequest::WebRequest(Key, std::string url, std::string method) : url_(std::move(url)), method_(std::move(method)) {}
+
+WebRequest::~WebRequest() {
+  // A running request is held by the machinery, so only an idle or finished one ends here.
+  detail::WebMulti::Instance().ReleaseTransfer(std::move(transfer_));
+}
+
+void WebRequest::RequireModifiable() const {
+  if (disposed_) throw std::logic_error("WebRequest: used after Dispose");
+  if (state_ != State::Idle) throw std::logic_error("WebRequest: cannot change a request once it has been sent");
+}
+
+void WebRequest::SetUrl(std::string url) {
+  RequireModifiable();
+  url_ = std::move(url);
+}
+
+void WebRequest::SetMethod(std::string method) {
+  RequireModifiable();
+  if (!IsToken(method)) throw std::invalid_argument("WebRequest: invalid method \"" + method + "\"");
+  method_ = std::move(method);
+}
+
+void WebRequest::SetTimeout(int seconds) {
+  RequireModifiable();
+  timeout_ = std::max(seconds, 0);
+}
+
+void WebRequest::SetRequestHeader(std::string_view name, std::string_view value) {
+  RequireModifiable();
+  if (!IsToken(name)) throw std::invalid_argument("WebRequest: invalid header name \"" + std::string(name) + "\"");
+  if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+    throw std::invalid_argument("WebRequest: header value of \"" + std::string(name) + "\" holds a line break");
+  value = Trim(value);
+  for (auto& [existing, text] : requestHeaders_) {
+    if (EqualsIgnoreCase(existing, name)) {
+      text = std::string(value);
+      return;
+    }
+  }
+  requestHeaders_.emplace_back(std::string(name), std::string(value));
+}
+
+std::string WebRequest::GetRequestHeader(std::string_view name) const {
+  for (const auto& [existing, value] : requestHeaders_)
+    if (EqualsIgnoreCase(existing, name)) return value;
+  return {};
+}
+
+void WebRequest::SetDownloadHandler(std::unique_ptr<DownloadHandler> handler) {
+  RequireModifiable();
+  download_ = std::move(handler);
+}
+
+void WebRequest::SetUploadHandler(std::unique_ptr<UploadHandlerRaw> handler) {
+  RequireModifiable();
+  upload_ = std::move(handler);
+}
+
+void WebRequest::SetOwner(Ref<Object> owner) {
+  owner_ = owner;
+  owned_ = owner != nullptr;
+}
+
+std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
+  if (disposed_) throw std::logic_error("WebRequest: used after Dispose");
+  if (state_ != State::Idle) throw std::logic_error("WebRequest: already sent");
+  auto operation = std::make_shared<WebRequestAsyncOperation>(shared_from_this());
+  operation_ = operation;
+  state_ = State::Running;
+  detail::WebMulti::Instance().Start(shared_from_this());
+  return operation;
+}
+
+std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest(Ref<Object> owner) {
+  SetOwner(owner);
+  return SendWebRequest();
+}
+
+void WebRequest::Abort() {
+  if (state_ == State::Running) detail::WebMulti::Instance().Abort(*this);
+}
+
+void WebRequest::Dispose() {
+  if (disposed_) return;
+  Abort();
+  disposed_ = true;
+  download_.reset();
+  upload_.reset();
+  requestHeaders_.clear();
+  requestHeaders_.shrink_to_fit();
+  detail::WebMulti::Instance().ReleaseTransfer(std::move(transfer_));
+}
+
+void WebRequest::FinishWithError(Result result, std::string error) {
+  state_ = State::Done;
+  result_ = result;
+  error_ = std::move(error);
+}
+
+float WebRequest::downloadProgress() const {
+  if (state_ == State::Done) return 1.0f;
+  if (!transfer_) return 0.0f;
+  curl_off_t total = -1;
+  curl_easy_getinfo(transfer_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+  if (total <= 0) return 0.0f;
+  return std::min(1.0f, float(double(downloadedBytes_) / double(total)));
+}
+
+float WebRequest::uploadProgress() const {
+  if (state_ == State::Done) return 1.0f;
+  if (!transfer_ || !upload_ || upload_->data().empty()) return 0.0f;
+  return std::min(1.0f, float(double(uploadedBytes()) / double(upload_->data().size())));
+}
+
+uint64_t WebRequest::uploadedBytes() const {
+  if (!transfer_) return uploadedBytes_;
+  curl_off_t uploaded = 0;
+  curl_easy_getinfo(transfer_->easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+  return uint64_t(std::max<curl_off_t>(uploaded, 0));
+}
+
+std::string WebRequest::GetResponseHeader(std::string_view name) const {
+  std::string joined;
+  bool found = false;
+  for (const auto& [existing, value] : responseHeaders_) {
+    if (!EqualsIgnoreCase(existing, name)) continue;
+    if (found) joined += ", ";
+    joined += value;
+    found = true;
+  }
+  return joined;
+}
+
+void WebRequest::SetTextureDecoder(TextureDecoder decoder) { g_textureDecoder = decoder; }
+WebRequest::TextureDecoder WebRequest::textureDecoder() { return g_textureDecoder; }
+
+// ---- WebRequests ----
+
+void WebRequests::Poll() { detail::WebMulti::Instance().Poll(); }
+
+bool WebRequests::PumpUntilDone(WebRequest& request, double timeoutSeconds) {
+  return detail::WebMulti::Instance().PumpUntilDone(request, timeoutSeconds);
+}
+
+size_t WebRequests::runningCount() { return detail::WebMulti::Instance().runningCount(); }
+
+void WebRequests::SetMaxIdleConnections(long count) { detail::WebMulti::Instance().SetMaxIdleConnections(count); }
+
+}  // namespace engine

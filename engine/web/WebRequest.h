@@ -1,0 +1,258 @@
+#pragma once
+// WebRequest: one HTTP(S) request or packaged-file read, created per use and held by shared_ptr.
+//
+//   auto request = WebRequest::Get(url);
+//   request->SetTimeout(10);
+//   co_await request->SendWebRequest(this);      // `this`: the owning behaviour
+//   if (request->result() == WebRequest::Result::Success) Use(request->downloadHandler()->text());
+//
+// Transfers run in one shared libcurl multi handle that the engine polls once per frame, at the
+// start of the Tasks phase, without ever blocking the loop; completion callbacks and the tasks
+// awaiting a request therefore run on the main thread in that frame. Connections are kept alive
+// and reused between requests to the same host. HTTPS verifies the peer against the system's CA
+// certificates; verification cannot be switched off. Only http:// and https:// go to the network
+// (also across redirects, which are followed up to 32 times).
+//
+// A URL that is an absolute path ("/data/app/RES/Version.txt") or starts with "file://" is read
+// from the file system instead: it completes at the next poll with response code 200 and the
+// file's bytes, or, when the file cannot be read, with a ConnectionError "Cannot read file: <path>"
+// and response code 0.
+//
+// Outcomes (result()): Success; ConnectionError (no connection, time-out, TLS failure, abort,
+// unreadable file) with the transport's own error text ("Couldn't connect to server", "Timeout
+// was reached", "Request aborted"); ProtocolError for an HTTP status of 400 or more, with the
+// error "HTTP/1.1 404 Not Found" (the reason phrase as the server sent it, else the standard one)
+// and the body still available; DataProcessingError when the download handler cannot use the body
+// (a texture that does not decode).
+//
+// A request bound to an owner object (SendWebRequest(owner) or SetOwner) is cancelled as soon as a
+// poll finds the owner destroyed: the transfer stops and nothing of it runs any more, neither the
+// completion callbacks nor the tasks awaiting its operation.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/object/Object.h"
+#include "engine/object/Ref.h"
+#include "engine/task/AsyncOperation.h"
+
+namespace engine {
+
+namespace detail {
+class WebMulti;
+struct WebTransfer;
+}  // namespace detail
+
+class WebRequest;
+
+// Receives the response body. The base keeps the bytes in memory.
+class DownloadHandler {
+ public:
+  DownloadHandler() = default;
+  virtual ~DownloadHandler() = default;
+  DownloadHandler(const DownloadHandler&) = delete;
+  DownloadHandler& operator=(const DownloadHandler&) = delete;
+
+  const std::vector<uint8_t>& data() const { return data_; }
+  // The body as text (UTF-8, bytes unchanged).
+  std::string text() const { return std::string(data_.begin(), data_.end()); }
+  // Whether the whole body has arrived and was processed.
+  bool isDone() const { return done_; }
+
+ protected:
+  // Runs on the main thread once the body has arrived with a success status. A non-empty result
+  // is an error text and makes the request a DataProcessingError.
+  virtual std::string CompleteContent() { return {}; }
+
+ private:
+  friend class WebRequest;
+  friend class detail::WebMulti;
+  std::vector<uint8_t> data_;
+  bool done_ = false;
+};
+
+// Buffers the body: bytes and text.
+class DownloadHandlerBuffer final : public DownloadHandler {};
+
+// Buffers the body and decodes it into a texture when the request succeeds. The decoding is done
+// by the function the texture facility registers (WebRequest::SetTextureDecoder), which keeps this
+// library free of any image code. The texture belongs to the caller (destroy it when done).
+class DownloadHandlerTexture final : public DownloadHandler {
+ public:
+  explicit DownloadHandlerTexture(bool readable = true) : readable_(readable) {}
+  bool readable() const { return readable_; }
+  // The decoded texture; null before completion, after a failed decode or once destroyed.
+  Object* texture() const { return texture_.get(); }
+
+ protected:
+  std::string CompleteContent() override;
+
+ private:
+  bool readable_;
+  Ref<Object> texture_;
+};
+
+// The request body, sent as is. Its content type goes out unless the request sets a
+// "Content-Type" header itself.
+class UploadHandlerRaw {
+ public:
+  static constexpr std::string_view kDefaultContentType = "application/octet-stream";
+
+  explicit UploadHandlerRaw(std::vector<uint8_t> data) : data_(std::move(data)) {}
+  explicit UploadHandlerRaw(std::string_view text) : data_(text.begin(), text.end()) {}
+
+  const std::vector<uint8_t>& data() const { return data_; }
+  const std::string& contentType() const { return contentType_; }
+  void SetContentType(std::string contentType) { contentType_ = std::move(contentType); }
+
+ private:
+  std::vector<uint8_t> data_;
+  std::string contentType_{kDefaultContentType};
+};
+
+// The awaitable a sent request gives: done (progress 1) when the request has finished; its
+// progress follows the download while it runs.
+class WebRequestAsyncOperation final : public AsyncOperation {
+ public:
+  explicit WebRequestAsyncOperation(std::shared_ptr<WebRequest> request) : request_(std::move(request)) {}
+  const std::shared_ptr<WebRequest>& webRequest() const { return request_; }
+
+ private:
+  std::shared_ptr<WebRequest> request_;
+};
+
+class WebRequest : public std::enable_shared_from_this<WebRequest> {
+  struct Key {
+    explicit Key() = default;
+  };
+
+ public:
+  enum class Result { InProgress, Success, ConnectionError, ProtocolError, DataProcessingError };
+
+  // Turns downloaded bytes into a texture Object (null when they do not decode).
+  using TextureDecoder = Object* (*)(std::span<const uint8_t> bytes, bool readable);
+
+  // A request with the given method and no handlers: the body of the answer is counted, not kept.
+  static std::shared_ptr<WebRequest> Create(std::string url, std::string method = "GET");
+  // GET with a buffer download handler.
+  static std::shared_ptr<WebRequest> Get(std::string url);
+  // GET with a texture download handler.
+  static std::shared_ptr<WebRequest> GetTexture(std::string url, bool readable = true);
+  // POST of raw bytes (content type "application/octet-stream") with a buffer download handler.
+  static std::shared_ptr<WebRequest> Post(std::string url, std::vector<uint8_t> body);
+  static std::shared_ptr<WebRequest> Post(std::string url, std::string_view body);
+  // PUT of raw bytes with a buffer download handler.
+  static std::shared_ptr<WebRequest> Put(std::string url, std::vector<uint8_t> body);
+  static std::shared_ptr<WebRequest> Put(std::string url, std::string_view body);
+
+  WebRequest(Key, std::string url, std::string method);
+  ~WebRequest();
+  WebRequest(const WebRequest&) = delete;
+  WebRequest& operator=(const WebRequest&) = delete;
+
+  // Settings: only before SendWebRequest (std::logic_error afterwards).
+  const std::string& url() const { return url_; }
+  void SetUrl(std::string url);
+  const std::string& method() const { return method_; }
+  // Any HTTP method token ("GET", "POST", "PUT", "DELETE", ...); std::invalid_argument otherwise.
+  void SetMethod(std::string method);
+  // Whole seconds; 0 (or less) means none.
+  int timeout() const { return timeout_; }
+  void SetTimeout(int seconds);
+  // Replaces an earlier value of the same header (names compare case-insensitively). Names must
+  // be header tokens and values must not hold line breaks (std::invalid_argument otherwise).
+  void SetRequestHeader(std::string_view name, std::string_view value);
+  // The value set for `name`, or "".
+  std::string GetRequestHeader(std::string_view name) const;
+  DownloadHandler* downloadHandler() const { return download_.get(); }
+  void SetDownloadHandler(std::unique_ptr<DownloadHandler> handler);
+  UploadHandlerRaw* uploadHandler() const { return upload_.get(); }
+  void SetUploadHandler(std::unique_ptr<UploadHandlerRaw> handler);
+  // Cancels the request silently once `owner` is destroyed. A null Ref means no owner.
+  void SetOwner(Ref<Object> owner);
+
+  // Starts the request. Throws std::logic_error when it was sent before or disposed.
+  std::shared_ptr<WebRequestAsyncOperation> SendWebRequest();
+  std::shared_ptr<WebRequestAsyncOperation> SendWebRequest(Ref<Object> owner);
+  // Stops a running request: it is done at once as a ConnectionError "Request aborted"; its
+  // operation completes at the next poll. Does nothing to a request that is not running.
+  void Abort();
+  // Aborts a running request and releases the handlers and every transfer resource. Idempotent;
+  // the destructor does it too.
+  void Dispose();
+
+  bool isDone() const { return state_ == State::Done; }
+  bool isModifiable() const { return state_ == State::Idle && !disposed_; }
+  Result result() const { return result_; }
+  // The HTTP status of the final answer (200 for a file read), 0 when there was none.
+  long responseCode() const { return responseCode_; }
+  // "" unless the request failed.
+  const std::string& error() const { return error_; }
+  // 0 to 1 (1 once done); 0 while the body's size is unknown.
+  float downloadProgress() const;
+  float uploadProgress() const;
+  uint64_t downloadedBytes() const { return downloadedBytes_; }
+  uint64_t uploadedBytes() const;
+  // The value of a response header (case-insensitive name; repeated headers joined by ", "),
+  // or "" when absent.
+  std::string GetResponseHeader(std::string_view name) const;
+  const std::vector<std::pair<std::string, std::string>>& GetResponseHeaders() const { return responseHeaders_; }
+
+  // Registered by the texture facility; DownloadHandlerTexture uses it.
+  static void SetTextureDecoder(TextureDecoder decoder);
+  static TextureDecoder textureDecoder();
+
+ private:
+  friend class detail::WebMulti;
+  enum class State : uint8_t { Idle, Running, Done };
+
+  void RequireModifiable() const;
+  // Sets the final state of a request that failed before or without an HTTP answer.
+  void FinishWithError(Result result, std::string error);
+
+  std::string url_;
+  std::string method_;
+  int timeout_ = 0;
+  std::vector<std::pair<std::string, std::string>> requestHeaders_;
+  std::unique_ptr<DownloadHandler> download_;
+  std::unique_ptr<UploadHandlerRaw> upload_;
+  Ref<Object> owner_;
+  bool owned_ = false;  // an owner was given (owner_ reads null once it is destroyed)
+
+  State state_ = State::Idle;
+  bool disposed_ = false;
+  bool deliveryPending_ = false;  // finished, operation not yet completed
+  Result result_ = Result::InProgress;
+  long responseCode_ = 0;
+  std::string error_;
+  std::string reason_;  // reason phrase of the final status line
+  std::vector<std::pair<std::string, std::string>> responseHeaders_;
+  uint64_t downloadedBytes_ = 0;
+  uint64_t uploadedBytes_ = 0;
+  std::unique_ptr<detail::WebTransfer> transfer_;  // the curl side, only while running
+  std::shared_ptr<WebRequestAsyncOperation> operation_;  // only while running or pending delivery
+  size_t listIndex_ = SIZE_MAX;  // place in the machinery's list of running requests
+};
+
+// The shared machinery behind every WebRequest.
+class WebRequests {
+ public:
+  // One non-blocking step: advances every transfer, finishes what is done and runs the completion
+  // callbacks. The engine's frame hook calls it; tests and tools may call it directly.
+  static void Poll();
+  // Polls, waiting for network activity in between, until `request` is done and its operation
+  // completed, or until `timeoutSeconds` of real time have passed. Whether it is done. For
+  // synchronous tools and tests only: the frame path never waits.
+  static bool PumpUntilDone(WebRequest& request, double timeoutSeconds);
+  // Requests sent and not yet finished.
+  static size_t runningCount();
+  // Largest number of idle connections kept open for reuse (default 64).
+  static void SetMaxIdleConnections(long count);
+};
+
+}  // namespace engine
