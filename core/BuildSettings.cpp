@@ -1,0 +1,68 @@
+#include "core/BuildSettings.h"
+
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "engine/io/Files.h"
+#include "engine/log/Log.h"
+
+namespace vantaro {
+namespace {
+
+struct Settings {
+  bool loaded = false;
+  std::string loadedFrom;  // packaged folder the file was read from
+  std::map<Server, std::string> fileHosts;
+  std::map<Server, std::string> overrides;
+};
+
+Settings& settings() {
+  static Settings s;
+  return s;
+}
+
+void LoadIfNeeded() {
+  Settings& s = settings();
+  const std::string& folder = engine::Paths::packaged();
+  if (s.loaded && s.loadedFrom == folder) return;
+  s.loaded = true;
+  s.loadedFrom = folder;
+  s.fileHosts.clear();
+  const std::string path = folder + "/" + BuildSettings::kFileName;
+  auto text = engine::fs::ReadText(path);
+  if (!text) return;
+  nlohmann::json root = nlohmann::json::parse(*text, nullptr, false);
+  if (root.is_discarded() || !root.is_object()) {
+    engine::Log::Error("BuildSettings: " + path + " is not a JSON object");
+    return;
+  }
+  auto hosts = root.find("serverHosts");
+  if (hosts == root.end() || !hosts->is_object()) return;
+  for (int i = kFirstServer; i <= kLastServer; ++i) {
+    Server server = static_cast<Server>(i);
+    auto it = hosts->find(std::string(ServerName(server)));
+    if (it != hosts->end() && it->is_string() && !it->get<std::string>().empty())
+      s.fileHosts[server] = it->get<std::string>();
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> BuildSettings::ServerHost(Server server) {
+  LoadIfNeeded();
+  Settings& s = settings();
+  if (auto it = s.overrides.find(server); it != s.overrides.end()) return it->second;
+  if (auto it = s.fileHosts.find(server); it != s.fileHosts.end()) return it->second;
+  return std::nullopt;
+}
+
+void BuildSettings::SetServerHost(Server server, std::string host) {
+  if (host.empty())
+    settings().overrides.erase(server);
+  else
+    settings().overrides[server] = std::move(host);
+}
+
+void BuildSettings::Reset() { settings() = Settings{}; }
+
+}  // namespace vantaro

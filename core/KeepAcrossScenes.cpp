@@ -1,0 +1,7 @@
+#include "core/KeepAcrossScenes.h"
+
+namespace vantaro {
+
+void KeepAcrossScenes::Awake() { engine::Object::DontDestroyOnLoad(gameObject()); }
+
+}  // namespace vantaro
