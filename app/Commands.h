@@ -1,0 +1,10 @@
+#pragma once
+// The program's sub-commands; each returns the process exit status.
+#include <string>
+#include <vector>
+
+namespace vantaro::app {
+
+int Run(const std::vector<std::string>& args);
+
+}  // namespace vantaro::app
