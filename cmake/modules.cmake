@@ -40,16 +40,22 @@ function(vantaro_lua_library name)
   endif()
 endfunction()
 
-# vantaro_tests(EXE PREFIX DIR [DEPS t...]): one GoogleTest executable from DIR/*.cpp, its tests
-# registered with CTest as PREFIX.Suite.Test.
+# vantaro_tests(EXE PREFIX DIR [DEPS t...] [NO_HARNESS]): one GoogleTest executable from DIR/*.cpp,
+# its tests registered with CTest as PREFIX.Suite.Test. NO_HARNESS leaves out the frame harness
+# (and so the engine kernel) for tests of the libraries below it.
 function(vantaro_tests exe prefix dir)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "NO_HARNESS" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT srcs)
     return()
   endif()
   add_executable(${exe} ${srcs})
-  target_link_libraries(${exe} PRIVATE ${A_DEPS} testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  if(A_NO_HARNESS)
+    target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  else()
+    target_link_libraries(${exe} PRIVATE testsupport)
+  endif()
+  target_link_libraries(${exe} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${exe} PRIVATE VANTARO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              VANTARO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_TIMEOUT 60
