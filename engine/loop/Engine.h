@@ -74,6 +74,7 @@ class Engine {
 
  private:
   struct State;
+  void Begin();
   void RunPhase(FramePhase phase);
   std::unique_ptr<Clock> ownedClock_;
   Clock* clock_;

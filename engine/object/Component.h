@@ -53,6 +53,7 @@ class Component : public Object {
   friend class Registry;
   GameObject* gameObject_ = nullptr;
   bool isMonoBehaviour_ = false;
+  friend class Behaviour;
   friend class MonoBehaviour;
 };
 

@@ -57,7 +57,8 @@ class MonoBehaviour : public Behaviour {
  private:
   friend class Registry;
   friend class Behaviour;
-  friend class Lifecycle;
+  friend struct World;
+  friend class BehaviourList;
   friend class Coroutine;
   friend class TaskScheduler;
 
