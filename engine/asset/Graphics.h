@@ -1,0 +1,41 @@
+#pragma once
+// Graphics: copies between textures and shader runs into render targets, and the screen buffer.
+//
+// The screen buffer is a render texture of the screen's size (1920 x 1080 until SetScreenSize),
+// cleared to opaque black when made or resized. The renderer draws the frame into it; blits to a
+// null target write it; Texture2D::ReadPixels reads it when no render texture is active. It is
+// owned here: remade on use after an engine shutdown destroyed it.
+#include "engine/math/Vector2.h"
+
+namespace engine {
+
+class Material;
+class RenderTexture;
+class Texture;
+
+class Graphics {
+ public:
+  // Copies `source` into `target` (null: the screen buffer), scaled to the target's size and
+  // sampled with the source's filter mode (Point: nearest; otherwise bilinear). Makes `target`
+  // the active render texture, as a draw into it would.
+  static void Blit(const Texture* source, RenderTexture* target);
+  // The same with the source coordinates scaled and offset: uv' = uv * scale + offset.
+  static void Blit(const Texture* source, RenderTexture* target, const Vector2& scale,
+                   const Vector2& offset);
+  // Runs pass `pass` of the material's shader (-1: every pass in order) with "_MainTex" set to
+  // `source`. An unknown shader or pass logs an error and leaves the target unchanged.
+  static void Blit(const Texture* source, RenderTexture* target, Material* material, int pass = -1);
+  static void Blit(const Texture* source, Material* material, int pass = -1) {
+    Blit(source, nullptr, material, pass);
+  }
+  // Copies pixels between textures of the same size (Texture2D or RenderTexture, any formats).
+  // False with an error when the sizes differ.
+  static bool CopyTexture(const Texture* source, Texture* target);
+
+  static RenderTexture* screenBuffer();
+  static void SetScreenSize(int width, int height);
+  static int screenWidth();
+  static int screenHeight();
+};
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#include "engine/asset/SpriteAtlas.h"
+
+#include <algorithm>
+
+#include "engine/asset/Sprite.h"
+
+namespace engine {
+
+void SpriteAtlas::Add(Sprite* sprite) {
+  if (sprite) sprites_.emplace_back(sprite);
+}
+
+Sprite* SpriteAtlas::GetSprite(std::string_view name) const {
+  for (const Ref<Sprite>& ref : sprites_) {
+    Sprite* sprite = ref.get();
+    if (sprite && sprite->name() == name) return sprite;
+  }
+  return nullptr;
+}
+
+std::vector<Sprite*> SpriteAtlas::GetSprites() const {
+  std::vector<Sprite*> out;
+  for (const Ref<Sprite>& ref : sprites_)
+    if (Sprite* sprite = ref.get()) out.push_back(sprite);
+  return out;
+}
+
+int SpriteAtlas::spriteCount() const { return int(GetSprites().size()); }
+
+bool SpriteAtlas::CanBindTo(const Sprite* sprite) const {
+  return sprite && std::any_of(sprites_.begin(), sprites_.end(),
+                               [&](const Ref<Sprite>& ref) { return ref.get() == sprite; });
+}
+
+}  // namespace engine

@@ -1,0 +1,18 @@
+#include "engine/asset/TextAsset.h"
+
+namespace engine {
+
+TextAsset::TextAsset(std::string text) : bytes_(text.begin(), text.end()) {}
+
+TextAsset::TextAsset(std::string name, std::vector<uint8_t> bytes)
+    : Object(std::move(name)), bytes_(std::move(bytes)) {}
+
+std::string_view TextAsset::text() const {
+  std::string_view view(reinterpret_cast<const char*>(bytes_.data()), bytes_.size());
+  if (view.size() >= 3 && view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
+  return view;
+}
+
+Object* TextAsset::CloneObject() const { return New<TextAsset>(name(), bytes_); }
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#pragma once
+// Texture: the base of pictures the engine samples (Texture2D, RenderTexture): size, filtering,
+// wrapping, and texel reads for CPU shaders and the software renderer.
+//
+// Coordinates: pixel (0, 0) is the bottom-left corner; u and v run 0..1 from the left and bottom
+// edges, texel centres at (x + 0.5) / width.
+#include <cstdint>
+
+#include "engine/math/Color.h"
+#include "engine/object/Object.h"
+
+namespace engine {
+
+enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
+enum class TextureWrapMode { Repeat = 0, Clamp = 1, Mirror = 2, MirrorOnce = 3 };
+
+class Texture : public Object {
+ public:
+  // Largest width or height a texture may have.
+  static constexpr int kMaxSize = 16384;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  FilterMode filterMode() const { return filterMode_; }
+  void SetFilterMode(FilterMode mode) { filterMode_ = mode; }
+  TextureWrapMode wrapMode() const { return wrapModeU_; }
+  TextureWrapMode wrapModeU() const { return wrapModeU_; }
+  TextureWrapMode wrapModeV() const { return wrapModeV_; }
+  void SetWrapMode(TextureWrapMode mode) { wrapModeU_ = wrapModeV_ = mode; }
+  void SetWrapModeU(TextureWrapMode mode) { wrapModeU_ = mode; }
+  void SetWrapModeV(TextureWrapMode mode) { wrapModeV_ = mode; }
+  // Kept for the renderer's sampling choices; CPU sampling has no anisotropy.
+  int anisoLevel() const { return anisoLevel_; }
+  void SetAnisoLevel(int level) { anisoLevel_ = level; }
+  // Counts changes of the pixels (Apply, renders into it), so caches can tell they are stale.
+  uint32_t updateCount() const { return updateCount_; }
+  void IncrementUpdateCount() { ++updateCount_; }
+
+  // The texel at (x, y), which must lie inside the texture. For shaders and the renderer; it does
+  // not check readability.
+  virtual Color Texel(int x, int y) const = 0;
+
+  // Texel (x, y) after applying the wrap modes to coordinates outside the texture.
+  Color WrappedTexel(int x, int y) const;
+  // Samples at (u, v) with the texture's filter mode (Point: nearest texel; otherwise bilinear
+  // between the four nearest texel centres) and wrap modes.
+  Color Sample(float u, float v) const;
+  Color SampleBilinear(float u, float v) const;
+  Color SamplePoint(float u, float v) const;
+
+  // Maps a coordinate outside 0..size-1 back inside by the wrap mode.
+  static int Wrap(int i, int size, TextureWrapMode mode);
+
+ protected:
+  Texture() = default;
+  Texture(int width, int height) : width_(width), height_(height) {}
+  void SetSize(int width, int height) {
+    width_ = width;
+    height_ = height;
+  }
+  void CopySettingsFrom(const Texture& other) {
+    filterMode_ = other.filterMode_;
+    wrapModeU_ = other.wrapModeU_;
+    wrapModeV_ = other.wrapModeV_;
+    anisoLevel_ = other.anisoLevel_;
+  }
+  // Throws std::invalid_argument unless 1 <= width, height <= kMaxSize.
+  static void CheckSize(const char* what, int width, int height);
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  FilterMode filterMode_ = FilterMode::Bilinear;
+  TextureWrapMode wrapModeU_ = TextureWrapMode::Repeat;
+  TextureWrapMode wrapModeV_ = TextureWrapMode::Repeat;
+  int anisoLevel_ = 1;
+  uint32_t updateCount_ = 0;
+};
+
+}  // namespace engine
