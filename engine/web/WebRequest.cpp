@@ -164,8 +164,13 @@ class WebMulti {
   void ReleaseTransfer(std::unique_ptr<WebTransfer> transfer);
   void Poll();
   bool PumpUntilDone(WebRequest& request, double timeoutSeconds);
+  void Wait(double maxSeconds);
   size_t runningCount() const { return running_.size(); }
-  void SetMaxIdleConnections(long count) { curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, count); }
+  void SetMaxIdleConnections(long count) {
+    maxConnections_ = std::max(count, 1L);
+    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, maxConnections_);
+  }
+  bool CloseIdleConnections();
 
  private:
   // Alive while the engine keeps our frame hook; tells us when it drops it (engine gone).
@@ -177,13 +182,17 @@ class WebMulti {
 
   WebMulti() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    multi_ = curl_multi_init();
-    if (!multi_) throw std::runtime_error("curl_multi_init failed");
-    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, 64L);
+    multi_ = NewMulti();
     running_.reserve(64);
     ready_.reserve(64);
   }
 
+  CURLM* NewMulti() const {
+    CURLM* multi = curl_multi_init();
+    if (!multi) throw std::runtime_error("curl_multi_init failed");
+    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, maxConnections_);
+    return multi;
+  }
   void EnsureHooked();
   std::unique_ptr<WebTransfer> AcquireTransfer();
   // Applies the request's settings to its easy handle; an error text when that fails.
@@ -202,12 +211,21 @@ class WebMulti {
   static size_t OnHeader(char* data, size_t size, size_t count, void* user);
 
   CURLM* multi_ = nullptr;
+  long maxConnections_ = 64;
   bool hooked_ = false;
   size_t transfers_ = 0;  // running requests that are inside the multi handle
   std::vector<std::shared_ptr<WebRequest>> running_;  // each knows its place (listIndex_)
   std::vector<std::shared_ptr<WebRequest>> ready_;    // finished, operation to complete
   std::vector<std::unique_ptr<WebTransfer>> idle_;
 };
+
+bool WebMulti::CloseIdleConnections() {
+  if (transfers_ > 0) return false;
+  // The connection cache belongs to the multi handle: a fresh one starts with none.
+  curl_multi_cleanup(multi_);
+  multi_ = NewMulti();
+  return true;
+}
 
 void WebMulti::EnsureHooked() {
   if (hooked_) return;
@@ -482,10 +500,15 @@ bool WebMulti::PumpUntilDone(WebRequest& request, double timeoutSeconds) {
     if (request.state_ == WebRequest::State::Idle) return false;
     const auto now = Clock::now();
     if (now >= deadline) return false;
-    if (!ready_.empty() || transfers_ < running_.size()) continue;  // file reads or deliveries due
-    const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
-    curl_multi_poll(multi_, nullptr, 0, int(std::clamp<long long>(remaining, 1, 100)), nullptr);
+    Wait(std::min(std::chrono::duration<double>(deadline - now).count(), 0.1));
   }
+}
+
+void WebMulti::Wait(double maxSeconds) {
+  // File reads and deliveries are due at the next poll: nothing to wait for then.
+  if (transfers_ == 0 || !ready_.empty() || transfers_ < running_.size()) return;
+  const int ms = int(std::clamp(maxSeconds * 1000.0, 1.0, 3600000.0));
+  curl_multi_poll(multi_, nullptr, 0, ms, nullptr);
 }
 
 size_t WebMulti::OnBody(char* data, size_t size, size_t count, void* user) {
@@ -732,8 +755,12 @@ bool WebRequests::PumpUntilDone(WebRequest& request, double timeoutSeconds) {
   return detail::WebMulti::Instance().PumpUntilDone(request, timeoutSeconds);
 }
 
+void WebRequests::Wait(double maxSeconds) { detail::WebMulti::Instance().Wait(maxSeconds); }
+
 size_t WebRequests::runningCount() { return detail::WebMulti::Instance().runningCount(); }
 
 void WebRequests::SetMaxIdleConnections(long count) { detail::WebMulti::Instance().SetMaxIdleConnections(count); }
+
+bool WebRequests::CloseIdleConnections() { return detail::WebMulti::Instance().CloseIdleConnections(); }
 
 }  // namespace engine

@@ -249,10 +249,17 @@ class WebRequests {
   // completed, or until `timeoutSeconds` of real time have passed. Whether it is done. For
   // synchronous tools and tests only: the frame path never waits.
   static bool PumpUntilDone(WebRequest& request, double timeoutSeconds);
+  // Blocks until some transfer has network activity or `maxSeconds` of real time have passed; at
+  // once when nothing waits on the network. For loops with nothing else to do (tests, tools); the
+  // frame path never calls it.
+  static void Wait(double maxSeconds);
   // Requests sent and not yet finished.
   static size_t runningCount();
   // Largest number of idle connections kept open for reuse (default 64).
   static void SetMaxIdleConnections(long count);
+  // Closes the connections kept for reuse (on a network change, before a server goes away).
+  // Only when no transfer is running; whether it closed them.
+  static bool CloseIdleConnections();
 };
 
 }  // namespace engine
