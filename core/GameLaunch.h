@@ -1,0 +1,109 @@
+#pragma once
+// GameLaunch: the launch component of the scene "login". It carries the start-up settings
+// configured on its scene object, applies the device settings at start, creates the script
+// environment and runs the entry module, relays the frame tick and the pause and destroy events to
+// the callbacks scripts registered, runs lines of script text for native code, and takes
+// screenshots.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/MonoSingleton.h"
+#include "core/Server.h"
+#include "engine/object/Ref.h"
+#include "engine/task/Task.h"
+
+namespace script {
+class State;
+}
+namespace engine {
+class Texture2D;
+}
+
+namespace vantaro {
+
+class LuaBehaviour;
+
+class GameLaunch : public MonoSingleton<GameLaunch> {
+ public:
+  static constexpr std::string_view kClassName = "GameLaunch";
+  static constexpr std::string_view kEntryChunk = "require 'Main'";
+  static constexpr std::string_view kChunkName = "chunk";
+
+  using TickCallback = std::function<void()>;
+  using PauseCallback = std::function<void(bool)>;
+  using ScreenShotCallback = std::function<void(engine::Texture2D*)>;
+
+  GameLaunch();
+  ~GameLaunch() override;
+
+  // ---- configured on the launch scene ----
+  engine::Ref<engine::Component> tempBaseCamera;  // a camera for the scripts
+  engine::Ref<engine::Component> uiCam;           // the camera that renders the UI canvas
+  engine::Ref<LuaBehaviour> lb;
+  engine::Ref<engine::Transform> uiRoot;
+  engine::Ref<engine::Transform> uiNormal;
+  engine::Ref<engine::Transform> uiTips;
+  engine::Ref<engine::Transform> uiGuide;
+  engine::Ref<engine::Transform> uiSuperTips;
+  engine::Ref<engine::Transform> uiLoading;
+  engine::Ref<engine::Component> uiCanvas;
+  bool assetsFromResource = false;
+  bool assetsFromStreaming = false;
+  // Screen size as first seen at start-up; kept across restarts.
+  static inline int32_t startScreenWidth = 0;
+  static inline int32_t startScreenHeight = 0;
+  // No environment has the value 0: an unconfigured launch component leaves the client unset.
+  Server server = static_cast<Server>(0);
+  bool isAudit = false;
+  bool isNeedMaskWord = false;
+  bool isIpv6 = false;
+
+  // ---- script interface ----
+  void StartGame();
+  static void RegTimer(TickCallback timer_update);
+  static void RegApplicationPause(PauseCallback applicationPause);
+  static void RegApplicationDestroy(TickCallback applicationDestroy);
+  void ReStartGame();
+  void EnvDoString(std::string_view str);
+  void OnPresseReturn();
+  void ScreenShot(ScreenShotCallback callback);
+  engine::Task DoScreenShot(ScreenShotCallback callback);
+
+  // The script environment, or null before StartGame and after a restart.
+  script::State* environment() const { return env.get(); }
+  // Drops the script environment (the restart does this); callbacks made from it turn inert.
+  void DropEnvironment();
+
+  // ---- native extension points ----
+  // Actions appended to the start step, in the order added (the HTTP client points itself at the
+  // configured server this way).
+  static void AddStartAction(std::function<void(GameLaunch&)> action);
+  // Fills a new script environment with the bound classes; the program installs the full binding.
+  static void SetEnvironmentSetup(std::function<void(script::State&)> setup);
+  // The restart (installed by the restart facility); without it ReStartGame logs an error.
+  static void SetRestartHandler(std::function<void(GameLaunch&)> handler);
+  // Forgets every registered script callback (a new process starts with none; tests use this).
+  static void ClearCallbacks();
+
+ protected:
+  void Awake() override;  // replaces the singleton base's creation step
+  void Start() override;
+  void Update() override;
+  void OnApplicationPause(bool paused) override;
+  void OnDestroy() override;
+
+ private:
+  std::unique_ptr<script::State> env;
+
+  // Class-level lists: they outlive any one launch component. A deque keeps entries in place
+  // while a callback registers another one during the relay.
+  static inline std::deque<TickCallback> _timer_update;
+  static inline std::deque<PauseCallback> _applicationPause;
+  static inline std::deque<TickCallback> _applicationDestroy;
+};
+
+}  // namespace vantaro

@@ -1,0 +1,110 @@
+#include "core/Loader.h"
+
+#include <cctype>
+
+#include "core/ABInfo.h"
+#include "core/GameLaunch.h"
+#include "engine/io/Files.h"
+#include "engine/json/Value.h"
+#include "engine/log/Log.h"
+#include "engine/web/WebRequest.h"
+
+namespace vantaro {
+namespace {
+
+Loader::ChannelConfig ParseChannelConfig(std::string_view text) {
+  engine::json::Value root = engine::json::Parse(text);
+  if (!root.isObject()) throw engine::json::JsonError("the channel configuration must be a JSON object");
+  Loader::ChannelConfig config;
+  if (const auto& v = root["environment"]; !v.isNull()) config.environment = v.AsString();
+  if (const auto& v = root["loginSDK"]; !v.isNull()) config.loginSDK = v.AsString();
+  return config;
+}
+
+// The fetch that both the manifest and the channel configuration go through: GET `path` (a URL or
+// a packaged path), log and report failures, parse the body. A body that is empty or does not
+// parse is reported through onError instead of being taken for an empty record.
+template <class Record, class Parse>
+engine::Task Fetch(engine::Object* owner, std::string path, std::string_view startText, std::string_view failText,
+                   Parse parse, std::function<void(Record)> onComplete,
+                   std::function<void(const std::string&)> onError) {
+  const std::string upper(failText);
+  engine::Log::Info(std::string(startText) + path);
+  auto request = engine::WebRequest::Get(path);
+  co_await request->SendWebRequest(engine::Ref<engine::Object>(owner));
+  const bool ok = request->result() == engine::WebRequest::Result::Success;
+  std::string error = ok ? std::string() : request->error();
+  std::string body = ok ? request->downloadHandler()->text() : std::string();
+  request->Dispose();
+
+  if (!ok) {
+    engine::Log::Info(upper + ":" + path);
+    engine::Log::Error(upper + error);
+    if (onError) onError(error);
+    co_return;
+  }
+  std::optional<Record> record;
+  try {
+    if (body.empty()) throw engine::json::JsonError("the answer is empty");
+    record = parse(body);
+  } catch (const std::exception& e) {
+    error = "invalid answer from " + path + ": " + e.what();
+  }
+  if (!record) {
+    engine::Log::Error(upper + error);
+    if (onError) onError(error);
+    co_return;
+  }
+  if (onComplete) onComplete(std::move(*record));
+}
+
+}  // namespace
+
+Loader::Loader() = default;
+Loader::~Loader() = default;
+
+void Loader::Init() {
+  platformPath = "/RES" + platform;
+  StreamingAssetsPath = engine::Paths::packaged() + platformPath;
+  PersistentDataPath = engine::Paths::persistent() + platformPath;
+  LocalAssetPath = GameLaunch::Instance()->assetsFromStreaming ? StreamingAssetsPath : PersistentDataPath;
+  VersionPath_S = StreamingAssetsPath + "/Version.txt";
+  VersionPath_P = PersistentDataPath + "/Version.txt";
+  engine::Log::Info(LocalAssetPath);
+}
+
+void Loader::LoadChannelConfig(ChannelCallback onLoad, TextCallback onError) {
+  StartCoroutine(DoLoadChannelConfig(engine::Paths::packaged() + "/ChannelConfig.txt", std::move(onLoad),
+                                     std::move(onError)));
+}
+
+engine::Task Loader::DoLoadChannelConfig(std::string path, ChannelCallback onComplete, TextCallback onError) {
+  engine::Ref<Loader> self(this);
+  co_await Fetch<ChannelConfig>(
+      this, std::move(path), "loadChannelConfig", "DoLoadChannelConfig", ParseChannelConfig,
+      [self, onComplete = std::move(onComplete)](ChannelConfig config) {
+        if (Loader* loader = self.get()) loader->channelConfig = config;
+        if (onComplete) onComplete(config);
+      },
+      std::move(onError));
+}
+
+engine::Task Loader::DoLoadVersion(std::string path, VersionCallback onComplete, TextCallback onError) {
+  co_await Fetch<VersionConfig>(
+      this, std::move(path), "loadVersion", "DoLoadVersion", VersionConfig::Parse,
+      [onComplete = std::move(onComplete)](VersionConfig config) {
+        if (onComplete) onComplete(config);
+      },
+      std::move(onError));
+}
+
+void Loader::SaveVersion() { engine::fs::AtomicReplace(VersionPath_P, versionConfig_P.ToFileText()); }
+
+std::string Loader::NormalizeBundleName(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (key.size() < 3 || key.compare(key.size() - 3, 3, ".ab") != 0) key += ".ab";
+  return key;
+}
+
+}  // namespace vantaro

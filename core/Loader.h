@@ -1,0 +1,115 @@
+#pragma once
+// Loader: the resource loader. It computes the resource paths, fetches and stores version
+// manifests, reads the channel configuration, loads asset bundles with their dependencies and
+// reference counts, loads scenes from bundles or the built-in list, reads the scripts out of the
+// script bundle and hands out the engine's built-in resources.
+//
+// Folder layout (the packaged and the persistent folder are alike below `platformPath`):
+//   packaged + "/ChannelConfig.txt"                   channel configuration
+//   packaged | persistent + platformPath + "/Version.txt"   manifest
+//   packaged | persistent + platformPath + "/" + file       the files a manifest lists
+//   ServerResPath + "Version.txt", ServerResPath + file     the resource server
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/MonoSingleton.h"
+#include "core/VersionConfig.h"
+#include "engine/json/OrderedMap.h"
+#include "engine/object/Ref.h"
+#include "engine/task/Task.h"
+
+namespace engine {
+class AssetBundle;
+class AssetBundleManifest;
+class AudioClip;
+class Material;
+class SpriteAtlas;
+class Texture2D;
+}  // namespace engine
+
+namespace vantaro {
+
+class ABInfo;
+
+class Loader : public MonoSingleton<Loader> {
+ public:
+  static constexpr std::string_view kClassName = "Loader";
+
+  struct ChannelConfig {
+    std::string environment;
+    std::string loginSDK;
+  };
+
+  using TextCallback = std::function<void(const std::string&)>;
+  using VersionCallback = std::function<void(const VersionConfig&)>;
+  using ChannelCallback = std::function<void(const ChannelConfig&)>;
+  using Callback = std::function<void()>;
+
+  Loader();
+  ~Loader() override;
+
+  // ---- paths and manifests ----
+  std::string platform = "/Android";
+  std::string VersionPath_S;
+  std::string VersionPath_P;
+  std::string StreamingAssetsPath;
+  std::string PersistentDataPath;
+  std::string platformPath;
+  std::string LocalAssetPath;
+  std::string ServerResPath;
+  VersionConfig versionConfig_S;
+  VersionConfig versionConfig_P;
+  VersionConfig versionConfig_Server;
+  ChannelConfig channelConfig;
+
+  // ---- bundles and scripts ----
+  // Normalised bundle name → loaded bundle, in load order.
+  engine::OrderedMap<std::string, std::shared_ptr<ABInfo>> abs;
+  engine::Ref<engine::AssetBundleManifest> manifest;
+  std::optional<std::unordered_map<std::string, std::string>> luas;
+
+  void LoadChannelConfig(ChannelCallback onLoad, TextCallback onError);
+  engine::Task DoLoadChannelConfig(std::string path, ChannelCallback onComplete, TextCallback onError);
+  // Fetches and parses a manifest from a URL or a packaged path; uses nothing of the Loader's state.
+  engine::Task DoLoadVersion(std::string path, VersionCallback onComplete, TextCallback onError);
+  // Writes versionConfig_P to VersionPath_P (atomically: a crash never leaves half a manifest).
+  void SaveVersion();
+
+  // "ui/Main" and "ui/main.ab" both name the bundle key "ui/main.ab".
+  static std::string NormalizeBundleName(std::string_view name);
+
+  void LoadManifest();
+  void LoadLua();
+  std::optional<std::string> GetLua(const std::string& key);
+  bool HasAssetBundle(const std::string& bundle_name);
+  std::shared_ptr<ABInfo> LoadAssetBundle(const std::string& bundle_name);
+  void UnLoadBundle(const std::string& bundle_name);
+  std::shared_ptr<ABInfo> GetAB(const std::string& abName);
+
+  engine::GameObject* GetGO(const std::string& path);
+  engine::AudioClip* GetAudioClip(const std::string& path);
+  std::vector<engine::AudioClip*> GetAllAudioClips(const std::string& path);
+  engine::SpriteAtlas* GetAtlas(const std::string& path);
+  engine::Texture2D* GetTexture(const std::string& path);
+  std::optional<std::string> GetTxt(const std::string& path);
+  engine::Material* GetMaterial(const std::string& path);
+
+  void LoadSceneLocal(const std::string& sceneName, Callback evt, bool isSingle);
+  void LoadScene(const std::string& bundle_name, Callback evt, bool isSingle);
+  engine::Task LoadSceneFromLocal(std::string sceneName, Callback evt, bool isSingle);
+  engine::Task LoadSceneFromBundle(std::string bundle_name, Callback evt, bool isSingle);
+
+  void ClearAll();
+  void ClearBut(const std::vector<std::string>& buts);
+
+ protected:
+  void Init() override;
+};
+
+}  // namespace vantaro
