@@ -1,5 +1,7 @@
 #include "engine/object/MonoBehaviour.h"
 
+#include "engine/object/AwakeBatch.h"
+
 #include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
 #include "engine/object/Registry.h"
@@ -59,6 +61,15 @@ bool Behaviour::isActiveAndEnabled() const {
 
 void Registry::Awaken(MonoBehaviour* b) {
   if (b->awoken_) return;
+  World& w = world();
+  if (w.awakeBatchDepth > 0) {
+    if (!b->awakeHeld_) {
+      b->awakeHeld_ = true;
+      w.heldAwake.emplace_back(b);
+    }
+    return;
+  }
+  b->awakeHeld_ = false;
   b->awoken_ = true;
   try {
     b->Awake();
@@ -253,6 +264,29 @@ void Registry::Attach(GameObject* go, Component* component) {
   Awaken(b);
   if (ref.get() && go->activeInHierarchy_) Enable(b);
 }
+
+// ---- AwakeBatch ----
+
+AwakeBatch::AwakeBatch() { ++Registry::world().awakeBatchDepth; }
+
+AwakeBatch::~AwakeBatch() {
+  World& w = Registry::world();
+  if (--w.awakeBatchDepth > 0) return;
+  // Behaviours added by these Awake calls (on active objects) wake at once, outside the batch.
+  std::vector<Ref<MonoBehaviour>> held = std::move(w.heldAwake);
+  w.heldAwake.clear();
+  for (const Ref<MonoBehaviour>& ref : held) {
+    MonoBehaviour* b = ref.get();
+    if (b == nullptr) continue;
+    b->awakeHeld_ = false;
+    GameObject* go = b->gameObject();
+    if (b->destroying() || go == nullptr || !go->activeInHierarchy()) continue;
+    Registry::Awaken(b);
+    if (ref.get() && go->activeInHierarchy()) Registry::Enable(b);
+  }
+}
+
+bool AwakeBatch::active() { return Registry::world().awakeBatchDepth > 0; }
 
 // ---- MonoBehaviour ----
 

@@ -61,6 +61,7 @@ class MonoBehaviour : public Behaviour {
   friend class BehaviourList;
   friend class Coroutine;
   friend class TaskScheduler;
+  friend class AwakeBatch;
 
   static constexpr uint32_t kNotListed = UINT32_MAX;
 
@@ -71,6 +72,7 @@ class MonoBehaviour : public Behaviour {
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool started_ = false;
   bool startQueued_ = false;
+  bool awakeHeld_ = false;  // waiting for an AwakeBatch to end
 };
 
 }  // namespace engine

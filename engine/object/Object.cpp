@@ -237,6 +237,7 @@ void Registry::DestroyEverything() {
   }
   w.destroyQueue.clear();
   w.startQueue.clear();
+  w.heldAwake.clear();
   w.update.Clear();
   w.late.Clear();
   w.scenes.clear();

@@ -61,6 +61,8 @@ struct World {
   BehaviourList update{&MonoBehaviour::updateIndex_};
   BehaviourList late{&MonoBehaviour::lateIndex_};
   std::vector<Ref<MonoBehaviour>> startQueue;
+  int awakeBatchDepth = 0;
+  std::vector<Ref<MonoBehaviour>> heldAwake;  // behaviours waiting for the batch to end
 
   struct PendingDestroy {
     Ref<Object> object;

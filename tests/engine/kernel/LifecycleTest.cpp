@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "Probe.h"
+#include "engine/object/AwakeBatch.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "tests/support/Harness.h"
@@ -91,6 +92,34 @@ TEST_F(Lifecycle, DisabledBehaviourAwakesButStartsOnlyWhenEnabled) {
   p->SetEnabled(false);
   Step();
   EXPECT_EQ(Take(), (Events{"p.OnDisable"}));
+}
+
+TEST_F(Lifecycle, AwakeBatchHoldsCreationStepsUntilTheTreeIsBuilt) {
+  GameObject* root;
+  GameObject* hidden;
+  Probe* first;
+  {
+    AwakeBatch batch;
+    root = GameObject::Create("root");
+    first = AddProbe(root, "first");
+    first->label = "configured";  // a field set after adding, seen by Awake
+    GameObject* child = GameObject::Create("child");
+    child->transform()->SetParent(root->transform());
+    AddProbe(child, "child");
+    hidden = GameObject::Create("hidden");
+    AddProbe(hidden, "hidden");
+    hidden->SetActive(false);
+    {
+      AwakeBatch inner;  // nested batches end with the outermost
+    }
+    EXPECT_TRUE(Take().empty());
+    EXPECT_FALSE(first->awake());
+  }
+  EXPECT_EQ(Take(), (Events{"configured.Awake", "configured.OnEnable", "child.Awake", "child.OnEnable"}));
+  hidden->SetActive(true);
+  EXPECT_EQ(Take(), (Events{"hidden.Awake", "hidden.OnEnable"}));
+  Step();
+  EXPECT_EQ(Take().front(), "configured.Start");
 }
 
 TEST_F(Lifecycle, DestroyTakesEffectAtEndOfFrame) {
