@@ -85,6 +85,9 @@ class Object {
   // seconds of scaled time have passed. A GameObject takes its components and children with it;
   // a component only itself (a Transform cannot be destroyed on its own). Null is ignored; a second
   // call for an object already pending is ignored. With no Engine running it acts at once.
+  // A tree goes in this order: the whole tree is deactivated (coroutines stop, OnDisable, parent
+  // first), then OnDestroy runs parent first, components in order; every object of the tree stays
+  // reachable until all of these ran; then it leaves its parent (or scene) and is freed.
   static void Destroy(Object* object, float delay = 0.0f);
   // Destroys the object now. Calls for an object already being destroyed are ignored.
   static void DestroyImmediate(Object* object);
