@@ -613,8 +613,9 @@ std::shared_ptr<WebRequest> WebRequest::Put(std::string url, std::string_view bo
 WebRequest::WebRequest(Key, std::string url, std::string method) : url_(std::move(url)), method_(std::move(method)) {}
 
 WebRequest::~WebRequest() {
-  // A running request is held by the machinery, so only an idle or finished one ends here.
-  detail::WebMulti::Instance().ReleaseTransfer(std::move(transfer_));
+  // A running request is held by the machinery, so only an idle or finished one ends here, and
+  // those hold no transfer; this only guards against a future path that keeps one.
+  if (transfer_) detail::WebMulti::Instance().ReleaseTransfer(std::move(transfer_));
 }
 
 void WebRequest::RequireModifiable() const {
@@ -701,7 +702,6 @@ void WebRequest::Dispose() {
   upload_.reset();
   requestHeaders_.clear();
   requestHeaders_.shrink_to_fit();
-  detail::WebMulti::Instance().ReleaseTransfer(std::move(transfer_));
 }
 
 void WebRequest::FinishWithError(Result result, std::string error) {
