@@ -220,9 +220,15 @@ bool Texture2D::Reinitialize(int width, int height, TextureFormat format, bool h
 }
 
 bool Texture2D::LoadImage(const uint8_t* data, size_t size, bool markNonReadable) {
+  std::string error;
+  if (TryLoadImage(data, size, markNonReadable, error)) return true;
+  Log::Error("Texture2D.LoadImage: cannot load the picture into '" + name() + "': " + error);
+  return false;
+}
+
+bool Texture2D::TryLoadImage(const uint8_t* data, size_t size, bool markNonReadable, std::string& error) {
   std::vector<uint8_t> buffer;
   image::DecodedImage decoded;
-  std::string error;
   // The picture is decoded straight into what becomes the texture's buffer; the texture is only
   // changed once decoding succeeded.
   bool ok = image::Decode(
@@ -232,10 +238,7 @@ bool Texture2D::LoadImage(const uint8_t* data, size_t size, bool markNonReadable
         return buffer.data();
       },
       decoded, error);
-  if (!ok) {
-    Log::Error("Texture2D.LoadImage: cannot load the picture into '" + name() + "': " + error);
-    return false;
-  }
+  if (!ok) return false;
   format_ = decoded.layout == image::Layout::RGB24 ? TextureFormat::RGB24 : TextureFormat::RGBA32;
   SetSize(decoded.width, decoded.height);
   pixels_ = std::move(buffer);

@@ -81,6 +81,8 @@ class Texture2D : public Texture {
   bool LoadImage(const std::vector<uint8_t>& data, bool markNonReadable = false) {
     return LoadImage(data.data(), data.size(), markNonReadable);
   }
+  // LoadImage without the error line: false with the reason in `error`.
+  bool TryLoadImage(const uint8_t* data, size_t size, bool markNonReadable, std::string& error);
   // Empty (with an error logged) when the texture is not readable.
   std::vector<uint8_t> EncodeToPNG() const;
   std::vector<uint8_t> EncodeToJPG(int quality = 75) const;

@@ -1,0 +1,327 @@
+#include "engine/asset/AssetBundle.h"
+
+#include <algorithm>
+
+#include "engine/asset/AssetLoading.h"
+#include "engine/asset/BundleFormat.h"
+#include "engine/asset/Resources.h"
+#include "engine/asset/SceneSources.h"
+#include "engine/asset/Sprite.h"
+#include "engine/asset/Texture2D.h"
+#include "engine/asset/Zip.h"
+#include "engine/log/Log.h"
+
+namespace engine {
+
+struct AssetBundle::Loaded {
+  size_t entry;
+  AssetKind kind;
+  Ref<Object> main;
+  std::vector<Ref<Object>> parts;
+};
+
+namespace {
+
+std::vector<Ref<AssetBundle>>& LoadedBundles() {
+  static std::vector<Ref<AssetBundle>> bundles;
+  std::erase_if(bundles, [](const Ref<AssetBundle>& b) { return !b; });
+  return bundles;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+bool NameMatches(const bundle::AssetEntry& entry, std::string_view query) {
+  std::string q = Lower(query);
+  return q == Lower(entry.name) || q == Lower(entry.path) || q == "assets/" + Lower(entry.path);
+}
+
+void LoadFailed(const std::string& shownPath, const std::string& reason) {
+  Log::Error("AssetBundle: cannot load '" + shownPath + "': " + reason);
+}
+
+}  // namespace
+
+AssetBundle* AssetBundleCreateRequest::assetBundle() const { return bundle_.get(); }
+
+Object* AssetBundleRequest::asset() const {
+  for (const Ref<Object>& r : assets_)
+    if (Object* o = r.get()) return o;
+  return nullptr;
+}
+
+std::vector<Object*> AssetBundleRequest::allAssets() const {
+  std::vector<Object*> out;
+  for (const Ref<Object>& r : assets_)
+    if (Object* o = r.get()) out.push_back(o);
+  return out;
+}
+
+AssetBundle::AssetBundle(Key, std::string path, std::unique_ptr<zip::Reader> reader,
+                         std::unique_ptr<bundle::Index> index)
+    : Object(index->name), path_(std::move(path)), reader_(std::move(reader)), index_(std::move(index)) {}
+
+AssetBundle::~AssetBundle() { Close(false); }
+
+AssetBundle* AssetBundle::LoadFromFile(const std::string& path) {
+  std::string error;
+  auto reader = zip::Reader::OpenFile(path, error);
+  if (!reader) {
+    LoadFailed(path, error);
+    return nullptr;
+  }
+  return Open(path, std::move(reader), path);
+}
+
+AssetBundle* AssetBundle::LoadFromMemory(std::vector<uint8_t> bytes) {
+  std::string error;
+  auto reader = zip::Reader::OpenMemory(std::move(bytes), error);
+  if (!reader) {
+    LoadFailed("Memory", error);
+    return nullptr;
+  }
+  return Open("", std::move(reader), "Memory");
+}
+
+AssetBundle* AssetBundle::Open(std::string path, std::unique_ptr<zip::Reader> reader, const std::string& shownPath) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!reader->Contains(bundle::kIndexEntry)) {
+    LoadFailed(shownPath, std::string("the archive has no index (") + bundle::kIndexEntry + ")");
+    return nullptr;
+  }
+  if (!reader->Read(bundle::kIndexEntry, bytes, error)) {
+    LoadFailed(shownPath, error);
+    return nullptr;
+  }
+  auto index = std::make_unique<bundle::Index>();
+  if (!bundle::ParseIndex(bytes, *index, error)) {
+    LoadFailed(shownPath, error);
+    return nullptr;
+  }
+  for (const bundle::AssetEntry& a : index->assets) {
+    if (!reader->Contains(a.entry)) {
+      LoadFailed(shownPath, "the index names entry '" + a.entry + "' (asset '" + a.name + "'), which is missing");
+      return nullptr;
+    }
+  }
+  for (const bundle::SceneEntry& s : index->scenes) {
+    if (!reader->Contains(s.entry)) {
+      LoadFailed(shownPath, "the index names entry '" + s.entry + "' (scene '" + s.name + "'), which is missing");
+      return nullptr;
+    }
+  }
+  for (const Ref<AssetBundle>& loaded : LoadedBundles()) {
+    if (loaded->name() == index->name) {
+      Log::Error("The AssetBundle '" + shownPath +
+                 "' can't be loaded because another AssetBundle with the same files is already loaded.");
+      return nullptr;
+    }
+  }
+  auto* bundle = New<AssetBundle>(Key{}, std::move(path), std::move(reader), std::move(index));
+  LoadedBundles().emplace_back(bundle);
+  bundle->RegisterScenes();
+  return bundle;
+}
+
+std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::string& path) {
+  auto request = std::make_shared<AssetBundleCreateRequest>();
+  AssetBundleCreateRequest* raw = request.get();
+  detail::CompleteLater(request, [raw, path] { raw->bundle_ = Ref<AssetBundle>(LoadFromFile(path)); });
+  return request;
+}
+
+std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromMemoryAsync(std::vector<uint8_t> bytes) {
+  auto request = std::make_shared<AssetBundleCreateRequest>();
+  AssetBundleCreateRequest* raw = request.get();
+  auto shared = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+  detail::CompleteLater(request, [raw, shared] { raw->bundle_ = Ref<AssetBundle>(LoadFromMemory(std::move(*shared))); });
+  return request;
+}
+
+std::vector<AssetBundle*> AssetBundle::GetAllLoadedAssetBundles() {
+  std::vector<AssetBundle*> out;
+  for (const Ref<AssetBundle>& b : LoadedBundles()) out.push_back(b.get());
+  return out;
+}
+
+void AssetBundle::UnloadAllAssetBundles(bool unloadAllObjects) {
+  for (AssetBundle* bundle : GetAllLoadedAssetBundles()) bundle->Unload(unloadAllObjects);
+}
+
+const std::vector<std::string>& AssetBundle::dependencies() const { return index_->dependencies; }
+
+bool AssetBundle::isStreamedSceneAssetBundle() const { return !index_->scenes.empty(); }
+
+bool AssetBundle::Contains(std::string_view name) const {
+  return std::any_of(index_->assets.begin(), index_->assets.end(),
+                     [&](const bundle::AssetEntry& a) { return NameMatches(a, name); });
+}
+
+Object* AssetBundle::FindLoaded(size_t entry, AssetKind kind) const {
+  for (const Loaded& l : loaded_)
+    if (l.entry == entry && l.kind == kind) return l.main.get();
+  return nullptr;
+}
+
+Object* AssetBundle::Load(size_t entry, AssetKind kind, std::string& error) {
+  if (!open_) {
+    error = "the bundle is unloaded";
+    return nullptr;
+  }
+  const bundle::AssetEntry& a = index_->assets[entry];
+  if (kind == AssetKind::Any) kind = a.kind;
+  if (Object* existing = FindLoaded(entry, kind)) return existing;
+  std::erase_if(loaded_, [&](const Loaded& l) { return l.entry == entry && l.kind == kind; });
+
+  if (kind == AssetKind::Sprite && a.kind == AssetKind::Texture2D) {
+    auto* texture = dynamic_cast<Texture2D*>(Load(entry, AssetKind::Texture2D, error));
+    if (texture == nullptr) return nullptr;
+    Sprite* sprite = detail::WholeTextureSprite(texture);
+    detail::TrackLoadedAsset(sprite);
+    loaded_.push_back({entry, kind, Ref<Object>(sprite), {}});
+    return sprite;
+  }
+
+  std::vector<uint8_t> bytes;
+  if (!reader_->Read(a.entry, bytes, error)) return nullptr;
+  // Textures that materials and atlases name: this bundle first, then the other loaded bundles,
+  // then the built-in store.
+  detail::AssetLookup lookup = [this](AssetKind k, std::string_view n) -> Object* {
+    for (size_t i = 0; i < index_->assets.size(); ++i) {
+      if (KindLoadsAs(index_->assets[i].kind, k) && NameMatches(index_->assets[i], n)) {
+        std::string ignored;
+        return Load(i, k, ignored);
+      }
+    }
+    for (AssetBundle* other : GetAllLoadedAssetBundles())
+      if (other != this && other->Contains(n))
+        if (Object* o = other->LoadAsset(n, k)) return o;
+    return Resources::Load(n, k);
+  };
+  detail::MadeAsset made;
+  if (!detail::MakeAsset(a.kind, a.name, bytes, lookup, made, error)) return nullptr;
+  Loaded record{entry, kind, Ref<Object>(made.main), {}};
+  detail::TrackLoadedAsset(made.main);
+  for (Object* part : made.parts) {
+    record.parts.emplace_back(part);
+    detail::TrackLoadedAsset(part);
+  }
+  loaded_.push_back(std::move(record));
+  return made.main;
+}
+
+Object* AssetBundle::LoadAsset(std::string_view name, AssetKind kind) {
+  if (!open_) {
+    Log::Error("AssetBundle '" + this->name() + "': LoadAsset(\"" + std::string(name) + "\") after Unload");
+    return nullptr;
+  }
+  for (size_t i = 0; i < index_->assets.size(); ++i) {
+    const bundle::AssetEntry& a = index_->assets[i];
+    if (!KindLoadsAs(a.kind, kind) || !NameMatches(a, name)) continue;
+    std::string error;
+    Object* asset = Load(i, kind, error);
+    if (asset == nullptr)
+      Log::Error("AssetBundle '" + this->name() + "': cannot load asset '" + a.path + "': " + error);
+    return asset;
+  }
+  return nullptr;
+}
+
+std::vector<Object*> AssetBundle::LoadAllAssets(AssetKind kind) {
+  std::vector<Object*> out;
+  if (!open_) {
+    Log::Error("AssetBundle '" + name() + "': LoadAllAssets after Unload");
+    return out;
+  }
+  for (size_t i = 0; i < index_->assets.size(); ++i) {
+    const bundle::AssetEntry& a = index_->assets[i];
+    if (!KindLoadsAs(a.kind, kind)) continue;
+    std::string error;
+    if (Object* asset = Load(i, kind, error)) {
+      out.push_back(asset);
+    } else {
+      Log::Error("AssetBundle '" + name() + "': cannot load asset '" + a.path + "': " + error);
+    }
+  }
+  return out;
+}
+
+std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(std::string_view name, AssetKind kind) {
+  auto request = std::make_shared<AssetBundleRequest>();
+  AssetBundleRequest* raw = request.get();
+  Ref<AssetBundle> self(this);
+  detail::CompleteLater(request, [raw, self, name = std::string(name), kind] {
+    if (AssetBundle* bundle = self.get()) raw->assets_.emplace_back(bundle->LoadAsset(name, kind));
+  });
+  return request;
+}
+
+std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAllAssetsAsync(AssetKind kind) {
+  auto request = std::make_shared<AssetBundleRequest>();
+  AssetBundleRequest* raw = request.get();
+  Ref<AssetBundle> self(this);
+  detail::CompleteLater(request, [raw, self, kind] {
+    if (AssetBundle* bundle = self.get())
+      for (Object* o : bundle->LoadAllAssets(kind)) raw->assets_.emplace_back(o);
+  });
+  return request;
+}
+
+std::vector<std::string> AssetBundle::GetAllAssetNames() const {
+  std::vector<std::string> out;
+  for (const bundle::AssetEntry& a : index_->assets) out.push_back("assets/" + Lower(a.path));
+  return out;
+}
+
+std::vector<std::string> AssetBundle::GetAllScenePaths() const {
+  std::vector<std::string> out;
+  for (const bundle::SceneEntry& s : index_->scenes) out.push_back(s.path);
+  return out;
+}
+
+void AssetBundle::RegisterScenes() {
+  for (const bundle::SceneEntry& s : index_->scenes) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!reader_->Read(s.entry, bytes, error)) {
+      Log::Error("AssetBundle '" + name() + "': cannot read scene '" + s.path + "': " + error);
+      continue;
+    }
+    int id = detail::RegisterBundleScene(s.name, s.path, std::string(bytes.begin(), bytes.end()), this);
+    if (id != 0) sceneSources_.push_back(id);
+  }
+}
+
+void AssetBundle::UnregisterScenes() {
+  for (int id : sceneSources_) detail::UnregisterBundleScene(id);
+  sceneSources_.clear();
+}
+
+void AssetBundle::Close(bool destroyObjects) {
+  if (!open_) return;
+  open_ = false;
+  UnregisterScenes();
+  auto& bundles = LoadedBundles();
+  std::erase_if(bundles, [this](const Ref<AssetBundle>& b) { return b.get() == this; });
+  std::vector<Loaded> loaded = std::move(loaded_);
+  loaded_.clear();
+  reader_.reset();
+  if (!destroyObjects) return;
+  // Sprites made from a texture are destroyed before it, parts before what holds them.
+  for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) {
+    for (Ref<Object>& part : it->parts) Object::DestroyImmediate(part.get());
+    Object::DestroyImmediate(it->main.get());
+  }
+}
+
+void AssetBundle::Unload(bool unloadAllLoadedObjects) {
+  Close(unloadAllLoadedObjects);
+  Object::DestroyImmediate(this);
+}
+
+}  // namespace engine
