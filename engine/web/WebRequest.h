@@ -182,8 +182,9 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // Stops a running request: it is done at once as a ConnectionError "Request aborted"; its
   // operation completes at the next poll. Does nothing to a request that is not running.
   void Abort();
-  // Aborts a running request and releases the handlers and every transfer resource. Idempotent;
-  // the destructor does it too.
+  // Aborts a running request (returning its curl handle) and releases the handlers. Idempotent.
+  // Curl handles are held only while a request runs, so a finished request holds none and its
+  // destructor has nothing of curl left to release.
   void Dispose();
 
   bool isDone() const { return state_ == State::Done; }
@@ -239,7 +240,9 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   size_t listIndex_ = SIZE_MAX;  // place in the machinery's list of running requests
 };
 
-// The shared machinery behind every WebRequest.
+// The shared machinery behind every WebRequest. The current Engine polls it in a Tasks-phase hook
+// (registered on the first send, again for each new Engine); without an Engine, call Poll or
+// PumpUntilDone. File reads happen inside the poll (packaged files are small and local).
 class WebRequests {
  public:
   // One non-blocking step: advances every transfer, finishes what is done and runs the completion
