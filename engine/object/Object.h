@@ -128,7 +128,6 @@ class Object {
  private:
   friend void detail::AdoptObject(Object*, uint8_t);
   friend class Registry;
-  friend class MonoBehaviour;
   template <class T>
   friend class Ref;
 

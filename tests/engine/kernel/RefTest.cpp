@@ -12,7 +12,7 @@ using namespace engine;
 
 namespace {
 
-class Ref_ : public ::testing::Test, protected testsupport::Harness {};
+class Handles : public ::testing::Test, protected testsupport::Harness {};
 
 struct Marker : MonoBehaviour {};
 
@@ -22,7 +22,7 @@ struct Asset : Object {
   int value;
 };
 
-TEST_F(Ref_, NullOnceDestroyedAndNeverReachesTheReusedSlot) {
+TEST_F(Handles, NullOnceDestroyedAndNeverReachesTheReusedSlot) {
   Asset* first = New<Asset>(1);
   Ref<Asset> stale(first);
   ASSERT_EQ(stale.get(), first);
@@ -41,7 +41,7 @@ TEST_F(Ref_, NullOnceDestroyedAndNeverReachesTheReusedSlot) {
   EXPECT_NE(stale.id(), fresh.id());
 }
 
-TEST_F(Ref_, InstanceIdsAreUniqueAndNeverReused) {
+TEST_F(Handles, InstanceIdsAreUniqueAndNeverReused) {
   Asset* a = New<Asset>(1);
   int idA = a->GetInstanceID();
   Object::DestroyImmediate(a);
@@ -50,7 +50,7 @@ TEST_F(Ref_, InstanceIdsAreUniqueAndNeverReused) {
   EXPECT_GT(b->GetInstanceID(), 0);
 }
 
-TEST_F(Ref_, ConvertsUpAndCastsDownChecked) {
+TEST_F(Handles, ConvertsUpAndCastsDownChecked) {
   GameObject* go = GameObject::Create("go");
   Marker* m = go->AddComponent<Marker>();
   Ref<Marker> marker(m);
@@ -74,14 +74,14 @@ TEST_F(Ref_, ConvertsUpAndCastsDownChecked) {
   EXPECT_FALSE(asObject.As<Marker>());
 }
 
-TEST_F(Ref_, EmptyRefIsNull) {
+TEST_F(Handles, EmptyRefIsNull) {
   Ref<GameObject> empty;
   EXPECT_FALSE(empty);
   EXPECT_EQ(empty.id(), 0u);
   EXPECT_TRUE(empty == Ref<GameObject>(nullptr));
 }
 
-TEST_F(Ref_, ComponentsDieWithTheirObject) {
+TEST_F(Handles, ComponentsDieWithTheirObject) {
   GameObject* go = GameObject::Create("go");
   Ref<Transform> t(go->transform());
   Ref<Marker> m(go->AddComponent<Marker>());
