@@ -53,6 +53,7 @@ Engine::Engine(Clock& clock) : clock_(&clock) { Begin(); }
 void Engine::Begin() {
   if (clock_ == nullptr) throw std::invalid_argument("Engine needs a clock");
   if (g_current != nullptr) throw std::logic_error("Another Engine is already running");
+  Registry::world();  // constructed first, so it outlives an engine that is itself a static
   state_ = std::make_unique<State>();
   g_current = this;
   detail::g_time = {};
