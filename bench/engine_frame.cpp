@@ -70,22 +70,16 @@ struct C final : Base {
 void BM_BaselineVirtualCalls(benchmark::State& state) {
   std::vector<std::unique_ptr<Base>> owned;
   std::vector<Base*> items;
-  int kind = 0;
-  benchmark::DoNotOptimize(kind);  // opaque: all instances are A, but the compiler cannot know
+  volatile int opaque = 0;  // all instances are A, but the compiler cannot know
+  const int kind = opaque;
   for (int i = 0; i < kBehaviours; ++i) {
     Base* p = kind == 0 ? static_cast<Base*>(new A) : kind == 1 ? static_cast<Base*>(new B) : new C;
     owned.emplace_back(p);
     items.push_back(p);
   }
-  Base** data = items.data();
-  benchmark::DoNotOptimize(data);
   for (auto _ : state) {
     auto start = Clock::now();
-    for (int i = 0; i < kBehaviours; ++i) {
-      Base* p = data[i];
-      benchmark::DoNotOptimize(p);
-      p->Update();
-    }
+    for (Base* p : items) p->Update();
     g_baselineNs.push_back(NanosSince(start));
   }
 }
