@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/LuaBehaviour.h"
 #include "core/LuaLoader.h"
 #include "engine/asset/Texture2D.h"
 #include "engine/log/Log.h"
@@ -41,6 +42,15 @@ void Relay(const List& list, Args... args) {
 
 GameLaunch::GameLaunch() = default;
 GameLaunch::~GameLaunch() = default;
+
+void GameLaunch::DeclareFields(engine::FieldList<GameLaunch>& f) {
+  f("tempBaseCamera", &GameLaunch::tempBaseCamera)("uiCam", &GameLaunch::uiCam)("lb", &GameLaunch::lb)(
+      "uiRoot", &GameLaunch::uiRoot)("uiNormal", &GameLaunch::uiNormal)("uiTips", &GameLaunch::uiTips)(
+      "uiGuide", &GameLaunch::uiGuide)("uiSuperTips", &GameLaunch::uiSuperTips)(
+      "uiLoading", &GameLaunch::uiLoading)("uiCanvas", &GameLaunch::uiCanvas)(
+      "assetsFromResource", &GameLaunch::assetsFromResource)("assetsFromStreaming", &GameLaunch::assetsFromStreaming)(
+      "server", &GameLaunch::server)("isNeedMaskWord", &GameLaunch::isNeedMaskWord);
+}
 
 void GameLaunch::Awake() {
   engine::EngineAnalytics& analytics = engine::engineAnalytics();

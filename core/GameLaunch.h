@@ -13,6 +13,7 @@
 
 #include "core/MonoSingleton.h"
 #include "core/Server.h"
+#include "engine/json/Fields.h"
 #include "engine/object/Ref.h"
 #include "engine/task/Task.h"
 
@@ -39,6 +40,9 @@ class GameLaunch : public MonoSingleton<GameLaunch> {
 
   GameLaunch();
   ~GameLaunch() override;
+
+  // The values configured on the launch scene's object.
+  static void DeclareFields(engine::FieldList<GameLaunch>& f);
 
   // ---- configured on the launch scene ----
   engine::Ref<engine::Component> tempBaseCamera;  // a camera for the scripts

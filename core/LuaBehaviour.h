@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/json/Fields.h"
 #include "engine/object/MonoBehaviour.h"
 #include "engine/object/Ref.h"
 
@@ -14,6 +15,8 @@ namespace vantaro {
 class LuaBehaviour : public engine::MonoBehaviour {
  public:
   std::vector<engine::Ref<engine::Object>> items;  // configured
+
+  static void DeclareFields(engine::FieldList<LuaBehaviour>& f) { f("items", &LuaBehaviour::items); }
 
   // The first item named `name`, or null.
   engine::Object* Get(std::string_view name);

@@ -38,10 +38,11 @@ std::stack<DownLoadFileInfo> VersionConfig::CompareVersion(const VersionConfig& 
 
 std::string VersionConfig::ToFileText() const {
   engine::json::Value root = engine::json::Value::EmptyObject();
-  root["resVersion"] = resVersion;
-  engine::json::Value files = engine::json::Value::EmptyObject();
-  for (const auto& [name, digest] : fileList) files[name] = digest;
-  root["fileList"] = std::move(files);
+  root.Set("resVersion", resVersion);
+  // The names are unique already, so members are appended without Set's look-up.
+  auto& files = root.Set("fileList", engine::json::Value::EmptyObject()).MutableMembers();
+  files.reserve(fileList.size());
+  for (const auto& [name, digest] : fileList) files.push_back({name, digest});
   return root.Dump() + "\n";
 }
 

@@ -1,0 +1,18 @@
+#include "core/CoreComponents.h"
+
+#include "core/GameLaunch.h"
+#include "core/KeepAcrossScenes.h"
+#include "core/Loader.h"
+#include "core/LuaBehaviour.h"
+#include "engine/scene/ComponentRegistry.h"
+
+namespace vantaro {
+
+void RegisterCoreComponents() {
+  engine::ComponentRegistry::Register<GameLaunch>("GameLaunch");
+  engine::ComponentRegistry::Register<LuaBehaviour>("LuaBehaviour");
+  engine::ComponentRegistry::Register<KeepAcrossScenes>("KeepAcrossScenes");
+  engine::ComponentRegistry::Register<Loader>("Loader");
+}
+
+}  // namespace vantaro

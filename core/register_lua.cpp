@@ -1,0 +1,23 @@
+#include "core/register_lua.h"
+
+#include "script/State.h"
+
+namespace vantaro {
+
+void RegisterServerLua(script::State& state);
+void RegisterGameLaunchLua(script::State& state);
+void RegisterLuaBehaviourLua(script::State& state);
+void RegisterVersionConfigLua(script::State& state);
+void RegisterABInfoLua(script::State& state);
+void RegisterLoaderLua(script::State& state);
+
+void RegisterCoreLua(script::State& state) {
+  RegisterServerLua(state);
+  RegisterLuaBehaviourLua(state);
+  RegisterGameLaunchLua(state);
+  RegisterVersionConfigLua(state);
+  RegisterABInfoLua(state);
+  RegisterLoaderLua(state);
+}
+
+}  // namespace vantaro
