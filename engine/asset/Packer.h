@@ -1,0 +1,33 @@
+#pragma once
+// `vantaro pack SRC OUT`: builds the asset bundles of a source folder, the manifest bundle
+// "Android", the script bundle "lua.ab" and "Version.txt" (see docs/bundles.md).
+//
+// Source layout:
+//   SRC/version.json                 {"resVersion": 7}  (optional; version 0 without it)
+//   SRC/bundles/<folder>/bundle.json {"name":"ui/main.ab","dependencies":["common.ab"]}
+//                                    (optional; the name defaults to "<folder>.ab")
+//   SRC/bundles/<folder>/**          the bundle's assets and scenes (file types: AssetKind.h)
+//   SRC/lua/**.lua                   scripts, one text asset each, named by file name
+//
+// Output: OUT/<bundle name> for every bundle, OUT/lua.ab, OUT/Android (holding the asset
+// "AssetBundleManifest") and OUT/Version.txt listing every one of them with its MD5. The same
+// source always gives the same bytes. Nothing is written when the source has an error.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct PackReport {
+  bool ok = false;
+  std::string error;               // what is wrong with the source, when not ok
+  int64_t resVersion = 0;
+  std::vector<std::string> files;  // written, relative to OUT, in Version.txt order, then "Version.txt"
+};
+
+PackReport PackBundles(const std::string& srcDir, const std::string& outDir);
+
+// Lower-case hex MD5 of bytes, as Version.txt lists them.
+std::string Md5Hex(const void* data, size_t size);
+
+}  // namespace engine
