@@ -11,7 +11,9 @@ namespace {
 void Usage() {
   std::fprintf(stderr,
                "usage: vantaro <command> [options]\n"
-               "  run [--data DIR] [--persistent DIR] [--frames N | --seconds S]   run the app\n");
+               "  run [--data DIR] [--persistent DIR] [--frames N | --seconds S]   run the app\n"
+               "  exec SCRIPT.lua                                                  run a script on the engine\n"
+               "  pack SRC OUT                                                     build bundles and Version.txt\n");
 }
 
 }  // namespace
@@ -24,6 +26,8 @@ int main(int argc, char** argv) {
   std::string command = argv[1];
   std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "run") return vantaro::app::Run(args);
+  if (command == "exec") return vantaro::app::Exec(args);
+  if (command == "pack") return vantaro::app::Pack(args);
   if (command == "-h" || command == "--help" || command == "help") {
     Usage();
     return 0;
