@@ -5,6 +5,8 @@
 // cleared to opaque black when made or resized. The renderer draws the frame into it; blits to a
 // null target write it; Texture2D::ReadPixels reads it when no render texture is active. It is
 // owned here: remade on use after an engine shutdown destroyed it.
+#include <cstddef>
+
 #include "engine/math/Vector2.h"
 
 namespace engine {
@@ -19,6 +21,7 @@ class Graphics {
   // sampled with the source's filter mode (Point: nearest; otherwise bilinear). Makes `target`
   // the active render texture, as a draw into it would.
   static void Blit(const Texture* source, RenderTexture* target);
+  static void Blit(const Texture* source, std::nullptr_t) { Blit(source, static_cast<RenderTexture*>(nullptr)); }
   // The same with the source coordinates scaled and offset: uv' = uv * scale + offset.
   static void Blit(const Texture* source, RenderTexture* target, const Vector2& scale,
                    const Vector2& offset);
