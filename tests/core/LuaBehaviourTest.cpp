@@ -3,7 +3,8 @@
 
 #include "core/LuaBehaviour.h"
 #include "engine/object/GameObject.h"
-#include "Harness.h"
+#include "engine/object/Transform.h"
+#include "tests/support/Harness.h"
 
 namespace vantaro {
 namespace {

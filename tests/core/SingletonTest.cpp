@@ -10,7 +10,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Screen.h"
 #include "engine/settings/Analytics.h"
-#include "Harness.h"
+#include "tests/support/Harness.h"
 
 namespace vantaro {
 namespace {

@@ -1,0 +1,152 @@
+// The launch component as script host: environment, entry module, relays, EnvDoString.
+#include <gtest/gtest.h>
+
+#include "core/GameLaunch.h"
+#include "core/Loader.h"
+#include "core/register_lua.h"
+#include "engine/asset/Texture2D.h"
+#include "engine/render/Screen.h"
+#include "tests/support/Harness.h"
+#include "script/Bindings.h"
+#include "script/State.h"
+
+namespace vantaro {
+namespace {
+
+constexpr const char* kDoStringFail = "DoStringFail------------------->>>";
+
+class GameLaunchTest : public ::testing::Test, protected testsupport::Harness {
+ protected:
+  void SetUp() override {
+    script::Bindings::Add("core", &RegisterCoreLua);
+    GameLaunch::SetEnvironmentSetup([](script::State& s) { script::Bindings::RegisterAll(s); });
+    GameLaunch::ClearCallbacks();
+    launch = GameLaunch::Instance();
+    // The script table the module loader reads, as LoadLua would fill it.
+    Loader::Instance()->luas.emplace();
+    Script("Main", "main_loaded = true");
+  }
+  void TearDown() override {
+    GameLaunch::ClearCallbacks();
+    GameLaunch::SetEnvironmentSetup({});
+  }
+  void Script(const std::string& name, const std::string& source) { (*Loader::Instance()->luas)[name] = source; }
+  std::string ReadGlobal(const std::string& name) {
+    // The environment reports a global through the log: print goes to the engine log.
+    log().Clear();
+    launch->environment()->DoString("print('G=' .. tostring(" + name + "))");
+    for (const auto& line : log().Lines())
+      if (line.text.rfind("G=", 0) == 0) return line.text.substr(2);
+    return "<no output>";
+  }
+
+  GameLaunch* launch = nullptr;
+};
+
+TEST_F(GameLaunchTest, EnvDoStringBeforeStartGameLogsAndRunsNothing) {
+  launch->EnvDoString("answer = 42");
+  EXPECT_TRUE(log().Contains("env未初始化"));
+  launch->StartGame();
+  EXPECT_EQ(ReadGlobal("answer"), "nil");
+  EXPECT_EQ(ReadGlobal("main_loaded"), "true");
+  launch->EnvDoString("answer = 42");
+  EXPECT_EQ(ReadGlobal("answer"), "42");
+}
+
+TEST_F(GameLaunchTest, ScriptErrorInEnvDoStringIsLoggedWithItsPrefix) {
+  launch->StartGame();
+  EXPECT_NO_THROW(launch->EnvDoString("error('boom')"));
+  bool found = false;
+  for (const auto& line : log().Lines())
+    if (line.level == engine::LogLevel::Error && line.text.rfind(kDoStringFail, 0) == 0 &&
+        line.text.find("boom") != std::string::npos)
+      found = true;
+  EXPECT_TRUE(found);
+  EXPECT_NO_THROW(launch->EnvDoString("this is not lua"));
+}
+
+TEST_F(GameLaunchTest, OnPresseReturnCallsTheGlobalFunction) {
+  Script("Main", "presses = 0 function OnPresseReturn() presses = presses + 1 end");
+  launch->StartGame();
+  launch->OnPresseReturn();
+  launch->OnPresseReturn();
+  EXPECT_EQ(ReadGlobal("presses"), "2");
+}
+
+TEST_F(GameLaunchTest, ModuleNamesMapToTheirLastSegment) {
+  Script("c", "loads = (loads or 0) + 1 return { name = 'c' }");
+  Script("Main", "local a = require 'a.b.c' local b = require 'x/c' same = (a.name == b.name)");
+  launch->StartGame();
+  EXPECT_EQ(ReadGlobal("same"), "true");
+  // Two module names: the script runs once for each.
+  EXPECT_EQ(ReadGlobal("loads"), "2");
+}
+
+TEST_F(GameLaunchTest, MissingModuleFailsTheRequire) {
+  Script("Main", "require 'ui.nowhere.Missing'");
+  EXPECT_THROW(launch->StartGame(), script::ScriptError);
+}
+
+TEST_F(GameLaunchTest, TimerRegisteredTwiceRunsTwicePerFrameOnlyWhileTheEnvironmentExists) {
+  Script("Main", "ticks = 0 local function t() ticks = ticks + 1 end GameLaunch.RegTimer(t) GameLaunch.RegTimer(t)");
+  Step();  // before StartGame nothing is relayed
+  launch->StartGame();
+  Step();
+  EXPECT_EQ(ReadGlobal("ticks"), "2");
+  Step();
+  EXPECT_EQ(ReadGlobal("ticks"), "4");
+}
+
+TEST_F(GameLaunchTest, ErrorInAFrameCallbackIsLoggedAndTheFrameGoesOn) {
+  Script("Main",
+         "after = 0 GameLaunch.RegTimer(function() error('tick failed') end) "
+         "GameLaunch.RegTimer(function() after = after + 1 end)");
+  launch->StartGame();
+  Step();
+  Step();
+  EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "tick failed"));
+  EXPECT_EQ(ReadGlobal("after"), "2");
+}
+
+TEST_F(GameLaunchTest, PauseIsRelayedWithTheEnvironmentAndDestroyAlways) {
+  Script("Main",
+         "pauses = '' GameLaunch.RegApplicationPause(function(p) pauses = pauses .. tostring(p) .. ';' end) "
+         "GameLaunch.RegApplicationDestroy(function() print('destroyed') end)");
+  launch->StartGame();
+  engine().Pause(true);
+  engine().Pause(false);
+  EXPECT_EQ(ReadGlobal("pauses"), "true;false;");
+  log().Clear();
+  engine::Object::DestroyImmediate(launch->gameObject());
+  EXPECT_TRUE(log().Contains("destroyed"));
+}
+
+TEST_F(GameLaunchTest, CallbacksDoNotOutliveTheirEnvironment) {
+  Script("Main", "GameLaunch.RegApplicationDestroy(function() print('stale') end) GameLaunch.RegTimer(function() end)");
+  launch->StartGame();
+  launch->DropEnvironment();
+  EXPECT_EQ(launch->environment(), nullptr);
+  Step();  // no tick without an environment
+  launch->EnvDoString("x = 1");
+  EXPECT_TRUE(log().Contains("env未初始化"));
+  log().Clear();
+  // The destroy relay still calls the list; the callback of the closed environment does nothing.
+  engine::Object::DestroyImmediate(launch->gameObject());
+  EXPECT_FALSE(log().Contains("stale"));
+}
+
+TEST_F(GameLaunchTest, ScreenShotHandsOverATextureOfTheScreenAfterTheFrame) {
+  engine::Screen::SetResolution(64, 32);
+  engine::Texture2D* shot = nullptr;
+  launch->ScreenShot([&](engine::Texture2D* texture) { shot = texture; });
+  EXPECT_EQ(shot, nullptr);
+  Step();
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(shot->width(), 64);
+  EXPECT_EQ(shot->height(), 32);
+  engine::Object::DestroyImmediate(shot);
+  engine::Screen::SetResolution(1920, 1080);
+}
+
+}  // namespace
+}  // namespace vantaro
