@@ -37,8 +37,17 @@ std::string Lower(std::string_view text) {
 
 bool NameMatches(const bundle::AssetEntry& entry, std::string_view query) {
   std::string q = Lower(query);
-  return q == Lower(entry.name) || q == Lower(entry.path) || q == "assets/" + Lower(entry.path);
+  std::string path = Lower(entry.path);
+  if (q == Lower(entry.name) || q == path || q == "assets/" + path) return true;
+  // The path without the file type's extension ("ui/icon" for "ui/icon.png").
+  auto type = ClassifyAssetFile(entry.path);
+  if (!type) return false;
+  size_t slash = entry.path.find_last_of('/');
+  std::string stem = slash == std::string::npos ? type->name : entry.path.substr(0, slash + 1) + type->name;
+  return q == Lower(stem);
 }
+
+[[maybe_unused]] const bool kSceneHooks = detail::InstallSceneHooks();
 
 void LoadFailed(const std::string& shownPath, const std::string& reason) {
   Log::Error("AssetBundle: cannot load '" + shownPath + "': " + reason);
@@ -189,19 +198,10 @@ Object* AssetBundle::Load(size_t entry, AssetKind kind, std::string& error) {
 
   std::vector<uint8_t> bytes;
   if (!reader_->Read(a.entry, bytes, error)) return nullptr;
-  // Textures that materials and atlases name: this bundle first, then the other loaded bundles,
-  // then the built-in store.
-  detail::AssetLookup lookup = [this](AssetKind k, std::string_view n) -> Object* {
-    for (size_t i = 0; i < index_->assets.size(); ++i) {
-      if (KindLoadsAs(index_->assets[i].kind, k) && NameMatches(index_->assets[i], n)) {
-        std::string ignored;
-        return Load(i, k, ignored);
-      }
-    }
-    for (AssetBundle* other : GetAllLoadedAssetBundles())
-      if (other != this && other->Contains(n))
-        if (Object* o = other->LoadAsset(n, k)) return o;
-    return Resources::Load(n, k);
+  // The bundle may be gone when a prefab made here is instantiated: the default search then.
+  detail::AssetLookup lookup = [self = Ref<AssetBundle>(this)](AssetKind k, std::string_view n) -> Object* {
+    if (AssetBundle* bundle = self.get(); bundle && bundle->open_) return bundle->FindReferenced(k, n);
+    return detail::FindAnyAsset(k, n);
   };
   detail::MadeAsset made;
   if (!detail::MakeAsset(a.kind, a.name, bytes, lookup, made, error)) return nullptr;
@@ -213,6 +213,22 @@ Object* AssetBundle::Load(size_t entry, AssetKind kind, std::string& error) {
   }
   loaded_.push_back(std::move(record));
   return made.main;
+}
+
+Object* AssetBundle::FindReferenced(AssetKind kind, std::string_view name) {
+  for (size_t i = 0; i < index_->assets.size(); ++i) {
+    if (KindLoadsAs(index_->assets[i].kind, kind) && NameMatches(index_->assets[i], name)) {
+      std::string error;
+      Object* asset = Load(i, kind, error);
+      if (asset == nullptr)
+        Log::Error("AssetBundle '" + this->name() + "': cannot load asset '" + index_->assets[i].path + "': " + error);
+      return asset;
+    }
+  }
+  for (AssetBundle* other : GetAllLoadedAssetBundles())
+    if (other != this && other->Contains(name))
+      if (Object* o = other->LoadAsset(name, kind)) return o;
+  return Resources::Load(name, kind);
 }
 
 Object* AssetBundle::LoadAsset(std::string_view name, AssetKind kind) {
@@ -292,13 +308,18 @@ void AssetBundle::RegisterScenes() {
       Log::Error("AssetBundle '" + name() + "': cannot read scene '" + s.path + "': " + error);
       continue;
     }
-    int id = detail::RegisterBundleScene(s.name, s.path, std::string(bytes.begin(), bytes.end()), this);
-    if (id != 0) sceneSources_.push_back(id);
+    detail::RegisterBundleScene(s.name, s.path, std::string(bytes.begin(), bytes.end()),
+                                detail::MakeResolver([self = Ref<AssetBundle>(this)](AssetKind k, std::string_view n) {
+                                  if (AssetBundle* bundle = self.get(); bundle && bundle->open_)
+                                    return bundle->FindReferenced(k, n);
+                                  return detail::FindAnyAsset(k, n);
+                                }));
+    sceneSources_.push_back(s.path);
   }
 }
 
 void AssetBundle::UnregisterScenes() {
-  for (int id : sceneSources_) detail::UnregisterBundleScene(id);
+  for (const std::string& path : sceneSources_) detail::UnregisterBundleScene(path);
   sceneSources_.clear();
 }
 

@@ -82,7 +82,8 @@ class AssetBundle final : public Object {
   // Whether an asset of that name or path exists (see LoadAsset).
   bool Contains(std::string_view name) const;
   // The first asset, in index order, whose name matches (the asset name "icon", its path
-  // "ui/icon.png" or "assets/ui/icon.png"; letter case ignored) and that loads as `kind`. Null when
+  // "ui/icon.png", "ui/icon" or "assets/ui/icon.png"; letter case ignored) and that loads as
+  // `kind`. Null when
   // there is none (silently) or when it cannot be made (with an error).
   Object* LoadAsset(std::string_view name, AssetKind kind = AssetKind::Any);
   template <class T>
@@ -105,7 +106,8 @@ class AssetBundle final : public Object {
 
   // "assets/<path>" of every asset, lower case, in index order.
   std::vector<std::string> GetAllAssetNames() const;
-  // "Assets/<path>" of every scene, in index order.
+  // The scenes' paths, in index order: "Assets/<bundle name without .ab>/<path in the bundle>",
+  // e.g. "Assets/ui/main/Main.scene.json"; SceneManager loads them by path or by name ("Main").
   std::vector<std::string> GetAllScenePaths() const;
 
   // Closes the bundle and destroys this object. With `unloadAllLoadedObjects` the assets it made
@@ -118,6 +120,9 @@ class AssetBundle final : public Object {
   static AssetBundle* Open(std::string path, std::unique_ptr<zip::Reader> reader, const std::string& shownPath);
   Object* Load(size_t entry, AssetKind kind, std::string& error);
   Object* FindLoaded(size_t entry, AssetKind kind) const;
+  // What a material, atlas, prefab or scene of this bundle names: this bundle first, then the
+  // other loaded bundles, then Resources.
+  Object* FindReferenced(AssetKind kind, std::string_view name);
   void RegisterScenes();
   void UnregisterScenes();
   void Close(bool destroyObjects);
@@ -126,7 +131,7 @@ class AssetBundle final : public Object {
   std::unique_ptr<zip::Reader> reader_;
   std::unique_ptr<bundle::Index> index_;
   std::vector<Loaded> loaded_;
-  std::vector<int> sceneSources_;
+  std::vector<std::string> sceneSources_;
   bool open_ = true;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/asset/AudioClip.h"
 #include "engine/asset/BundleFormat.h"
 #include "engine/asset/Material.h"
+#include "engine/asset/SceneSources.h"
 #include "engine/asset/Sprite.h"
 #include "engine/asset/SpriteAtlas.h"
 #include "engine/asset/TextAsset.h"
@@ -300,8 +301,14 @@ bool MakeAsset(AssetKind kind, const std::string& name, const std::vector<uint8_
       return true;
     }
     case AssetKind::Prefab:
-      error = "prefab assets are not supported yet";
-      return false;
+      try {
+        out.main = Prefab::Create(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), name,
+                                  MakeResolver(lookup));
+      } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+      }
+      return true;
     case AssetKind::Sprite:
     case AssetKind::Any: break;
   }

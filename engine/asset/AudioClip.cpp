@@ -1,4 +1,5 @@
 #include "engine/asset/AudioClip.h"
+#include "engine/asset/SceneSources.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,6 +8,9 @@
 
 namespace engine {
 namespace {
+
+// Any program that uses assets gets the scene asset resolver.
+[[maybe_unused]] const bool kSceneHooks = detail::InstallSceneHooks();
 
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t U32(const uint8_t* p) {

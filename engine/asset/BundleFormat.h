@@ -4,7 +4,7 @@
 //
 //   {"format":1,"name":"ui/main.ab","dependencies":["common.ab"],
 //    "assets":[{"name":"icon","path":"ui/icon.png","kind":"Texture2D","entry":"assets/ui/icon.png"}],
-//    "scenes":[{"name":"Main","path":"Assets/scenes/Main.scene.json","entry":"assets/scenes/Main.scene.json"}]}
+//    "scenes":[{"name":"Main","path":"Assets/ui/main/Main.scene.json","entry":"assets/Main.scene.json"}]}
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,7 +25,7 @@ struct AssetEntry {
 
 struct SceneEntry {
   std::string name;   // scene name
-  std::string path;   // "Assets/" + path inside the source folder
+  std::string path;   // "Assets/<bundle name without .ab>/<path inside the source folder>"
   std::string entry;
 };
 

@@ -1,4 +1,5 @@
 #include "engine/asset/Material.h"
+#include "engine/asset/SceneSources.h"
 
 #include <algorithm>
 
@@ -7,6 +8,9 @@
 
 namespace engine {
 namespace {
+
+// Any program that uses assets gets the scene asset resolver.
+[[maybe_unused]] const bool kSceneHooks = detail::InstallSceneHooks();
 
 template <class Map>
 auto Lookup(const Map& map, std::string_view name) -> const typename Map::mapped_type* {

@@ -145,7 +145,9 @@ Built BuildBundle(const BundleSource& source) {
     if (type->scene) {
       if (!sceneNames.insert(type->name).second)
         throw SourceError(source.where + ": two scenes are named \"" + type->name + "\"");
-      index.scenes.push_back({type->name, "Assets/" + file, entry});
+      // Bundle names are unique, so scene paths of different bundles never collide.
+      std::string folder = source.name.substr(0, source.name.size() - 3);
+      index.scenes.push_back({type->name, "Assets/" + folder + "/" + file, entry});
     } else {
       index.assets.push_back({type->name, file, type->kind, entry});
     }

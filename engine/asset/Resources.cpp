@@ -17,6 +17,9 @@
 namespace engine {
 namespace {
 
+// Any program that uses assets gets the scene asset resolver.
+[[maybe_unused]] const bool kSceneHooks = detail::InstallSceneHooks();
+
 struct CacheEntry {
   std::string file;  // path below the root, with extension
   AssetKind kind;    // as loaded
@@ -191,8 +194,6 @@ void VisitAssetReferences(Object* asset, const std::function<void(Object*)>& vis
     if (Texture2D* texture = sprite->texture()) visit(texture);
   } else if (auto* atlas = dynamic_cast<SpriteAtlas*>(asset)) {
     for (Sprite* s : atlas->GetSprites()) visit(s);
-  } else {
-    detail::VisitPrefabReferences(asset, visit);
   }
 }
 

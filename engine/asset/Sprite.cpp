@@ -1,9 +1,14 @@
 #include "engine/asset/Sprite.h"
+#include "engine/asset/SceneSources.h"
 
 #include "engine/asset/Texture2D.h"
 #include "engine/log/Log.h"
 
 namespace engine {
+namespace {
+// Any program that uses assets gets the scene asset resolver.
+[[maybe_unused]] const bool kSceneHooks = detail::InstallSceneHooks();
+}  // namespace
 
 Sprite* Sprite::Create(Texture2D* texture, const Rect& rect, const Vector2& pivot, float pixelsPerUnit,
                        const Vector4& border) {

@@ -1,10 +1,15 @@
 #include "engine/asset/SpriteAtlas.h"
+#include "engine/asset/SceneSources.h"
 
 #include <algorithm>
 
 #include "engine/asset/Sprite.h"
 
 namespace engine {
+namespace {
+// Any program that uses assets gets the scene asset resolver.
+[[maybe_unused]] const bool kSceneHooks = detail::InstallSceneHooks();
+}  // namespace
 
 void SpriteAtlas::Add(Sprite* sprite) {
   if (sprite) sprites_.emplace_back(sprite);

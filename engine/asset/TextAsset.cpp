@@ -1,6 +1,11 @@
 #include "engine/asset/TextAsset.h"
+#include "engine/asset/SceneSources.h"
 
 namespace engine {
+namespace {
+// Any program that uses assets gets the scene asset resolver.
+[[maybe_unused]] const bool kSceneHooks = detail::InstallSceneHooks();
+}  // namespace
 
 TextAsset::TextAsset(std::string text) : bytes_(text.begin(), text.end()) {}
 

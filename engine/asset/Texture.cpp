@@ -1,4 +1,5 @@
 #include "engine/asset/Texture.h"
+#include "engine/asset/SceneSources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +8,9 @@
 
 namespace engine {
 namespace {
+
+// Any program that uses assets gets the scene asset resolver.
+[[maybe_unused]] const bool kSceneHooks = detail::InstallSceneHooks();
 
 // floor() as an int, safe for NaN and for values far outside any texture.
 int FloorToInt(float value) {
