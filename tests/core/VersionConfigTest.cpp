@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,12 @@
 #include "engine/json/Value.h"
 
 namespace vantaro {
+
+// Readable failure messages (internal linkage: other test files may print it their own way).
+static void PrintTo(const DownLoadFileInfo& info, std::ostream* os) {
+  *os << "(" << info.fileName << ", " << info.fileMD5 << ", " << info.fileOperation << ")";
+}
+
 namespace {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
@@ -57,7 +64,7 @@ TEST(VersionConfigTest, CompareVersionYieldsChangedThenDeletedThenAddedEachLastF
        {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"e", "9"}},
        {{"f", "6"}, {"c", "30"}, {"a", "10"}, {"g", "7"}},
        {{"c", "30", kUpd}, {"a", "10", kUpd}, {"e", "9", kDel}, {"b", "2", kDel}, {"g", "7", kAdd}, {"f", "6", kAdd}}},
-      {"names in subfolders", {{"ui/main.ab", "1"}}, {{"ui/Main.ab", "1"}}, {{"ui/Main.ab", "1", kAdd}, {"ui/main.ab", "1", kDel}}},
+      {"names in subfolders", {{"ui/main.ab", "1"}}, {{"ui/Main.ab", "1"}}, {{"ui/main.ab", "1", kDel}, {"ui/Main.ab", "1", kAdd}}},
   };
   for (const Case& c : cases) {
     const VersionConfig local = Manifest(5, c.local), newer = Manifest(4, c.newer);
