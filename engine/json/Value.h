@@ -54,6 +54,10 @@ class Value {
   // A float keeps its shortest decimal form: Value(0.1f).Dump() is "0.1", not "0.10000000149011612".
   Value(float f) noexcept;
   Value(const char* s) : type_(Type::String), string_(s) {}
+  Value(char* s) : type_(Type::String), string_(s) {}
+  // Other pointers would silently become booleans.
+  template <class T>
+  Value(T*) = delete;
   Value(std::string_view s) : type_(Type::String), string_(s) {}
   Value(std::string s) noexcept : type_(Type::String), string_(std::move(s)) {}
 
