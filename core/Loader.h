@@ -110,6 +110,8 @@ class Loader : public MonoSingleton<Loader> {
 
  protected:
   void Init() override;
+  // Lets go of the manifest it holds.
+  void OnDestroy() override;
 };
 
 }  // namespace vantaro
