@@ -38,6 +38,10 @@ const std::string& Component::tag() const {
 
 bool Component::CompareTag(std::string_view tag) const { return gameObject_ && gameObject_->CompareTag(tag); }
 
+Component* Component::GetComponent(std::string_view typeName) const {
+  return gameObject_ ? gameObject_->GetComponent(typeName) : nullptr;
+}
+
 std::string Component::typeName() const {
   const std::type_info& type = typeid(*this);
   if (auto nameOf = detail::componentTypeHooks().nameOf) {
