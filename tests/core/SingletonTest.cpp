@@ -63,11 +63,13 @@ TEST_F(SingletonTest, ComponentPlacedInASceneIsRegisteredByItsCreationStep) {
 }
 
 TEST_F(SingletonTest, DestroyedBootGivesAFreshInstanceNextTime) {
-  Counter* first = Counter::Instance();
+  engine::Ref<Counter> first(Counter::Instance());
   engine::Object::DestroyImmediate(engine::GameObject::Find("Boot"));
+  EXPECT_FALSE(first);
+  EXPECT_EQ(Counter::Existing(), nullptr);
   Counter* second = Counter::Instance();
   ASSERT_NE(second, nullptr);
-  EXPECT_NE(engine::Ref<Counter>(second), engine::Ref<Counter>(first));
+  EXPECT_EQ(second->inits, 2);
   EXPECT_NE(engine::GameObject::Find("Boot"), nullptr);
 }
 
