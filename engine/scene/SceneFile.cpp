@@ -40,10 +40,12 @@ class Checker {
     const std::string here = Where(o, where);
     if (const json::Value* t = o.Find("transform"); t && !t->isNull()) CheckTransform(*t, here);
     if (const json::Value* list = List(o, here, "components")) {
-      for (size_t i = 0; i < list->size(); ++i) CheckComponent((*list)[i], here + ".components[" + std::to_string(i) + "]");
+      for (size_t i = 0; i < list->size(); ++i)
+        CheckComponent((*list)[i], here + ".components[" + std::to_string(i) + "]");
     }
     if (const json::Value* list = List(o, here, "children")) {
-      for (size_t i = 0; i < list->size(); ++i) CheckObject((*list)[i], here + ".children[" + std::to_string(i) + "]");
+      for (size_t i = 0; i < list->size(); ++i)
+        CheckObject((*list)[i], here + ".children[" + std::to_string(i) + "]");
     }
   }
 
@@ -61,7 +63,8 @@ class Checker {
   void Kind(const json::Value& o, const std::string& where, const char* key, json::Type type) const {
     const json::Value* v = o.Find(key);
     if (v && !v->isNull() && v->type() != type)
-      Fail(where, std::string("\"") + key + "\" must be a " + json::TypeName(type) + ", not " + json::TypeName(v->type()));
+      Fail(where,
+           std::string("\"") + key + "\" must be a " + json::TypeName(type) + ", not " + json::TypeName(v->type()));
   }
 
   const json::Value* List(const json::Value& o, const std::string& where, const char* key) const {
@@ -213,7 +216,8 @@ class Builder {
       }
       Component* component = type->AddTo(go);
       if (component == nullptr) continue;  // AddComponent logged why
-      if (auto* b = dynamic_cast<Behaviour*>(component); b && c["enabled"].isBool()) b->SetEnabled(c["enabled"].AsBool());
+      if (auto* b = dynamic_cast<Behaviour*>(component); b && c["enabled"].isBool())
+        b->SetEnabled(c["enabled"].AsBool());
       node.components.push_back({type, component, c.Find("fields")});
     }
 
@@ -240,12 +244,12 @@ class Builder {
           type->AddTo(go);
       }
       Transform* tr = go->transform();
-      if (const json::Value* p = t.Find("position"); p && p->isObject()) tr->SetLocalPosition(json::FromValue<Vector3>(*p));
-      if (const json::Value* r = t.Find("rotation"); r && r->isObject()) {
-        if (r->Contains("w")) tr->SetLocalRotation(json::FromValue<Quaternion>(*r));
-        else tr->SetLocalEulerAngles(json::FromValue<Vector3>(*r));
+      if (const json::Value& p = t["position"]; p.isObject()) tr->SetLocalPosition(json::FromValue<Vector3>(p));
+      if (const json::Value& r = t["rotation"]; r.isObject()) {
+        if (r.Contains("w")) tr->SetLocalRotation(json::FromValue<Quaternion>(r));
+        else tr->SetLocalEulerAngles(json::FromValue<Vector3>(r));
       }
-      if (const json::Value* s = t.Find("scale"); s && s->isObject()) tr->SetLocalScale(json::FromValue<Vector3>(*s));
+      if (const json::Value& s = t["scale"]; s.isObject()) tr->SetLocalScale(json::FromValue<Vector3>(s));
       fields = t.Find("fields");
     }
     node.components.push_back({ComponentRegistry::TypeOf(go->transform()), go->transform(), fields});

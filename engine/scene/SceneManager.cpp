@@ -360,8 +360,8 @@ std::shared_ptr<SceneOperation> SceneManager::UnloadSceneAsync(Scene scene) {
   const auto loaded = SceneRegistry::loaded();
   const bool listed = std::find(loaded.begin(), loaded.end(), scene) != loaded.end();
   if (!scene.IsValid() || !listed) {
-    error = scene == SceneRegistry::dontDestroyOnLoad() && scene.IsValid() ? "the DontDestroyOnLoad scene cannot be unloaded"
-                                                                           : "the scene is not loaded";
+    // Valid but not in the loaded list: the DontDestroyOnLoad scene.
+    error = scene.IsValid() ? "the DontDestroyOnLoad scene cannot be unloaded" : "the scene is not loaded";
   } else if (std::count_if(loaded.begin(), loaded.end(), [&](Scene o) { return o != scene && o.isLoaded(); }) == 0) {
     error = "the last loaded scene cannot be unloaded";
   }
@@ -428,7 +428,8 @@ Scene SceneManager::GetSceneByPath(std::string_view path) {
 Scene SceneManager::CreateScene(std::string name) { return SceneRegistry::Create(std::move(name)); }
 
 bool SceneManager::MoveGameObjectToScene(GameObject* gameObject, Scene scene) {
-  if (!scene.isLoaded() || scene == SceneRegistry::dontDestroyOnLoad()) return false;
+  const auto loaded = SceneRegistry::loaded();  // without "DontDestroyOnLoad"
+  if (!scene.isLoaded() || std::find(loaded.begin(), loaded.end(), scene) == loaded.end()) return false;
   return SceneRegistry::MoveGameObjectToScene(gameObject, scene);
 }
 

@@ -84,6 +84,13 @@ struct LoudSettings : Settings {
   static void DeclareFields(FieldList<LoudSettings>& f) { f.Inherit<Settings>()("loud", &LoudSettings::loud); }
 };
 
+// A record that contains itself.
+struct TreeNode {
+  std::string name;
+  std::vector<TreeNode> children;
+  static void DeclareFields(FieldList<TreeNode>& f) { f("name", &TreeNode::name)("children", &TreeNode::children); }
+};
+
 struct Port {
   int port = 80;
   std::string host = "localhost";
@@ -267,4 +274,15 @@ TEST(JsonRecord, ReadEachReportsFailingFieldsAndReadsTheRest) {
   EXPECT_EQ(p.host, "h");
   EXPECT_EQ(p.port, 1);  // kept
   EXPECT_EQ(reports, std::vector<std::string>{"port: expected an integer, got string"});
+}
+
+TEST(JsonRecord, RecursiveRecordsRoundTrip) {
+  const std::string text =
+      R"({"name":"root","children":[{"name":"a","children":[]},)"
+      R"({"name":"b","children":[{"name":"c","children":[]}]}]})";
+  TreeNode root = json::Read<TreeNode>(text);
+  ASSERT_EQ(root.children.size(), 2u);
+  EXPECT_EQ(root.children[1].children[0].name, "c");
+  EXPECT_EQ(json::Write(root), text);
+  EXPECT_FALSE(engine::FieldsOf<TreeNode>().hasRefs());
 }

@@ -134,7 +134,8 @@ TEST_F(Cloning, AnUnregisteredComponentIsLeftOutWithAnError) {
   GameObject* copy = Object::Instantiate(original);
   EXPECT_EQ(copy->GetComponent<CloneStranger>(), nullptr);
   EXPECT_NE(copy->GetComponent<CloneLink>(), nullptr);
-  EXPECT_TRUE(log().Contains(LogLevel::Error, "Instantiate: the component class CloneStranger on 'o' is not registered"));
+  EXPECT_TRUE(
+      log().Contains(LogLevel::Error, "Instantiate: the component class CloneStranger on 'o' is not registered"));
 }
 
 const char* kPrefab = R"({"name": "Card", "transform": {"position": {"x": 5, "y": 0, "z": 0}},

@@ -91,7 +91,8 @@ class SceneLoad : public ::testing::Test, protected testsupport::Harness {
 const char* kLogin = R"({
   "objects": [
     {"name": "Canvas", "layer": 5, "tag": "UI",
-     "transform": {"position": {"x": 1, "y": 2, "z": 3}, "rotation": {"x": 0, "y": 90, "z": 0}, "scale": {"x": 2, "y": 2, "z": 2}},
+     "transform": {"position": {"x": 1, "y": 2, "z": 3}, "rotation": {"x": 0, "y": 90, "z": 0},
+                   "scale": {"x": 2, "y": 2, "z": 2}},
      "components": [
        {"type": "LoadPanel", "fields": {
          "title": "main", "count": 3, "tint": {"r": 1, "g": 0.5, "b": 0, "a": 1},
