@@ -155,7 +155,7 @@ class SceneReadContext final : public FieldReadContext {
 class Builder {
  public:
   Builder(const SceneFile& file, const SceneFile::BuildOptions& options)
-      : file_(file), options_(options), assets_(options.assets ? options.assets : defaultAssets()) {}
+      : file_(file), options_(options), assets_(options.assets ? &options.assets : &defaultAssets()) {}
 
   // The roots (inactive) and the active flag each is configured with.
   std::pair<std::vector<Ref<GameObject>>, std::vector<bool>> Run() {
@@ -173,8 +173,8 @@ class Builder {
 
   Object* Resolve(const std::string& text, const RefType& type) const;
   Object* ResolveAsset(const std::string& path, const RefType& type) const {
-    if (!assets_) throw json::JsonError("no asset resolver is installed for {\"asset\": \"" + path + "\"}");
-    Object* asset = assets_(path, type);
+    if (!*assets_) throw json::JsonError("no asset resolver is installed for {\"asset\": \"" + path + "\"}");
+    Object* asset = (*assets_)(path, type);
     if (asset == nullptr) throw json::JsonError("no " + type.name() + " asset '" + path + "'");
     if (!type.accepts(asset)) throw json::JsonError("the asset '" + path + "' is not a " + type.name());
     return asset;
@@ -279,7 +279,7 @@ class Builder {
 
   const SceneFile& file_;
   const SceneFile::BuildOptions& options_;
-  const AssetResolver& assets_;
+  const AssetResolver* assets_;
   std::vector<Node> roots_;
   std::string parentWhere_;
 };

@@ -22,6 +22,8 @@ std::vector<std::string>& Journal() {
   return journal;
 }
 
+struct LoadAsset : Object {};
+
 // A configured behaviour: what its Awake sees shows that fields are read before it runs.
 class LoadPanel : public MonoBehaviour {
  public:
@@ -32,10 +34,12 @@ class LoadPanel : public MonoBehaviour {
   Ref<LoadPanel> peer;
   Ref<Transform> anchor;
   std::vector<Ref<GameObject>> items;
+  Ref<LoadAsset> icon;
 
   static void DeclareFields(FieldList<LoadPanel>& f) {
     f("title", &LoadPanel::title)("count", &LoadPanel::count)("tint", &LoadPanel::tint);
     f("target", &LoadPanel::target)("peer", &LoadPanel::peer)("anchor", &LoadPanel::anchor)("items", &LoadPanel::items);
+    f("icon", &LoadPanel::icon);
   }
 
   std::string seenAtAwake;
@@ -280,6 +284,25 @@ TEST_F(SceneLoad, RegisteredSourcesLoadByNameOrPathAndWinOverBuiltIns) {
   EXPECT_EQ(SceneManager::LoadScene(0).name(), "shared");
 }
 
+TEST_F(SceneLoad, AssetReferencesGoThroughTheSourcesResolver) {
+  auto* asset = New<LoadAsset>();
+  std::vector<std::string> asked;
+  SceneManager::AddSceneSource(
+      "icons", "Assets/icons.scene.json",
+      R"({"objects":[{"name":"A","components":[{"type":"LoadPanel","fields":{"icon":{"asset":"ui/icon"}}}]},)"
+      R"({"name":"B","components":[{"type":"LoadPanel","fields":{"icon":{"asset":"ui/none"}}}]}]})",
+      [&](std::string_view path, const RefType& type) -> Object* {
+        asked.push_back(std::string(path) + ":" + type.name());
+        return path == "ui/icon" ? asset : nullptr;
+      });
+  SceneManager::LoadScene("icons");
+  SceneManager::RemoveSceneSource("icons");
+  EXPECT_EQ(GameObject::Find("A")->GetComponent<LoadPanel>()->icon.get(), asset);
+  EXPECT_FALSE(GameObject::Find("B")->GetComponent<LoadPanel>()->icon);
+  EXPECT_EQ(asked, (std::vector<std::string>{"ui/icon:LoadAsset", "ui/none:LoadAsset"}));
+  EXPECT_TRUE(log().Contains(LogLevel::Error, "B#LoadPanel.icon: no LoadAsset asset 'ui/none'"));
+}
+
 TEST_F(SceneLoad, UnloadSceneAsyncRemovesAnAdditiveSceneButNotTheLastOne) {
   WriteScene("base", OneObject("Base", "base"));
   WriteScene("extra", OneObject("Extra", "extra"));
@@ -363,7 +386,7 @@ TEST_F(SceneLoad, ComponentsAreAddedAndNamedThroughTheRegistry) {
   const ComponentType* type = ComponentRegistry::Find("LoadPanel");
   ASSERT_NE(type, nullptr);
   EXPECT_EQ(ComponentRegistry::TypeOf(added), type);
-  EXPECT_EQ(type->fields().size(), 7u);
+  EXPECT_EQ(type->fields().size(), 8u);
   EXPECT_EQ(ComponentRegistry::Find<LoadDriver>()->name(), "LoadDriver");
   // A second registration under another name keeps the first.
   EXPECT_EQ(ComponentRegistry::Register<LoadPanel>("Other").name(), "LoadPanel");
