@@ -253,7 +253,11 @@ int Dispatch(lua_State* L, const FunctionData<F...>& data, T* self, int first, s
         lua_pushboolean(L, 0);
         return 1;
       }
-      ThrowNoOverload(L, data.name, first);
+      // One form takes that many arguments: its conversion names the argument that does not fit.
+      int sameCount = 0;
+      ((FormTraits<IsMethod, F>::Params::size == static_cast<size_t>(argc) ? (best = static_cast<int>(I), ++sameCount) : 0),
+       ...);
+      if (sameCount != 1) ThrowNoOverload(L, data.name, first);
     }
     int results = 0;
     ((static_cast<int>(I) == best ? (results = CallForm<IsMethod>(L, std::get<I>(data.forms), self, first), 0) : 0),

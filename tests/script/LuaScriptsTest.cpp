@@ -1,0 +1,75 @@
+// Runs every script in tests/lua/ through the real bindings (engine types bound, an engine on a
+// manual clock). A script passes when it runs to its end without an error.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "script/Lua.h"
+#include "tests/support/Harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path LuaFolder() { return fs::path(VANTARO_SOURCE_DIR) / "tests" / "lua"; }
+
+std::vector<std::string> LuaFiles() {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(LuaFolder(), error))
+    if (entry.path().extension() == ".lua") files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Helpers every test script can use.
+constexpr const char* kPrelude = R"(
+function check(condition, message)
+  if not condition then error(message or 'check failed', 2) end
+end
+function near(a, b, eps) return math.abs(a - b) <= (eps or 1e-4) end
+function expect_error(fragment, f, ...)
+  local ok, err = pcall(f, ...)
+  if ok then error("expected an error containing '" .. fragment .. "'", 2) end
+  if not string.find(tostring(err), fragment, 1, true) then
+    error("error '" .. tostring(err) .. "' does not contain '" .. fragment .. "'", 2)
+  end
+end
+)";
+
+// The host side of the scripts: frames on the manual clock.
+struct TestHost {};
+
+class LuaScript : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(LuaScript, RunsWithoutErrors) {
+  testsupport::Harness harness;
+  script::State state;
+  script::Bindings::RegisterEngine(state);
+  script::Class<TestHost>(state, "TestHost")
+      .StaticMethod("Step", [&harness](std::optional<double> seconds) { harness.Step(seconds.value_or(1.0 / 60.0)); })
+      .StaticMethod("LogContains", [&harness](const std::string& fragment) { return harness.log().Contains(fragment); });
+  state.DoString(kPrelude, "=prelude");
+
+  std::ifstream in(LuaFolder() / GetParam(), std::ios::binary);
+  ASSERT_TRUE(in) << GetParam();
+  std::stringstream source;
+  source << in.rdbuf();
+  const auto error = state.TryDoString(source.str(), "@" + GetParam());
+  EXPECT_FALSE(error.has_value()) << *error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LuaScript, ::testing::ValuesIn(LuaFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = fs::path(info.param).stem().string();
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+}  // namespace
