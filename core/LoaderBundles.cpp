@@ -88,8 +88,7 @@ void Loader::LoadManifest() {
   bundle->Unload(false);
   if (loaded == nullptr)
     throw std::runtime_error("LoadManifest: '" + path + "' holds no asset \"" + std::string(kManifestAsset) + "\"");
-  if (engine::AssetBundleManifest* previous = manifest.get(); previous != nullptr && previous != loaded)
-    engine::Resources::Release(previous);
+  if (engine::AssetBundleManifest* previous = manifest.get()) engine::Resources::Release(previous);
   manifest = engine::Ref<engine::AssetBundleManifest>(loaded);
 }
 
