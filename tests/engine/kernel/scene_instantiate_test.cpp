@@ -34,10 +34,14 @@ class CloneLink : public MonoBehaviour {
   void Awake() override { seenAtAwake = label + (partner ? "+" + partner->label : std::string()); }
 };
 
+// Declares nothing itself: it has its base class's fields.
+class CloneLinkChild : public CloneLink {};
+
 // Never registered: Instantiate cannot make one.
 class CloneStranger : public MonoBehaviour {};
 
 ENGINE_COMPONENT(CloneLink);
+ENGINE_COMPONENT(CloneLinkChild);
 
 class Cloning : public ::testing::Test, protected testsupport::Harness {};
 
@@ -125,6 +129,20 @@ TEST_F(Cloning, AParentKeepsLocalValuesAndAComponentCopyIsTheCopysComponent) {
 
   EXPECT_EQ(Object::Instantiate<GameObject>(nullptr), nullptr);
   EXPECT_TRUE(log().Contains(LogLevel::Error, "Instantiate: the object to instantiate is null."));
+}
+
+TEST_F(Cloning, ASubclassWithoutItsOwnDeclarationCopiesItsBasesFields) {
+  GameObject* original = GameObject::Create("o");
+  auto* child = original->AddComponent<CloneLinkChild>();
+  child->label = "inherited";
+  child->partner = child;
+  GameObject* copy = Object::Instantiate(original);
+  auto* copied = copy->GetComponent<CloneLinkChild>();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->typeName(), "CloneLinkChild");
+  EXPECT_EQ(copied->label, "inherited");
+  EXPECT_EQ(copied->partner.get(), copied);
+  EXPECT_EQ(ComponentRegistry::Find<CloneLinkChild>()->fields().size(), 5u);
 }
 
 TEST_F(Cloning, AnUnregisteredComponentIsLeftOutWithAnError) {
