@@ -267,6 +267,28 @@ TEST_F(LoaderBundlesTest, ABundleThatCannotBeLoadedGivesBackItsDependencies) {
   EXPECT_TRUE(LoadedBundleNames().empty());
 }
 
+TEST_F(LoaderBundlesTest, ADependencyCycleEndsInAnErrorAndUnloadsSymmetrically) {
+  // The packer refuses cycles, so this manifest bundle is written by hand: a -> b -> a.
+  engine::bundle::Index index;
+  index.name = "Android";
+  index.assets.push_back({"AssetBundleManifest", "AssetBundleManifest.manifest.json", engine::AssetKind::Manifest,
+                          "assets/AssetBundleManifest.manifest.json"});
+  std::string indexText = engine::bundle::WriteIndex(index);
+  std::string manifestText = engine::bundle::WriteManifest({{"a.ab", {"b.ab"}, ""}, {"b.ab", {"a.ab"}, ""}});
+  engine::zip::Writer writer;
+  writer.Add(engine::bundle::kIndexEntry, std::vector<uint8_t>(indexText.begin(), indexText.end()), true);
+  writer.Add(index.assets[0].entry, std::vector<uint8_t>(manifestText.begin(), manifestText.end()), true);
+  Write(loader_->LocalAssetPath + "/Android", writer.Finish());
+
+  loader_->LoadManifest();
+  ASSERT_NE(loader_->LoadAssetBundle("a"), nullptr);
+  EXPECT_TRUE(log().Contains(LogLevel::Error, "dependency cycle"));
+  EXPECT_EQ(Counts(*loader_), (Table{{"a.ab", 2}, {"b.ab", 1}}));
+  loader_->UnLoadBundle("a");
+  EXPECT_EQ(Counts(*loader_), (Table{}));
+  EXPECT_TRUE(LoadedBundleNames().empty());
+}
+
 TEST_F(LoaderBundlesTest, GetLuaMapsModuleNamesToTheirLastSegment) {
   EXPECT_FALSE(loader_->luas);
   EXPECT_EQ(loader_->GetLua("ui.login.LoginView"), "return 'login view'");  // loads the table
