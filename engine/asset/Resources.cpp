@@ -95,7 +95,31 @@ struct Found {
   std::string name;
 };
 
+bool SearchFile(std::string_view path, AssetKind kind, Found& out);
+
+// Hits of earlier searches, so loading a cached asset again costs a look-up and a stat rather
+// than folder listings. Keyed by the store root too: tests and restarts change it.
+std::unordered_map<std::string, Found>& FoundFiles() {
+  static std::unordered_map<std::string, Found> found;
+  return found;
+}
+
 bool FindFile(std::string_view path, AssetKind kind, Found& out) {
+  std::string key = Resources::root() + '\n' + std::string(path) + '\n' + AssetKindName(kind);
+  auto& memo = FoundFiles();
+  if (auto it = memo.find(key); it != memo.end()) {
+    if (fs::IsFile(fs::Join(Resources::root(), it->second.file))) {
+      out = it->second;
+      return true;
+    }
+    memo.erase(it);
+  }
+  if (!SearchFile(path, kind, out)) return false;
+  memo.emplace(std::move(key), out);
+  return true;
+}
+
+bool SearchFile(std::string_view path, AssetKind kind, Found& out) {
   std::vector<std::string> segments;
   if (!Segments(path, false, segments)) return false;
   std::string folder;
