@@ -33,7 +33,8 @@ struct Convert<ComponentType> {
   static void Push(lua_State* L, const ComponentType& type) { Convert<std::string>::Push(L, type.name); }
   static ComponentType From(lua_State* L, int index) {
     if (lua_type(L, index) == LUA_TTABLE && lua_getmetatable(L, index)) {
-      lua_getfield(L, -1, "__class");
+      lua_pushliteral(L, "__class");
+      lua_rawget(L, -2);
       const auto* cls = static_cast<const detail::ClassInfo*>(lua_touserdata(L, -1));
       lua_pop(L, 2);
       if (cls != nullptr) return ComponentType{cls->name};
@@ -76,7 +77,7 @@ void CollectInChildren(const GameObject* root, std::string_view name, bool inclu
       }
     }
   }
-  if (!visit && !includeInactive) return;
+  if (!visit) return;
   for (Transform* child : root->transform()->children()) {
     CollectInChildren(child->gameObject(), name, includeInactive, first, out);
     if (first && !out.empty()) return;
@@ -115,6 +116,17 @@ GameObject& ObjectOf(const Component& component) {
   return *go;
 }
 
+Object* Instantiate(const Object* original, Transform* parent) {
+  if (original == nullptr) throw Error("the object to instantiate is null");
+  return Object::InstantiateObject(original, parent);
+}
+
+Transform* RootOf(Object* copy) {
+  if (auto* go = dynamic_cast<GameObject*>(copy)) return go->transform();
+  if (auto* component = dynamic_cast<Component*>(copy)) return component->transform();
+  return nullptr;
+}
+
 struct DebugClass {};
 
 void BindObject(State& s) {
@@ -123,7 +135,15 @@ void BindObject(State& s) {
       .Method("GetInstanceID", &Object::GetInstanceID)
       .StaticMethod("Destroy", [](Object* object, std::optional<float> delay) { Object::Destroy(object, delay.value_or(0.0f)); })
       .StaticMethod("DestroyImmediate", [](Object* object) { Object::DestroyImmediate(object); })
-      .StaticMethod("DontDestroyOnLoad", [](Object* object) { Object::DontDestroyOnLoad(object); });
+      .StaticMethod("DontDestroyOnLoad", [](Object* object) { Object::DontDestroyOnLoad(object); })
+      // (original), (original, parent), (original, position, rotation[, parent]).
+      .StaticMethod("Instantiate", [](const Object* original) { return Instantiate(original, nullptr); },
+                    [](const Object* original, Transform* parent) { return Instantiate(original, parent); },
+                    [](const Object* original, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+                      Object* copy = Instantiate(original, parent);
+                      if (Transform* t = RootOf(copy)) t->SetPositionAndRotation(position, rotation);
+                      return copy;
+                    });
 }
 
 void BindGameObject(State& s) {

@@ -133,12 +133,19 @@ int SearcherThunk(lua_State* L) {
 char kFileSearchersKey;
 char kCustomSearcherCountKey;
 
+// package.searchers, read without metamethods.
 void PushSearchers(lua_State* L) {
   luaL_getsubtable(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
-  lua_getfield(L, -1, LUA_LOADLIBNAME);
-  lua_getfield(L, -1, "searchers");
+  lua_pushliteral(L, LUA_LOADLIBNAME);
+  lua_rawget(L, -2);
+  lua_pushliteral(L, "searchers");
+  lua_rawget(L, -2);
   lua_remove(L, -2);
   lua_remove(L, -2);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    throw ScriptError("package.searchers is not a table");
+  }
 }
 
 }  // namespace

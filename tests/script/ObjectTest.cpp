@@ -9,6 +9,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/MonoBehaviour.h"
 #include "engine/object/Transform.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "script/Lua.h"
 #include "tests/script/ScriptTesting.h"
 #include "tests/support/Harness.h"
@@ -35,6 +36,7 @@ class Hidden : public engine::MonoBehaviour {
 class ObjectTest : public ::testing::Test, protected testsupport::Harness {
  protected:
   void SetUp() override {
+    engine::ComponentRegistry::Register<Probe>("Probe");
     script::Bindings::RegisterEngine(s);
     script::Class<Probe>(s, "Probe").Base<engine::MonoBehaviour>().Field("hits", &Probe::hits).Method("Hit", &Probe::Hit);
   }
@@ -119,6 +121,25 @@ TEST_F(ObjectTest, ComponentsComeBackAsTheirBoundClass) {
   EXPECT_TRUE(script::Eval<bool>(s, "local all = go:GetComponentsInChildren('Probe') return #all == 1 and rawequal(all[1], p)"));
   s.DoString("p.enabled = false");
   EXPECT_FALSE(probe->enabled());
+}
+
+TEST_F(ObjectTest, AddComponentByNameAndInstantiate) {
+  s.DoString(R"(
+    go = GameObject('spawner')
+    p = go:AddComponent('Probe')
+    p.hits = 4
+    copy = Object.Instantiate(go)
+    holder = GameObject('holder')
+    placed = GameObject.Instantiate(go, Vector3(1, 2, 3), Quaternion.identity, holder.transform)
+  )");
+  EXPECT_TRUE(script::Eval<bool>(s, "return rawequal(go:GetComponent(Probe), p) and p.hits == 4"));
+  EXPECT_TRUE(script::Eval<bool>(s, R"(
+    local cp = copy:GetComponent('Probe')
+    return copy.name == 'spawner(Clone)' and cp ~= nil and not rawequal(cp, p)
+       and rawequal(placed.transform.parent, holder.transform) and placed.transform.position == Vector3(1, 2, 3))"));
+  EXPECT_TRUE(script::Eval<bool>(s, "return go:AddComponent('NoSuchType') == nil"));
+  EXPECT_TRUE(log().Contains(LogLevel::Error, "NoSuchType"));
+  EXPECT_SCRIPT_ERROR(s, "Object.Instantiate(nil)", "the object to instantiate is null");
 }
 
 TEST_F(ObjectTest, DestroyAtTheEndOfTheFrame) {
