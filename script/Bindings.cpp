@@ -12,6 +12,7 @@ namespace script {
 namespace detail {
 void RegisterValueTypes(State& state);
 void RegisterEngineObjects(State& state);
+void RegisterAssets(State& state);
 }  // namespace detail
 
 namespace {
@@ -46,6 +47,7 @@ bool Bindings::Has(std::string_view module) {
 void Bindings::RegisterEngine(State& state) {
   detail::RegisterValueTypes(state);
   detail::RegisterEngineObjects(state);
+  detail::RegisterAssets(state);
 }
 
 void Bindings::RegisterAll(State& state) {

@@ -28,8 +28,9 @@ class Bindings {
   // Binds the engine types (RegisterEngine) and then every added module, in the order added.
   // A State is filled once; further calls for the same State do nothing.
   static void RegisterAll(State& state);
-  // The engine's value types, objects, Time and Debug (script/ValueBindings.cpp and
-  // script/EngineBindings.cpp). Called by RegisterAll; tests may call it alone.
+  // The engine's value types, objects, assets, Time and Debug (script/ValueBindings.cpp,
+  // script/EngineBindings.cpp, script/AssetBindings.cpp). Called by RegisterAll; tests may call
+  // it alone.
   static void RegisterEngine(State& state);
   // Whether a module of that name has been added.
   static bool Has(std::string_view module);
