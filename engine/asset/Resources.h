@@ -12,7 +12,8 @@
 // it is held (Hold/Release counts, e.g. by the script binding or a long-lived owner), or is
 // referenced by a configured field of a component of a live scene object (loaded scenes and
 // DontDestroyOnLoad), or is referenced from another asset in use (a material's textures, a
-// sprite's texture, an atlas's sprites, a prefab's fields). Plain pointers and Refs held
+// sprite's texture, an atlas's sprites; a prefab names its assets and loads them again when
+// instantiated). Plain pointers and Refs held
 // elsewhere do not count: code that keeps a loaded asset across UnloadUnusedAssets holds it.
 // Assets made by code (New<Texture2D>(...)) are never touched. A destroyed asset is loaded again
 // by the next Load.
