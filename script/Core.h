@@ -43,10 +43,17 @@ struct StateCore : std::enable_shared_from_this<StateCore> {
   void Finish() noexcept;
 };
 
+// Frees the registry references of Lua functions that C++ has let go of (LuaFunction's
+// destructor only queues them, so no destructor ever calls into the runtime). `L` must be the
+// thread running now, or the main thread outside any call.
+void ReleaseDroppedFunctions(lua_State* L, StateData& data) noexcept;
+
 // Marks one call from C++ into the runtime; the last one out frees a runtime closed meanwhile.
 class EntryScope {
  public:
-  explicit EntryScope(StateCore& core) noexcept : core_(core) { ++core_.depth; }
+  explicit EntryScope(StateCore& core) noexcept : core_(core) {
+    if (core_.depth++ == 0 && core_.L != nullptr) ReleaseDroppedFunctions(core_.L, *core_.data);
+  }
   ~EntryScope() {
     if (--core_.depth == 0 && core_.closed && core_.L != nullptr) core_.Finish();
   }
@@ -149,6 +156,7 @@ struct StateData {
   int objects = LUA_NOREF;      // weak table: Ref id -> userdata (identity of engine objects)
   int sharedObjects = LUA_NOREF;  // weak table: pointer -> userdata (identity of shared records)
   int payloadMeta = LUA_NOREF;  // metatable whose __gc destroys a Payload
+  std::vector<int> droppedFunctions;  // registry references waiting for ReleaseDroppedFunctions
 
   // A stable C string with the text (names used in messages).
   const char* Intern(std::string_view text);

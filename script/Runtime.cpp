@@ -708,6 +708,7 @@ void InitBinding(lua_State* L, StateData& data) {
 
 LuaFunction::LuaFunction(lua_State* L, int index) {
   detail::StateData& data = detail::Data(L);
+  detail::ReleaseDroppedFunctions(L, data);
   core_ = data.core->shared_from_this();
   identity_ = lua_topointer(L, index);
   lua_pushvalue(L, index);
@@ -715,10 +716,20 @@ LuaFunction::LuaFunction(lua_State* L, int index) {
 }
 
 LuaFunction::~LuaFunction() {
-  if (!core_->closed && core_->L != nullptr) luaL_unref(core_->L, LUA_REGISTRYINDEX, ref_);
+  if (core_->closed || core_->data == nullptr) return;  // the registry goes with the runtime
+  try {
+    core_->data->droppedFunctions.push_back(ref_);
+  } catch (...) {
+    // Out of memory: the reference stays until the State closes.
+  }
 }
 
 namespace detail {
+void ReleaseDroppedFunctions(lua_State* L, StateData& data) noexcept {
+  for (int ref : data.droppedFunctions) luaL_unref(L, LUA_REGISTRYINDEX, ref);
+  data.droppedFunctions.clear();
+}
+
 bool IsAlive(const LuaFunction& function) noexcept { return function.alive(); }
 const void* IdentityOf(const LuaFunction& function) noexcept { return function.identity(); }
 const StateCore* CoreOf(const LuaFunction& function) noexcept { return &function.core(); }

@@ -56,7 +56,8 @@ class CallbackTest : public ::testing::Test {
         .Field("timers", &Holder::timers)
         .Method("RegTimer", [](Holder& h, Callback<void()> cb) { h.timers.Add(std::move(cb)); })
         .Method("RemoveTimer", [](Holder& h, Callback<void()> cb) { return h.timers.Remove(cb); })
-        .Method("RegPause", [](Holder& h, Callback<void(bool)> cb) { h.pauses.Add(std::move(cb)); });
+        .Method("RegPause", [](Holder& h, Callback<void(bool)> cb) { h.pauses.Add(std::move(cb)); })
+        .Method("Run", [](Holder&, Callback<void(int)> cb, int value) { cb(value); });
     state->DoString("H = Holder.Instance log = {}");
   }
 
@@ -136,6 +137,14 @@ TEST_F(CallbackTest, CallbacksDieWithTheirState) {
   holder.timers.Clear();
 }
 
+TEST_F(CallbackTest, DroppedCallbacksReleaseTheirFunctions) {
+  // Each assignment drops the previous callback; its registry slot is reused, not piled up.
+  const int before = script::Eval<int>(*state, "return #debug.getregistry()");
+  state->DoString("for i = 1, 2000 do H.none = function() return i end end");
+  holder.none = nullptr;
+  EXPECT_LE(script::Eval<int>(*state, "return #debug.getregistry()"), before + 2);
+}
+
 TEST_F(CallbackTest, PushedBackAsTheSameFunction) {
   state->DoString("f = function() end H.none = f");
   EXPECT_TRUE(script::Eval<bool>(*state, "return rawequal(H.none, f)"));
@@ -181,6 +190,26 @@ TEST_F(CallbackTest, EntriesAddedWhileInvokingRunNextTime) {
   EXPECT_EQ(script::GetGlobal<int>(*state, "n"), 1);
   holder.pauses.Invoke(false);
   EXPECT_EQ(script::GetGlobal<int>(*state, "n"), 102);
+}
+
+TEST_F(CallbackTest, CallbacksFromInsideCoroutines) {
+  LogCapture log;
+  // A bound call inside a coroutine makes, calls and drops a callback; errors stay in the coroutine.
+  EXPECT_TRUE(script::Eval<bool>(*state, R"(
+    local co = coroutine.create(function()
+      local got
+      H:Run(function(v) got = v end, 5)
+      coroutine.yield(got)
+      H:Run('not a function', 1)
+    end)
+    local ok1, v = coroutine.resume(co)
+    local ok2, err = coroutine.resume(co)
+    collectgarbage()
+    return ok1 and v == 5 and not ok2 and err:find('function expected', 1, true) ~= nil)"));
+  // A callback cannot yield across C++: the attempt is logged as its error.
+  state->DoString("co = coroutine.wrap(function() H:Run(function() coroutine.yield() end, 1) return 'done' end)");
+  EXPECT_EQ(script::Eval<std::string>(*state, "return co()"), "done");
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "attempt to yield"));
 }
 
 TEST(CallbackList, CppEntriesCompareByCopy) {
