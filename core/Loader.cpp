@@ -5,7 +5,7 @@
 #include "core/ABInfo.h"
 #include "core/GameLaunch.h"
 #include "engine/io/Files.h"
-#include "engine/json/Value.h"
+#include "engine/json/Json.h"
 #include "engine/log/Log.h"
 #include "engine/web/WebRequest.h"
 
@@ -13,12 +13,7 @@ namespace vantaro {
 namespace {
 
 Loader::ChannelConfig ParseChannelConfig(std::string_view text) {
-  engine::json::Value root = engine::json::Parse(text);
-  if (!root.isObject()) throw engine::json::JsonError("the channel configuration must be a JSON object");
-  Loader::ChannelConfig config;
-  if (const auto& v = root["environment"]; !v.isNull()) config.environment = v.AsString();
-  if (const auto& v = root["loginSDK"]; !v.isNull()) config.loginSDK = v.AsString();
-  return config;
+  return engine::json::Read<Loader::ChannelConfig>(text);
 }
 
 // The fetch that both the manifest and the channel configuration go through: GET `path` (a URL or

@@ -20,6 +20,7 @@
 
 #include "core/MonoSingleton.h"
 #include "core/VersionConfig.h"
+#include "engine/json/Fields.h"
 #include "engine/json/OrderedMap.h"
 #include "engine/object/Ref.h"
 #include "engine/task/Task.h"
@@ -44,6 +45,10 @@ class Loader : public MonoSingleton<Loader> {
   struct ChannelConfig {
     std::string environment;
     std::string loginSDK;
+
+    static void DeclareFields(engine::FieldList<ChannelConfig>& f) {
+      f("environment", &ChannelConfig::environment)("loginSDK", &ChannelConfig::loginSDK);
+    }
   };
 
   using TextCallback = std::function<void(const std::string&)>;

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/json/Value.h"
+#include "engine/json/Json.h"
 
 namespace vantaro {
 
@@ -36,26 +36,8 @@ std::stack<DownLoadFileInfo> VersionConfig::CompareVersion(const VersionConfig& 
   return stack;
 }
 
-std::string VersionConfig::ToFileText() const {
-  engine::json::Value root = engine::json::Value::EmptyObject();
-  root.Set("resVersion", resVersion);
-  // The names are unique already, so members are appended without Set's look-up.
-  auto& files = root.Set("fileList", engine::json::Value::EmptyObject()).MutableMembers();
-  files.reserve(fileList.size());
-  for (const auto& [name, digest] : fileList) files.push_back({name, digest});
-  return root.Dump() + "\n";
-}
+std::string VersionConfig::ToFileText() const { return engine::json::Write(*this) + "\n"; }
 
-VersionConfig VersionConfig::Parse(std::string_view text) {
-  engine::json::Value root = engine::json::Parse(text);
-  if (!root.isObject()) throw engine::json::JsonError("a manifest must be a JSON object");
-  VersionConfig config;
-  if (const auto& version = root["resVersion"]; !version.isNull()) config.resVersion = version.AsInt64();
-  if (const auto& files = root["fileList"]; !files.isNull()) {
-    if (!files.isObject()) throw engine::json::JsonError("fileList must be a JSON object");
-    for (const auto& member : files.members()) config.fileList.insert_or_assign(member.key, member.value.AsString());
-  }
-  return config;
-}
+VersionConfig VersionConfig::Parse(std::string_view text) { return engine::json::Read<VersionConfig>(text); }
 
 }  // namespace vantaro

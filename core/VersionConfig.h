@@ -6,6 +6,7 @@
 #include <stack>
 #include <string>
 
+#include "engine/json/Fields.h"
 #include "engine/json/OrderedMap.h"
 
 namespace vantaro {
@@ -32,6 +33,10 @@ class VersionConfig {
  public:
   int64_t resVersion = 0;
   engine::OrderedMap<std::string, std::string> fileList;
+
+  static void DeclareFields(engine::FieldList<VersionConfig>& f) {
+    f("resVersion", &VersionConfig::resVersion)("fileList", &VersionConfig::fileList);
+  }
 
   // Throws std::invalid_argument when the name is present already.
   void AddFile(const std::string& fileName, const std::string& fileMD5);
