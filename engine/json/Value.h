@@ -32,34 +32,24 @@ struct Member;
 
 class Value {
  public:
-  Value() noexcept {}
-  Value(std::nullptr_t) noexcept {}
-  explicit Value(Type type) noexcept : type_(type) {}
-  Value(bool b) noexcept : type_(Type::Bool), bool_(b) {}
+  // Defined after Member below: their member initialisation needs Member complete.
+  Value() noexcept;
+  Value(std::nullptr_t) noexcept;
+  explicit Value(Type type) noexcept;
+  Value(bool b) noexcept;
   template <class I>
     requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-  Value(I i) noexcept : type_(Type::Number) {
-    if constexpr (std::is_signed_v<I>) {
-      number_ = Number::Int;
-      int_ = i;
-    } else if (static_cast<uint64_t>(i) <= static_cast<uint64_t>(INT64_MAX)) {
-      number_ = Number::Int;
-      int_ = static_cast<int64_t>(i);
-    } else {
-      number_ = Number::UInt;
-      uint_ = i;
-    }
-  }
-  Value(double d) noexcept : type_(Type::Number), number_(Number::Double), double_(d) {}
+  Value(I i) noexcept;
+  Value(double d) noexcept;
   // A float keeps its shortest decimal form: Value(0.1f).Dump() is "0.1", not "0.10000000149011612".
   Value(float f) noexcept;
-  Value(const char* s) : type_(Type::String), string_(s) {}
-  Value(char* s) : type_(Type::String), string_(s) {}
+  Value(const char* s);
+  Value(char* s);
   // Other pointers would silently become booleans.
   template <class T>
   Value(T*) = delete;
-  Value(std::string_view s) : type_(Type::String), string_(s) {}
-  Value(std::string s) noexcept : type_(Type::String), string_(std::move(s)) {}
+  Value(std::string_view s);
+  Value(std::string s) noexcept;
 
   Value(const Value&);
   Value(Value&&) noexcept;
@@ -67,8 +57,8 @@ class Value {
   Value& operator=(Value&&) noexcept;
   ~Value();
 
-  static Value EmptyObject() { return Value(Type::Object); }
-  static Value EmptyArray() { return Value(Type::Array); }
+  static Value EmptyObject();
+  static Value EmptyArray();
 
   // ---- kind ----
   Type type() const { return type_; }
@@ -146,6 +136,32 @@ struct Member {
   std::string key;
   Value value;
 };
+
+inline Value::Value() noexcept {}
+inline Value::Value(std::nullptr_t) noexcept {}
+inline Value::Value(Type type) noexcept : type_(type) {}
+inline Value::Value(bool b) noexcept : type_(Type::Bool), bool_(b) {}
+template <class I>
+  requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
+inline Value::Value(I i) noexcept : type_(Type::Number) {
+  if constexpr (std::is_signed_v<I>) {
+    number_ = Number::Int;
+    int_ = i;
+  } else if (static_cast<uint64_t>(i) <= static_cast<uint64_t>(INT64_MAX)) {
+    number_ = Number::Int;
+    int_ = static_cast<int64_t>(i);
+  } else {
+    number_ = Number::UInt;
+    uint_ = i;
+  }
+}
+inline Value::Value(double d) noexcept : type_(Type::Number), number_(Number::Double), double_(d) {}
+inline Value::Value(const char* s) : type_(Type::String), string_(s) {}
+inline Value::Value(char* s) : type_(Type::String), string_(s) {}
+inline Value::Value(std::string_view s) : type_(Type::String), string_(s) {}
+inline Value::Value(std::string s) noexcept : type_(Type::String), string_(std::move(s)) {}
+inline Value Value::EmptyObject() { return Value(Type::Object); }
+inline Value Value::EmptyArray() { return Value(Type::Array); }
 
 // Parses one JSON value (surrounding white space and a leading UTF-8 byte-order mark allowed).
 // Throws JsonError with the position and reason for text that is not JSON.
