@@ -513,6 +513,7 @@ struct Convert<engine::Ref<T>> {
 template <class T>
 struct Convert<std::shared_ptr<T>> {
   using U = std::remove_cv_t<T>;
+  static_assert(!std::is_base_of_v<engine::Object, U>, "engine objects are owned by the engine: pass T* or Ref<T>");
   static void Push(lua_State* L, const std::shared_ptr<T>& value) {
     if (value == nullptr) {
       lua_pushnil(L);

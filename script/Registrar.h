@@ -34,7 +34,11 @@
 //   and the script receives them as extra return values in that order.
 // - C++ exceptions thrown by a bound callable become Lua errors with their what() text.
 // - Engine objects (engine::Object types) are held by Ref; other classes by value, by
-//   std::shared_ptr or borrowed, according to what the C++ side pushes (see Convert.h).
+//   std::shared_ptr or borrowed, according to what the C++ side pushes (see Convert.h). A bound
+//   callable that returns a record by value or by reference (T, T&, const T&) gives the script a
+//   copy; return std::shared_ptr<T> (or T* for an instance that outlives the State, such as a
+//   Singleton) when the script must see the C++ instance itself.
+// - Constructors return T, std::shared_ptr<T>, or (engine objects) the new object's pointer.
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
