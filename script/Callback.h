@@ -74,10 +74,6 @@ class Callback<R(Args...)> {
 
   // The Lua function behind the callback, if it was made from one.
   const LuaFunction* lua() const noexcept { return impl_ ? impl_->lua.get() : nullptr; }
-  const std::shared_ptr<const LuaFunction>& luaShared() const noexcept {
-    static const std::shared_ptr<const LuaFunction> none;
-    return impl_ ? impl_->lua : none;
-  }
 
   friend bool operator==(const Callback& a, const Callback& b) noexcept {
     if (a.impl_ == b.impl_) return true;

@@ -452,9 +452,67 @@ void BindDateTime(State& s) {
       .Operator(Op::ToString, [](const DateTime& dt) { return dt.ToString(); });
 }
 
+void BindMathf(State& s) {
+  using engine::Mathf;
+  // Integer and float forms where the engine has both: integers pick the integer form.
+  Class<Mathf>(s, "Mathf")
+      .StaticProperty("PI", [] { return Mathf::PI; })
+      .StaticProperty("Deg2Rad", [] { return Mathf::Deg2Rad; })
+      .StaticProperty("Rad2Deg", [] { return Mathf::Rad2Deg; })
+      .StaticProperty("Infinity", [] { return Mathf::Infinity; })
+      .StaticProperty("NegativeInfinity", [] { return Mathf::NegativeInfinity; })
+      .StaticProperty("Epsilon", [] { return Mathf::Epsilon; })
+      .StaticMethod("Sin", &Mathf::Sin)
+      .StaticMethod("Cos", &Mathf::Cos)
+      .StaticMethod("Tan", &Mathf::Tan)
+      .StaticMethod("Asin", &Mathf::Asin)
+      .StaticMethod("Acos", &Mathf::Acos)
+      .StaticMethod("Atan", &Mathf::Atan)
+      .StaticMethod("Atan2", &Mathf::Atan2)
+      .StaticMethod("Sqrt", &Mathf::Sqrt)
+      .StaticMethod("Pow", &Mathf::Pow)
+      .StaticMethod("Exp", &Mathf::Exp)
+      .StaticMethod("Log", [](float f) { return Mathf::Log(f); }, [](float f, float base) { return Mathf::Log(f, base); })
+      .StaticMethod("Log10", &Mathf::Log10)
+      .StaticMethod("Abs", [](int v) { return Mathf::Abs(v); }, [](float f) { return Mathf::Abs(f); })
+      .StaticMethod("Min", [](int a, int b) { return Mathf::Min(a, b); }, [](float a, float b) { return Mathf::Min(a, b); })
+      .StaticMethod("Max", [](int a, int b) { return Mathf::Max(a, b); }, [](float a, float b) { return Mathf::Max(a, b); })
+      .StaticMethod("Sign", &Mathf::Sign)
+      .StaticMethod("Floor", &Mathf::Floor)
+      .StaticMethod("Ceil", &Mathf::Ceil)
+      .StaticMethod("Round", &Mathf::Round)
+      .StaticMethod("FloorToInt", &Mathf::FloorToInt)
+      .StaticMethod("CeilToInt", &Mathf::CeilToInt)
+      .StaticMethod("RoundToInt", &Mathf::RoundToInt)
+      .StaticMethod("Clamp", [](int v, int lo, int hi) { return Mathf::Clamp(v, lo, hi); },
+                    [](float v, float lo, float hi) { return Mathf::Clamp(v, lo, hi); })
+      .StaticMethod("Clamp01", &Mathf::Clamp01)
+      .StaticMethod("Lerp", &Mathf::Lerp)
+      .StaticMethod("LerpUnclamped", &Mathf::LerpUnclamped)
+      .StaticMethod("InverseLerp", &Mathf::InverseLerp)
+      .StaticMethod("MoveTowards", &Mathf::MoveTowards)
+      .StaticMethod("SmoothStep", &Mathf::SmoothStep)
+      .StaticMethod("Approximately", &Mathf::Approximately)
+      .StaticMethod("Repeat", &Mathf::Repeat)
+      .StaticMethod("PingPong", &Mathf::PingPong)
+      .StaticMethod("DeltaAngle", &Mathf::DeltaAngle)
+      .StaticMethod("LerpAngle", &Mathf::LerpAngle)
+      .StaticMethod("MoveTowardsAngle", &Mathf::MoveTowardsAngle)
+      .StaticMethod("IsPowerOfTwo", &Mathf::IsPowerOfTwo)
+      .StaticMethod("NextPowerOfTwo", &Mathf::NextPowerOfTwo)
+      .StaticMethod("ClosestPowerOfTwo", &Mathf::ClosestPowerOfTwo)
+      .StaticMethod("SmoothDamp", [](float current, float target, float velocity, float smoothTime,
+                                     std::optional<float> maxSpeed, std::optional<float> deltaTime) {
+        const float result = Mathf::SmoothDamp(current, target, velocity, smoothTime,
+                                               maxSpeed.value_or(Mathf::Infinity), deltaTime.value_or(0.02f));
+        return std::tuple(result, velocity);
+      });
+}
+
 }  // namespace
 
 void RegisterValueTypes(State& state) {
+  BindMathf(state);
   BindVector2(state);
   BindVector2Int(state);
   BindVector3(state);

@@ -85,3 +85,11 @@ check(rect:Overlaps(Rect(5, 5, 1, 1)), 'Overlaps')
 expect_error("Vector3 has no member 'w'", function() return Vector3.one.w end)
 expect_error("Vector3 has no member 'Foo'", function() return Vector3.Foo end)
 expect_error("Vector3.magnitude is read-only", function() local t = Vector3.one t.magnitude = 2 end)
+
+-- Mathf: integer arguments pick the integer forms.
+check(math.type(Mathf.Clamp(15, 0, 10)) == 'integer' and Mathf.Clamp(15, 0, 10) == 10, 'integer Clamp')
+check(Mathf.Clamp(0.5, 0, 1) == 0.5 and math.type(Mathf.Max(1.5, 2)) == 'float', 'float forms')
+check(Mathf.RoundToInt(2.5) == 2 and Mathf.RoundToInt(3.5) == 4, 'RoundToInt rounds halves to even')
+check(near(Mathf.Deg2Rad * 180, math.pi), 'constants')
+local value, speed = Mathf.SmoothDamp(0, 10, 0, 0.3, nil, 0.1)
+check(value > 0 and speed > 0, 'SmoothDamp outs')
