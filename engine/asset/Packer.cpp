@@ -321,7 +321,8 @@ PackReport PackBundles(const std::string& srcDir, const std::string& outDir) {
     version["fileList"] = std::move(fileList);
     std::string versionText = version.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 
-    for (const auto& [name, md5] : digests) {
+    for (const auto& entry : digests) {
+      const std::string& name = entry.first;
       auto it = std::find_if(built.begin(), built.end(), [&](const Built& b) { return b.name == name; });
       fs::AtomicReplace(fs::Join(outDir, name), it->bytes.data(), it->bytes.size());
       report.files.push_back(name);
