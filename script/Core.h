@@ -283,9 +283,9 @@ void PushBorrowed(lua_State* L, void* ptr, const ClassInfo& cls);
 // Sets the metatable of a new box at the top of the stack.
 void AttachMetatable(lua_State* L, const ClassInfo& cls);
 
-// ---- Lua functions held by C++ ----
-
 }  // namespace detail
+
+// ---- Lua functions held by C++ ----
 
 class LuaFunction {
  public:

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/asset/Texture2D.h"
 #include "engine/log/Log.h"
 #include "engine/time/DateTime.h"
 #include "script/Lua.h"
@@ -31,6 +32,7 @@ struct Holder {
   Callback<void(int64_t)> integer;
   Callback<void(bool, bool)> flags;
   Callback<void(engine::DateTime)> date;
+  Callback<void(engine::Texture2D*)> texture;
   Callback<int(int, int)> sum;
   std::function<void(const std::string&)> plain;
   CallbackList<> timers;
@@ -51,6 +53,7 @@ class CallbackTest : public ::testing::Test {
         .Field("integer", &Holder::integer)
         .Field("flags", &Holder::flags)
         .Field("date", &Holder::date)
+        .Field("texture", &Holder::texture)
         .Field("sum", &Holder::sum)
         .Field("plain", &Holder::plain)
         .Field("timers", &Holder::timers)
@@ -77,6 +80,7 @@ TEST_F(CallbackTest, EveryShapeReachesTheScript) {
     H.integer = function(i) add(math.type(i)) end
     H.flags = function(a, b) add(tostring(a) .. '/' .. tostring(b)) end
     H.date = function(dt) add(dt.Year .. '-' .. dt.Month) end
+    H.texture = function(t) add(t.width .. 'x' .. t.height) end
     H.sum = function(a, b) return a + b end
     H.plain = function(s) add('plain ' .. s) end
   )");
@@ -87,10 +91,13 @@ TEST_F(CallbackTest, EveryShapeReachesTheScript) {
   holder.integer(7);
   holder.flags(true, false);
   holder.date(engine::DateTime(2024, 3, 9));
+  auto* texture = engine::New<engine::Texture2D>(4, 2);
+  holder.texture(texture);
+  engine::Object::DestroyImmediate(texture);
   holder.plain("p");
   EXPECT_EQ(holder.sum(2, 3), 5);
   state->DoString("joined = table.concat(log, ',')");
-  EXPECT_EQ(Log(), "none,text 卫星,true,2.5,integer,true/false,2024-3,plain p");
+  EXPECT_EQ(Log(), "none,text 卫星,true,2.5,integer,true/false,2024-3,4x2,plain p");
 }
 
 TEST_F(CallbackTest, NilMeansNoCallbackAndCallingNothingDoesNothing) {

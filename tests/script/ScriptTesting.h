@@ -19,7 +19,7 @@ inline std::string ErrorOf(script::State& state, std::string_view code) {
 #define EXPECT_SCRIPT_ERROR(state, code, fragment)                                   \
   do {                                                                              \
     const std::string error_ = ::scripttest::ErrorOf((state), (code));              \
-    EXPECT_NE(error_.find(fragment), std::string::npos)                              \
+    EXPECT_TRUE(!error_.empty() && error_.find(fragment) != std::string::npos)       \
         << "code: " << (code) << "\nerror: " << (error_.empty() ? "<none>" : error_); \
   } while (0)
 
