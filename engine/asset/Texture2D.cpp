@@ -1,17 +1,39 @@
 #include "engine/asset/Texture2D.h"
 
 #include <algorithm>
+#include <span>
 #include <cmath>
 #include <cstring>
 
 #include "engine/asset/Graphics.h"
 #include "engine/asset/ImageCodec.h"
+#include "engine/web/WebRequest.h"
 #include "engine/asset/RenderTexture.h"
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/object/Ref.h"
 
 namespace engine {
+namespace {
+
+// The web facility's texture download handler decodes through Texture2D; registering here links
+// the decoder wherever textures are used.
+Object* DecodeDownloadedTexture(std::span<const uint8_t> bytes, bool readable) {
+  auto* texture = New<Texture2D>(2, 2);
+  if (!texture->LoadImage(bytes.data(), bytes.size(), !readable)) {
+    Object::DestroyImmediate(texture);
+    return nullptr;
+  }
+  return texture;
+}
+
+[[maybe_unused]] const bool kTextureDownloadsRegistered = [] {
+  WebRequest::SetTextureDecoder(&DecodeDownloadedTexture);
+  return true;
+}();
+
+}  // namespace
+
 namespace {
 
 image::Layout LayoutOf(TextureFormat format) {
