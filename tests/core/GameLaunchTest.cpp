@@ -150,3 +150,31 @@ TEST_F(GameLaunchTest, ScreenShotHandsOverATextureOfTheScreenAfterTheFrame) {
 
 }  // namespace
 }  // namespace vantaro
+
+namespace vantaro {
+namespace {
+
+TEST_F(GameLaunchTest, ScriptsSeeTheCoreInterfaceAndNothingElse) {
+  Script("Main", R"(
+    assert(Server.Orvia2 == 7 and Server.MITest == 1)
+    local launch = GameLaunch.Instance
+    launch.isAudit = true
+    audit = launch.isAudit
+    path = Loader.Instance.LocalAssetPath
+    source = Loader.Instance:GetLua('ui.main.Main')
+    local ok, err = pcall(function() return launch.isAudti end)
+    misspelt = err
+    local info = ABInfo()
+    count = info.referenceCount
+  )");
+  launch->StartGame();
+  EXPECT_EQ(ReadGlobal("audit"), "true");
+  EXPECT_TRUE(launch->isAudit);
+  EXPECT_EQ(ReadGlobal("path"), Loader::Instance()->LocalAssetPath);
+  EXPECT_NE(ReadGlobal("source").find("GetLua"), std::string::npos);
+  EXPECT_NE(ReadGlobal("misspelt").find("GameLaunch has no member 'isAudti'"), std::string::npos);
+  EXPECT_EQ(ReadGlobal("count"), "0");
+}
+
+}  // namespace
+}  // namespace vantaro
