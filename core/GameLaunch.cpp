@@ -90,6 +90,8 @@ void GameLaunch::StartGame() {
   DropEnvironment();
   env = std::make_unique<script::State>();
   if (auto& setup = environmentSetup()) setup(*env);
+  // Modules come from the script table only: no fall-back to files on disk.
+  env->DisableFileSearchers();
   env->AddSearcher([](const std::string& name) {
     std::string fileName = name;
     return LuaLoader::luaLoader(fileName);

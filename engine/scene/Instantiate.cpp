@@ -19,7 +19,10 @@ constexpr const char* kCloneSuffix = "(Clone)";
 class TreeCopier final : public RefRemapper {
  public:
   GameObject* Run(const GameObject* original, Transform* parent) {
-    GameObject* root = CopyObject(original, parent, true);
+    // The copy joins its parent only once the whole tree is copied: the parent may be the original
+    // itself or one of its descendants, whose children must not include the copy being made.
+    GameObject* root = CopyObject(original, nullptr, true);
+    if (parent) root->transform()->SetParent(parent, false);
     for (const Pending& p : pending_) {
       Component* copy = p.copy.get();
       const Component* source = p.source.get();

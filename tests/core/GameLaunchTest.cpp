@@ -5,6 +5,7 @@
 #include "core/Loader.h"
 #include "core/register_lua.h"
 #include "engine/asset/Texture2D.h"
+#include "engine/io/Files.h"
 #include "engine/render/Screen.h"
 #include "tests/support/Harness.h"
 #include "script/Bindings.h"
@@ -84,6 +85,12 @@ TEST_F(GameLaunchTest, ModuleNamesMapToTheirLastSegment) {
 
 TEST_F(GameLaunchTest, MissingModuleFailsTheRequire) {
   Script("Main", "require 'ui.nowhere.Missing'");
+  EXPECT_THROW(launch->StartGame(), script::ScriptError);
+}
+
+TEST_F(GameLaunchTest, ModulesNeverComeFromFilesOnDisk) {
+  engine::fs::WriteText(persistent() + "/OnDisk.lua", "return 1");
+  Script("Main", "package.path = '" + persistent() + "/?.lua' require 'OnDisk'");
   EXPECT_THROW(launch->StartGame(), script::ScriptError);
 }
 

@@ -131,6 +131,22 @@ TEST_F(Cloning, AParentKeepsLocalValuesAndAComponentCopyIsTheCopysComponent) {
   EXPECT_TRUE(log().Contains(LogLevel::Error, "Instantiate: the object to instantiate is null."));
 }
 
+TEST_F(Cloning, ACopyPlacedUnderItsOriginalCopiesTheTreeOnce) {
+  GameObject* original = GameObject::Create("orig");
+  GameObject* child = GameObject::Create("child");
+  child->transform()->SetParent(original->transform());
+
+  GameObject* underSelf = Object::Instantiate(original, original->transform());
+  ASSERT_NE(underSelf, nullptr);
+  EXPECT_EQ(original->transform()->childCount(), 2);
+  EXPECT_EQ(underSelf->transform()->childCount(), 1);
+
+  GameObject* underChild = Object::Instantiate(original, child->transform());
+  ASSERT_NE(underChild, nullptr);
+  EXPECT_EQ(underChild->transform()->childCount(), 2);  // the original's two children at copy time
+  EXPECT_EQ(child->transform()->childCount(), 1);
+}
+
 TEST_F(Cloning, ASubclassWithoutItsOwnDeclarationCopiesItsBasesFields) {
   GameObject* original = GameObject::Create("o");
   auto* child = original->AddComponent<CloneLinkChild>();
