@@ -109,6 +109,9 @@ struct Box {
 };
 struct ObjectBox : Box {
   engine::Ref<engine::Object> ref;
+  // Assets (objects that are neither scene objects nor components) are held in the asset store
+  // while a script can reach them, as any other owner would hold them.
+  bool holdsAsset;
 };
 struct SharedBox : Box {
   std::shared_ptr<void> owner;

@@ -8,7 +8,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/asset/Resources.h"
 #include "engine/log/Log.h"
+#include "engine/object/GameObject.h"
 #include "script/Lua.h"
 
 namespace script {
@@ -177,6 +179,12 @@ int BoxGc(lua_State* L) {
     if (box->cls->destroy != nullptr) box->cls->destroy(box->ptr);
   } else if (box->hold == Hold::Shared) {
     static_cast<SharedBox*>(box)->owner.~shared_ptr();
+  } else if (box->hold == Hold::Object) {
+    auto* objectBox = static_cast<ObjectBox*>(box);
+    if (objectBox->holdsAsset) {
+      objectBox->holdsAsset = false;
+      engine::Resources::Release(objectBox->ref.get());
+    }
   }
   box->magic = 0;
   return 0;
@@ -247,6 +255,11 @@ void PushObject(lua_State* L, engine::Object* object, const ClassInfo* staticCla
   box->cls = cls;
   box->ptr = nullptr;
   new (&box->ref) engine::Ref<engine::Object>(ref);
+  box->holdsAsset = dynamic_cast<engine::GameObject*>(object) == nullptr && dynamic_cast<engine::Component*>(object) == nullptr;
+  if (box->holdsAsset) {
+    EnsureFinalizer(L, *cls);
+    engine::Resources::Hold(object);
+  }
   AttachMetatable(L, *cls);
   lua_pushvalue(L, -1);
   lua_rawseti(L, -3, key);

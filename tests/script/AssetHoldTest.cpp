@@ -1,0 +1,56 @@
+// Assets a script can reach stay loaded through UnloadUnusedAssets, as with any other owner.
+#include <gtest/gtest.h>
+
+#include "engine/asset/Resources.h"
+#include "engine/asset/Texture2D.h"
+#include "engine/io/Files.h"
+#include "script/Bindings.h"
+#include "script/Lua.h"
+#include "tests/support/Harness.h"
+
+namespace {
+
+TEST(AssetHold, AScriptReferenceKeepsALoadedAssetUntilItIsCollected) {
+  testsupport::Harness h;
+  auto* picture = engine::New<engine::Texture2D>(2, 2);
+  std::vector<uint8_t> png = picture->EncodeToPNG();
+  engine::Object::DestroyImmediate(picture);
+  engine::fs::CreateDirectories(h.packaged() + "/Resources/ui");
+  engine::fs::WriteBytes(h.packaged() + "/Resources/ui/icon.png", png.data(), png.size());
+
+  script::State state;
+  script::Bindings::RegisterEngine(state);
+  engine::Ref<engine::Texture2D> icon(engine::Resources::Load<engine::Texture2D>("ui/icon"));
+  ASSERT_TRUE(icon);
+  script::SetGlobal(state, "icon", icon.get());
+
+  engine::Resources::UnloadUnusedAssets();
+  EXPECT_TRUE(icon) << "held by the script";
+  EXPECT_EQ(script::Eval<int>(state, "return icon.width"), 2);
+
+  state.DoString("icon = nil collectgarbage() collectgarbage()");
+  engine::Resources::UnloadUnusedAssets();
+  EXPECT_FALSE(icon) << "released once the script lets go";
+}
+
+TEST(AssetHold, ClosingTheEnvironmentReleasesWhatItHeld) {
+  testsupport::Harness h;
+  auto* picture = engine::New<engine::Texture2D>(2, 2);
+  std::vector<uint8_t> png = picture->EncodeToPNG();
+  engine::Object::DestroyImmediate(picture);
+  engine::fs::CreateDirectories(h.packaged() + "/Resources");
+  engine::fs::WriteBytes(h.packaged() + "/Resources/bg.png", png.data(), png.size());
+
+  engine::Ref<engine::Texture2D> bg(engine::Resources::Load<engine::Texture2D>("bg"));
+  {
+    script::State state;
+    script::Bindings::RegisterEngine(state);
+    script::SetGlobal(state, "bg", bg.get());
+    EXPECT_EQ(engine::Resources::holdCount(bg.get()), 1);
+  }
+  EXPECT_EQ(engine::Resources::holdCount(bg.get()), 0);
+  engine::Resources::UnloadUnusedAssets();
+  EXPECT_FALSE(bg);
+}
+
+}  // namespace
