@@ -93,7 +93,10 @@ engine::Task Loader::DoLoadVersion(std::string path, VersionCallback onComplete,
       std::move(onError));
 }
 
-void Loader::SaveVersion() { engine::fs::AtomicReplace(VersionPath_P, versionConfig_P.ToFileText()); }
+void Loader::SaveVersion() {
+  const std::string text = versionConfig_P ? versionConfig_P->ToFileText() : VersionConfig().ToFileText();
+  engine::fs::AtomicReplace(VersionPath_P, text);
+}
 
 std::string Loader::NormalizeBundleName(std::string_view name) {
   std::string key(name);

@@ -68,9 +68,10 @@ class Loader : public MonoSingleton<Loader> {
   std::string platformPath;
   std::string LocalAssetPath;
   std::string ServerResPath;
-  VersionConfig versionConfig_S;
-  VersionConfig versionConfig_P;
-  VersionConfig versionConfig_Server;
+  // Shared records, so a script that changes a manifest it read from here changes this one.
+  std::shared_ptr<VersionConfig> versionConfig_S = std::make_shared<VersionConfig>();
+  std::shared_ptr<VersionConfig> versionConfig_P = std::make_shared<VersionConfig>();
+  std::shared_ptr<VersionConfig> versionConfig_Server = std::make_shared<VersionConfig>();
   ChannelConfig channelConfig;
 
   // ---- bundles and scripts ----
@@ -83,7 +84,8 @@ class Loader : public MonoSingleton<Loader> {
   engine::Task DoLoadChannelConfig(std::string path, ChannelCallback onComplete, TextCallback onError);
   // Fetches and parses a manifest from a URL or a packaged path; uses nothing of the Loader's state.
   engine::Task DoLoadVersion(std::string path, VersionCallback onComplete, TextCallback onError);
-  // Writes versionConfig_P to VersionPath_P (atomically: a crash never leaves half a manifest).
+  // Writes versionConfig_P to VersionPath_P (atomically: a crash never leaves half a manifest); a
+  // missing record is written as a new, empty one.
   void SaveVersion();
 
   // "ui/Main" and "ui/main.ab" both name the bundle key "ui/main.ab".

@@ -173,6 +173,9 @@ TEST_F(GameLaunchTest, ScriptsSeeTheCoreInterfaceAndNothingElse) {
     misspelt = err
     local info = ABInfo()
     count = info.referenceCount
+    local manifest = Loader.Instance.versionConfig_P
+    manifest.resVersion = 9
+    manifest:AddFile('ui/main.ab', 'abc')
   )");
   launch->StartGame();
   EXPECT_EQ(ReadGlobal("audit"), "true");
@@ -181,6 +184,9 @@ TEST_F(GameLaunchTest, ScriptsSeeTheCoreInterfaceAndNothingElse) {
   EXPECT_NE(ReadGlobal("source").find("GetLua"), std::string::npos);
   EXPECT_NE(ReadGlobal("misspelt").find("GameLaunch has no member 'isAudti'"), std::string::npos);
   EXPECT_EQ(ReadGlobal("count"), "0");
+  // The manifest a script reads is the loader's own, not a copy.
+  EXPECT_EQ(Loader::Instance()->versionConfig_P->resVersion, 9);
+  EXPECT_TRUE(Loader::Instance()->versionConfig_P->fileList.contains("ui/main.ab"));
 }
 
 }  // namespace

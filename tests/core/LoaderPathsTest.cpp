@@ -112,8 +112,8 @@ TEST_F(LoaderPathsTest, InitComputesThePathsBelowBothFolders) {
 
 TEST_F(LoaderPathsTest, SavedManifestReadsBackWithItsOrderAndExactText) {
   Loader* loader = Loader::Instance();
-  loader->versionConfig_P.resVersion = 42;
-  for (const char* name : {"z.ab", "lua.ab", "ui/login.ab", "Android"}) loader->versionConfig_P.AddFile(name, std::string("md5-") + name);
+  loader->versionConfig_P->resVersion = 42;
+  for (const char* name : {"z.ab", "lua.ab", "ui/login.ab", "Android"}) loader->versionConfig_P->AddFile(name, std::string("md5-") + name);
   loader->SaveVersion();  // the folder does not exist yet
 
   const auto text = engine::fs::ReadText(loader->VersionPath_P);
@@ -125,25 +125,25 @@ TEST_F(LoaderPathsTest, SavedManifestReadsBackWithItsOrderAndExactText) {
   auto read = LoadVersion(loader->VersionPath_P);
   ASSERT_TRUE(read.record);
   EXPECT_EQ(read.record->resVersion, 42);
-  EXPECT_EQ(EntriesOf(*read.record), EntriesOf(loader->versionConfig_P));
+  EXPECT_EQ(EntriesOf(*read.record), EntriesOf(*loader->versionConfig_P));
   EXPECT_TRUE(log().Has(LogLevel::Info, "loadVersion" + loader->VersionPath_P));
 
   // Saving again replaces the whole file (a shorter manifest leaves nothing of the longer one).
-  loader->versionConfig_P = VersionConfig();
-  loader->versionConfig_P.resVersion = 3;
+  *loader->versionConfig_P = VersionConfig();
+  loader->versionConfig_P->resVersion = 3;
   loader->SaveVersion();
   EXPECT_EQ(engine::fs::ReadText(loader->VersionPath_P), "{\"resVersion\":3,\"fileList\":{}}\n");
 }
 
 TEST_F(LoaderPathsTest, AnInterruptedSaveLeavesThePreviousManifest) {
   Loader* loader = Loader::Instance();
-  loader->versionConfig_P.resVersion = 1;
-  loader->versionConfig_P.AddFile("a.ab", "1");
+  loader->versionConfig_P->resVersion = 1;
+  loader->versionConfig_P->AddFile("a.ab", "1");
   loader->SaveVersion();
-  const std::string before = loader->versionConfig_P.ToFileText();
+  const std::string before = loader->versionConfig_P->ToFileText();
 
-  loader->versionConfig_P.resVersion = 2;
-  loader->versionConfig_P.AddFile("b.ab", "2");
+  loader->versionConfig_P->resVersion = 2;
+  loader->versionConfig_P->AddFile("b.ab", "2");
   engine::fs::SetAtomicReplaceFailAfter(10);
   EXPECT_THROW(loader->SaveVersion(), engine::IoError);
   engine::fs::SetAtomicReplaceFailAfter(std::nullopt);
