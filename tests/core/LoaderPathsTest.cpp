@@ -16,6 +16,7 @@
 #include "engine/web/WebRequest.h"
 #include "tests/engine/web/WebTestServer.h"
 #include "tests/support/Harness.h"
+#include "tests/support/NetWait.h"
 
 namespace vantaro {
 namespace {
@@ -56,21 +57,7 @@ class LoaderPathsTest : public ::testing::Test, protected testsupport::Harness {
  protected:
   void TearDown() override { engine::fs::SetAtomicReplaceFailAfter(std::nullopt); }
 
-  // Runs frames until `done()` holds, waiting for network activity between frames (a local server
-  // answers on its own threads). Bounded by a minute of real time, far more than a loaded machine
-  // needs, so a broken fetch fails the test instead of hanging it.
-  bool RunUntilAnswered(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    return RunUntil(
-               [&] {
-                 if (done()) return true;
-                 if (std::chrono::steady_clock::now() > deadline) return false;
-                 engine::WebRequests::Wait(0.01);
-                 return false;
-               },
-               INT_MAX) ||
-           done();
-  }
+  bool RunUntilAnswered(const std::function<bool()>& done) { return testsupport::RunFramesUntil(*this, done); }
 
   Outcome<VersionConfig> LoadVersion(const std::string& path) {
     Outcome<VersionConfig> outcome;

@@ -20,6 +20,7 @@
 #include "engine/web/WebRequest.h"
 #include "tests/engine/web/WebTestServer.h"
 #include "tests/support/Harness.h"
+#include "tests/support/NetWait.h"
 
 namespace vantaro {
 namespace {
@@ -59,21 +60,7 @@ class NetManagerTest : public ::testing::Test, protected testsupport::Harness {
   ~NetManagerTest() override { BuildSettings::Reset(); }
   void TearDown() override { EXPECT_EQ(WebRequests::runningCount(), 0u) << "a request outlived its test"; }
 
-  // Runs frames until `done()` holds, waiting for network activity between frames (the server
-  // answers on its own threads). Bounded by a minute of real time, far more than a loaded machine
-  // needs, so a broken request fails the test instead of hanging it.
-  bool RunUntilAnswered(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    return RunUntil(
-        [&] {
-          if (done()) return true;
-          if (std::chrono::steady_clock::now() > deadline) return false;
-          WebRequests::Wait(0.01);
-          return false;
-        },
-        INT_MAX) ||
-           done();
-  }
+  bool RunUntilAnswered(const std::function<bool()>& done) { return testsupport::RunFramesUntil(*this, done); }
 
   // Routes every POST and PUT to a recorder that answers "<method> <path>".
   void ServeEcho() {

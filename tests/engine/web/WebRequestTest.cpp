@@ -14,6 +14,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/MonoBehaviour.h"
 #include "tests/support/Harness.h"
+#include "tests/support/NetWait.h"
 
 using engine::WebRequest;
 using engine::WebRequests;
@@ -21,17 +22,7 @@ using Result = engine::WebRequest::Result;
 
 namespace {
 
-// Runs frames until `done()` holds, waiting for network activity between frames. Bounded by real
-// time (generous, for a loaded machine) so a broken request fails the test instead of hanging it.
-bool RunFramesUntil(testsupport::Harness& harness, const std::function<bool()>& done, double realSeconds = 30.0) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    harness.Step();
-    WebRequests::Wait(0.01);
-  }
-  return true;
-}
+using testsupport::RunFramesUntil;
 
 class WebRequestTest : public ::testing::Test, protected testsupport::Harness {
  protected:
