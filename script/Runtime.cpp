@@ -360,35 +360,10 @@ int InstanceNewIndex(lua_State* L) {
   });
 }
 
-// Class.key: upvalues statics, static getters, class.
-int StaticIndex(lua_State* L) {
-  if (LookUp(L, 1, 2) != LUA_TNIL) return 1;
-  lua_pop(L, 1);
-  if (const Member* member = LookUpMember(L, 2, 2))
-    return Guarded(L, Site{member->name, 0}, [&] { return member->get(L, member); });
-  const ClassInfo& cls = UpvalueClass(L, 3);
-  return Guarded(L, Site{cls.name, 0}, [&]() -> int { ThrowNoMember(L, cls, 2); });
-}
-
-// Class.key = value: upvalues static setters, static getters, statics, class.
-int StaticNewIndex(lua_State* L) {
-  if (const Member* member = LookUpMember(L, 1, 2)) {
-    return Guarded(L, Site{member->name, -1}, [&] {
-      member->set(L, member);
-      return 0;
-    });
-  }
-  const ClassInfo& cls = UpvalueClass(L, 4);
-  bool declared = LookUpMember(L, 2, 2) != nullptr;
-  if (!declared) {
-    declared = LookUp(L, 3, 2) != LUA_TNIL;
-    lua_pop(L, 1);
-  }
-  return Guarded(L, Site{cls.name, 0}, [&]() -> int {
-    if (declared) ThrowReadOnly(L, cls, 2);
-    ThrowNoMember(L, cls, 2);
-  });
-}
+// Class.key and Class.key = value work as their instance forms, over the upvalues statics, static
+// getters (and static setters), class.
+constexpr lua_CFunction StaticIndex = &InstanceIndex;
+constexpr lua_CFunction StaticNewIndex = &InstanceNewIndex;
 
 int NoConstructor(lua_State* L) {
   const ClassInfo& cls = UpvalueClass(L, 1);
@@ -512,9 +487,9 @@ ClassInfo& OpenClass(lua_State* L, std::string_view name, const ClassTraits& tra
   lua_createtable(L, 0, 8);
   lua_pushstring(L, cls.name);
   lua_setfield(L, -2, "__name");
-  PushClosure(L, &StaticIndex, {cls.statics, cls.staticGetters}, cls);
+  PushClosure(L, StaticIndex, {cls.statics, cls.staticGetters}, cls);
   lua_setfield(L, -2, "__index");
-  PushClosure(L, &StaticNewIndex, {cls.staticSetters, cls.staticGetters, cls.statics}, cls);
+  PushClosure(L, StaticNewIndex, {cls.staticSetters, cls.staticGetters, cls.statics}, cls);
   lua_setfield(L, -2, "__newindex");
   PushClosure(L, &NoConstructor, {}, cls);
   lua_setfield(L, -2, "__call");
