@@ -39,6 +39,8 @@ class Store {
     pending_.insert_or_assign(std::string(key), std::move(value));
   }
 
+  bool HasUnsaved() const { return !pending_.empty() || cleared_; }
+
   void DeleteAll() {
     Ensure();
     pending_.clear();
@@ -308,6 +310,12 @@ bool PlayerPrefs::Save() {
   Store& s = store();
   std::lock_guard lock(s.mutex);
   return s.Save();
+}
+
+bool PlayerPrefs::HasUnsavedChanges() {
+  Store& s = store();
+  std::lock_guard lock(s.mutex);
+  return s.HasUnsaved();
 }
 
 void PlayerPrefs::Close() {

@@ -26,6 +26,8 @@ class PlayerPrefs {
   // Writes the unsaved changes durably. False (and an error line) when the database cannot be
   // written; the changes then stay pending for the next Save.
   static bool Save();
+  // Whether changes wait for Save (the engine saves them when the app pauses or quits).
+  static bool HasUnsavedChanges();
   // Saves, then drops the connection; the next call opens the database again, in the persistent
   // folder of that moment. Changing the persistent folder also closes the old database.
   static void Close();

@@ -7,6 +7,7 @@
 #include "engine/loop/Time.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/MonoBehaviour.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "tests/support/Harness.h"
 
 using namespace engine;
@@ -130,3 +131,20 @@ TEST(EngineLifetime, DestroyingTheEngineDestroysItsObjects) {
 }
 
 }  // namespace
+
+// Stored settings reach the database when the app pauses or quits, without an explicit Save.
+TEST(EngineStorage, PauseAndQuitSaveTheStoredSettings) {
+  testsupport::Harness h;
+  engine::PlayerPrefs::SetString("progress", "3");
+  h.engine().Pause(true);
+  EXPECT_FALSE(engine::PlayerPrefs::HasUnsavedChanges());
+  engine::PlayerPrefs::Abandon();  // a crash now loses nothing that was set before the pause
+  EXPECT_EQ(engine::PlayerPrefs::GetString("progress"), "3");
+
+  h.engine().Pause(false);
+  engine::PlayerPrefs::SetString("progress", "4");
+  h.engine().Quit();
+  engine::PlayerPrefs::Abandon();
+  EXPECT_EQ(engine::PlayerPrefs::GetString("progress"), "4");
+  engine::PlayerPrefs::Close();
+}
