@@ -4,6 +4,7 @@
 #include "engine/asset/Texture2D.h"
 #include "engine/object/Transform.h"
 #include "script/Registrar.h"
+#include "script/TaskHandle.h"
 
 namespace vantaro {
 
@@ -19,6 +20,10 @@ void RegisterGameLaunchLua(script::State& state) {
       .Method("EnvDoString", [](GameLaunch& self, const std::string& str) { self.EnvDoString(str); })
       .Method("OnPresseReturn", &GameLaunch::OnPresseReturn)
       .Method("ScreenShot", &GameLaunch::ScreenShot)
+      .Method("DoScreenShot",
+              [](GameLaunch& self, GameLaunch::ScreenShotCallback callback) {
+                return script::MakeTaskHandle(self.DoScreenShot(std::move(callback)));
+              })
       .Field("tempBaseCamera", &GameLaunch::tempBaseCamera)
       .Field("uiCam", &GameLaunch::uiCam)
       .Field("lb", &GameLaunch::lb)

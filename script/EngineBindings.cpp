@@ -20,6 +20,7 @@
 #include "engine/object/Object.h"
 #include "engine/object/Transform.h"
 #include "script/Lua.h"
+#include "script/TaskHandle.h"
 
 namespace script {
 
@@ -52,6 +53,7 @@ namespace detail {
 
 using engine::Behaviour;
 using engine::Component;
+using engine::Coroutine;
 using engine::GameObject;
 using engine::MonoBehaviour;
 using engine::Object;
@@ -195,8 +197,18 @@ void BindComponent(State& s) {
       .Property("enabled", &Behaviour::enabled, &Behaviour::SetEnabled)
       .Property("isActiveAndEnabled", &Behaviour::isActiveAndEnabled);
 
+  Class<Coroutine>(s, "Coroutine");
+  Class<TaskHandle>(s, "TaskHandle");
+
   Class<MonoBehaviour>(s, "MonoBehaviour")
       .Base<Behaviour>()
+      .Method("StartCoroutine",
+              [](MonoBehaviour& self, const std::shared_ptr<TaskHandle>& handle) {
+                if (!handle || !handle->task.valid())
+                  throw std::runtime_error("StartCoroutine: the task is missing or was started already");
+                return self.StartCoroutine(std::move(handle->task));
+              })
+      .Method("StopCoroutine", [](MonoBehaviour& self, Coroutine* coroutine) { self.StopCoroutine(coroutine); })
       .Method("StopAllCoroutines", &MonoBehaviour::StopAllCoroutines);
 }
 

@@ -191,3 +191,26 @@ TEST_F(GameLaunchTest, ScriptsSeeTheCoreInterfaceAndNothingElse) {
 
 }  // namespace
 }  // namespace vantaro
+
+namespace vantaro {
+namespace {
+
+TEST_F(GameLaunchTest, DoScreenShotGivesATaskTheScriptStarts) {
+  engine::Screen::SetResolution(16, 8);
+  Script("Main", R"(
+    local launch = GameLaunch.Instance
+    local task = launch:DoScreenShot(function(texture) shotWidth = texture.width end)
+    launch:StartCoroutine(task)
+    local ok, err = pcall(function() launch:StartCoroutine(task) end)
+    again = err
+  )");
+  launch->StartGame();
+  EXPECT_EQ(ReadGlobal("shotWidth"), "nil");
+  Step();
+  EXPECT_EQ(ReadGlobal("shotWidth"), "16");
+  EXPECT_NE(ReadGlobal("again").find("started already"), std::string::npos);
+  engine::Screen::SetResolution(1920, 1080);
+}
+
+}  // namespace
+}  // namespace vantaro
