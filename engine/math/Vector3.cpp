@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "engine/math/SmoothDamp.h"
+
 namespace engine {
 
 namespace {
@@ -62,22 +64,7 @@ Vector3 Vector3::RotateTowards(const Vector3& current, const Vector3& target, fl
 
 Vector3 Vector3::SmoothDamp(const Vector3& current, const Vector3& target, Vector3& currentVelocity,
                             float smoothTime, float maxSpeed, float deltaTime) {
-  if (!(deltaTime > 0.0f)) return current;
-  smoothTime = Mathf::Max(0.0001f, smoothTime);
-  float omega = 2.0f / smoothTime;
-  float x = omega * deltaTime;
-  float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-  Vector3 change = ClampMagnitude(current - target, maxSpeed * smoothTime);
-  Vector3 clampedTarget = current - change;
-  Vector3 temp = (currentVelocity + omega * change) * deltaTime;
-  currentVelocity = (currentVelocity - omega * temp) * decay;
-  Vector3 output = clampedTarget + (change + temp) * decay;
-  // Never overshoot the original target.
-  if (Dot(target - current, output - target) > 0.0f) {
-    output = target;
-    currentVelocity = zero();
-  }
-  return output;
+  return math_detail::SmoothDampVector(current, target, currentVelocity, smoothTime, maxSpeed, deltaTime);
 }
 
 void Vector3::OrthoNormalize(Vector3& normal, Vector3& tangent) {
