@@ -4,23 +4,42 @@
 
 namespace engine {
 
+namespace {
+
+// The 2x2 minors of the top two rows (s) and the bottom two rows (c) that the determinant and the
+// inverse are expanded over, in double.
+struct Minors {
+  double s0, s1, s2, s3, s4, s5, c0, c1, c2, c3, c4, c5;
+  double determinant() const { return s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0; }
+};
+
+template <class A>
+Minors MinorsOf(const A& a) {
+  Minors m;
+  m.s0 = a(0, 0) * a(1, 1) - a(1, 0) * a(0, 1);
+  m.s1 = a(0, 0) * a(1, 2) - a(1, 0) * a(0, 2);
+  m.s2 = a(0, 0) * a(1, 3) - a(1, 0) * a(0, 3);
+  m.s3 = a(0, 1) * a(1, 2) - a(1, 1) * a(0, 2);
+  m.s4 = a(0, 1) * a(1, 3) - a(1, 1) * a(0, 3);
+  m.s5 = a(0, 2) * a(1, 3) - a(1, 2) * a(0, 3);
+  m.c5 = a(2, 2) * a(3, 3) - a(3, 2) * a(2, 3);
+  m.c4 = a(2, 1) * a(3, 3) - a(3, 1) * a(2, 3);
+  m.c3 = a(2, 1) * a(3, 2) - a(3, 1) * a(2, 2);
+  m.c2 = a(2, 0) * a(3, 3) - a(3, 0) * a(2, 3);
+  m.c1 = a(2, 0) * a(3, 2) - a(3, 0) * a(2, 2);
+  m.c0 = a(2, 0) * a(3, 1) - a(3, 0) * a(2, 1);
+  return m;
+}
+
+}  // namespace
+
 bool Matrix4x4::TryInverse(Matrix4x4& result) const {
   // Cofactor expansion over pairs of 2x2 minors, in double so that ill-conditioned but valid
   // matrices (projections with a far plane far away) still invert cleanly.
   auto a = [this](int r, int c) { return static_cast<double>(data[c * 4 + r]); };
-  double s0 = a(0, 0) * a(1, 1) - a(1, 0) * a(0, 1);
-  double s1 = a(0, 0) * a(1, 2) - a(1, 0) * a(0, 2);
-  double s2 = a(0, 0) * a(1, 3) - a(1, 0) * a(0, 3);
-  double s3 = a(0, 1) * a(1, 2) - a(1, 1) * a(0, 2);
-  double s4 = a(0, 1) * a(1, 3) - a(1, 1) * a(0, 3);
-  double s5 = a(0, 2) * a(1, 3) - a(1, 2) * a(0, 3);
-  double c5 = a(2, 2) * a(3, 3) - a(3, 2) * a(2, 3);
-  double c4 = a(2, 1) * a(3, 3) - a(3, 1) * a(2, 3);
-  double c3 = a(2, 1) * a(3, 2) - a(3, 1) * a(2, 2);
-  double c2 = a(2, 0) * a(3, 3) - a(3, 0) * a(2, 3);
-  double c1 = a(2, 0) * a(3, 2) - a(3, 0) * a(2, 2);
-  double c0 = a(2, 0) * a(3, 1) - a(3, 0) * a(2, 1);
-  double det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+  const Minors m = MinorsOf(a);
+  const auto [s0, s1, s2, s3, s4, s5, c0, c1, c2, c3, c4, c5] = m;
+  double det = m.determinant();
   if (det == 0.0 || !std::isfinite(det)) return false;
   double inv = 1.0 / det;
   double out[4][4] = {
@@ -52,19 +71,7 @@ Matrix4x4 Matrix4x4::transpose() const {
 
 float Matrix4x4::determinant() const {
   auto a = [this](int r, int c) { return static_cast<double>(data[c * 4 + r]); };
-  double s0 = a(0, 0) * a(1, 1) - a(1, 0) * a(0, 1);
-  double s1 = a(0, 0) * a(1, 2) - a(1, 0) * a(0, 2);
-  double s2 = a(0, 0) * a(1, 3) - a(1, 0) * a(0, 3);
-  double s3 = a(0, 1) * a(1, 2) - a(1, 1) * a(0, 2);
-  double s4 = a(0, 1) * a(1, 3) - a(1, 1) * a(0, 3);
-  double s5 = a(0, 2) * a(1, 3) - a(1, 2) * a(0, 3);
-  double c5 = a(2, 2) * a(3, 3) - a(3, 2) * a(2, 3);
-  double c4 = a(2, 1) * a(3, 3) - a(3, 1) * a(2, 3);
-  double c3 = a(2, 1) * a(3, 2) - a(3, 1) * a(2, 2);
-  double c2 = a(2, 0) * a(3, 3) - a(3, 0) * a(2, 3);
-  double c1 = a(2, 0) * a(3, 2) - a(3, 0) * a(2, 2);
-  double c0 = a(2, 0) * a(3, 1) - a(3, 0) * a(2, 1);
-  return static_cast<float>(s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0);
+  return static_cast<float>(MinorsOf(a).determinant());
 }
 
 bool Matrix4x4::isIdentity() const { return *this == identity(); }
