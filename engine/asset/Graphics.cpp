@@ -41,6 +41,29 @@ void CopySameSize(const Texture* source, RenderTexture* target) {
     for (int x = 0; x < w; ++x) target->SetPixel(x, y, source->Texel(x, y));
 }
 
+// What a blit reads: the source itself, or a copy of it taken before the first write when the
+// blit reads the texture it writes (it would otherwise see its own output).
+class BlitSource {
+ public:
+  BlitSource(const Texture* source, RenderTexture* to) : from_(source) {
+    if (source == to) {
+      copy_ = New<RenderTexture>(*to);
+      CopySameSize(to, copy_);
+      from_ = copy_;
+    }
+  }
+  ~BlitSource() {
+    if (copy_) Object::DestroyImmediate(copy_);
+  }
+  BlitSource(const BlitSource&) = delete;
+  BlitSource& operator=(const BlitSource&) = delete;
+  const Texture* get() const { return from_; }
+
+ private:
+  const Texture* from_;
+  RenderTexture* copy_ = nullptr;
+};
+
 }  // namespace
 
 RenderTexture* Graphics::screenBuffer() {
@@ -88,14 +111,8 @@ void Graphics::Blit(const Texture* source, RenderTexture* target, const Vector2&
     MarkDrawn(target, to);
     return;
   }
-  // Reading and writing one texture: sample a copy.
-  const Texture* from = source;
-  RenderTexture* copy = nullptr;
-  if (source == to) {
-    copy = New<RenderTexture>(*to);
-    CopySameSize(to, copy);
-    from = copy;
-  }
+  const BlitSource read(source, to);
+  const Texture* from = read.get();
   const bool point = from->filterMode() == FilterMode::Point;
   const int w = to->width(), h = to->height();
   for (int y = 0; y < h; ++y) {
@@ -105,7 +122,6 @@ void Graphics::Blit(const Texture* source, RenderTexture* target, const Vector2&
       to->SetPixel(x, y, point ? from->SamplePoint(u, v) : from->SampleBilinear(u, v));
     }
   }
-  if (copy) Object::DestroyImmediate(copy);
   MarkDrawn(target, to);
 }
 
@@ -126,19 +142,12 @@ void Graphics::Blit(const Texture* source, RenderTexture* target, Material* mate
   }
   RenderTexture* to = TargetOrScreen(target);
   to->Create();
-  // A shader reading the texture it writes would see its own output: give it a copy.
-  const Texture* from = source;
-  RenderTexture* copy = nullptr;
-  if (source == to) {
-    copy = New<RenderTexture>(*to);
-    CopySameSize(to, copy);
-    from = copy;
-  }
+  const BlitSource read(source, to);
+  const Texture* from = read.get();
   material->SetTexture("_MainTex", const_cast<Texture*>(source));
   int first = pass < 0 ? 0 : pass;
   int last = pass < 0 ? program->passCount - 1 : pass;
   for (int p = first; p <= last; ++p) program->function(from, to, *material, p);
-  if (copy) Object::DestroyImmediate(copy);
   MarkDrawn(target, to);
 }
 
