@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/asset/Texture2D.h"
+#include "bench/Figures.h"
 
 namespace {
 
@@ -26,12 +27,6 @@ std::vector<double> g_jpegTextureMs, g_jpegDirectMs, g_pngTextureMs, g_pngDirect
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "bench_assets: %s\n", what);
   std::exit(1);
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 // A picture with smooth gradients and some grain, so both codecs work as on a photo.
@@ -165,11 +160,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  const double jpeg = Median(g_jpegTextureMs), jpegBase = Median(g_jpegDirectMs);
-  const double png = Median(g_pngTextureMs), pngBase = Median(g_pngDirectMs);
-  std::printf("figure jpeg_decode: %.2f ms, baseline %.2f, ratio %.2f, target 1.2\n", jpeg, jpegBase,
-              jpegBase > 0 ? jpeg / jpegBase : 0.0);
-  std::printf("figure png_decode: %.2f ms, baseline %.2f, ratio %.2f, target 1.2\n", png, pngBase,
-              pngBase > 0 ? png / pngBase : 0.0);
+  bench::PrintFigure("jpeg_decode", g_jpegTextureMs, g_jpegDirectMs, "ms", 1.2, 2);
+  bench::PrintFigure("png_decode", g_pngTextureMs, g_pngDirectMs, "ms", 1.2, 2);
   return 0;
 }

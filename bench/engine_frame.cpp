@@ -12,6 +12,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/MonoBehaviour.h"
+#include "bench/Figures.h"
 
 namespace {
 
@@ -20,13 +21,6 @@ constexpr double kTarget = 3.0;
 
 std::vector<double> g_frameNs;
 std::vector<double> g_baselineNs;
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  const size_t mid = values.size() / 2;
-  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -95,10 +89,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  const double frame = Median(g_frameNs);
-  const double baseline = Median(g_baselineNs);
-  const double ratio = baseline > 0 ? frame / baseline : 0.0;
-  std::printf("figure engine_frame: %.0f ns, baseline %.0f ns, ratio %.2f, target %.0f\n", frame, baseline, ratio,
-              kTarget);
+  bench::PrintFigure("engine_frame", g_frameNs, g_baselineNs, "ns", kTarget, 0);
   return 0;
 }

@@ -19,6 +19,7 @@
 #include "engine/object/MonoBehaviour.h"
 #include "engine/object/Ref.h"
 #include "script/Lua.h"
+#include "bench/Figures.h"
 
 namespace {
 
@@ -29,13 +30,6 @@ using Clock = std::chrono::steady_clock;
 
 double NanosSince(Clock::time_point start) {
   return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  const size_t mid = values.size() / 2;
-  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
 }
 
 class Counter final : public engine::MonoBehaviour {
@@ -184,10 +178,7 @@ BENCHMARK(BM_Callback)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawPcall)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 
 void Figure(const char* name, const std::vector<double>& measured, const std::vector<double>& baseline) {
-  const double value = Median(measured);
-  const double base = Median(baseline);
-  std::printf("figure %s: %.1f ns, baseline %.1f ns, ratio %.2f, target %.0f\n", name, value, base,
-              base > 0 ? value / base : 0.0, kTarget);
+  bench::PrintFigure(name, measured, baseline, "ns", kTarget);
 }
 
 }  // namespace

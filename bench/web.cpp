@@ -16,6 +16,7 @@
 
 #include "engine/loop/Engine.h"
 #include "engine/web/WebRequest.h"
+#include "bench/Figures.h"
 
 namespace {
 
@@ -26,13 +27,6 @@ constexpr int kInFlight = 32;
 std::string g_url;
 std::vector<double> g_facilityMs;
 std::vector<double> g_baselineMs;
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  const size_t mid = values.size() / 2;
-  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
-}
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "web bench: %s\n", what.c_str());
@@ -140,9 +134,6 @@ int main(int argc, char** argv) {
   server.stop();
   serving.join();
 
-  const double facility = Median(g_facilityMs);
-  const double baseline = Median(g_baselineMs);
-  std::printf("figure web_gets: %.1f ms, baseline %.1f, ratio %.2f, target 1.5\n", facility, baseline,
-              baseline > 0 ? facility / baseline : 0.0);
+  bench::PrintFigure("web_gets", g_facilityMs, g_baselineMs, "ms", 1.5);
   return 0;
 }
