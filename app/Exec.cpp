@@ -2,6 +2,7 @@
 // script. The script advances time itself with App.RunFrames(n [, seconds per frame]).
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 
 #include "app/Commands.h"
 #include "app/Install.h"
@@ -20,7 +21,9 @@ struct App {};
 void RegisterExecHelpers(script::State& state) {
   script::Class<App>(state, "App").StaticMethod("RunFrames", [](int64_t frames, std::optional<double> seconds) {
     engine::Engine* engine = engine::Engine::Current();
-    auto* clock = dynamic_cast<engine::ManualClock*>(&engine->clock());
+    auto* clock = engine ? dynamic_cast<engine::ManualClock*>(&engine->clock()) : nullptr;
+    if (clock == nullptr) throw std::logic_error("App.RunFrames needs the engine of vantaro exec");
+    if (seconds && !(*seconds >= 0)) throw std::invalid_argument("App.RunFrames: seconds per frame must not be negative");
     for (int64_t i = 0; i < frames; ++i) {
       clock->Advance(seconds.value_or(1.0 / 60.0));
       engine->RunFrame();

@@ -12,19 +12,13 @@
 namespace vantaro {
 namespace {
 
-Loader::ChannelConfig ParseChannelConfig(std::string_view text) {
-  return engine::json::Read<Loader::ChannelConfig>(text);
-}
-
 // The fetch that both the manifest and the channel configuration go through: GET `path` (a URL or
 // a packaged path), log and report failures, parse the body. A body that is empty or does not
 // parse is reported through onError instead of being taken for an empty record.
 template <class Record, class Parse>
-engine::Task Fetch(engine::Object* owner, std::string path, std::string_view startText, std::string_view failText,
-                   Parse parse, std::function<void(Record)> onComplete,
-                   std::function<void(const std::string&)> onError) {
-  const std::string upper(failText);
-  engine::Log::Info(std::string(startText) + path);
+engine::Task Fetch(engine::Object* owner, std::string path, std::string startText, std::string failText, Parse parse,
+                   std::function<void(Record)> onComplete, std::function<void(const std::string&)> onError) {
+  engine::Log::Info(startText + path);
   auto request = engine::WebRequest::Get(path);
   co_await request->SendWebRequest(engine::Ref<engine::Object>(owner));
   const bool ok = request->result() == engine::WebRequest::Result::Success;
@@ -33,8 +27,8 @@ engine::Task Fetch(engine::Object* owner, std::string path, std::string_view sta
   request->Dispose();
 
   if (!ok) {
-    engine::Log::Info(upper + ":" + path);
-    engine::Log::Error(upper + error);
+    engine::Log::Info(failText + ":" + path);
+    engine::Log::Error(failText + error);
     if (onError) onError(error);
     co_return;
   }
@@ -46,7 +40,7 @@ engine::Task Fetch(engine::Object* owner, std::string path, std::string_view sta
     error = "invalid answer from " + path + ": " + e.what();
   }
   if (!record) {
-    engine::Log::Error(upper + error);
+    engine::Log::Error(failText + error);
     if (onError) onError(error);
     co_return;
   }
@@ -76,7 +70,7 @@ void Loader::LoadChannelConfig(ChannelCallback onLoad, TextCallback onError) {
 engine::Task Loader::DoLoadChannelConfig(std::string path, ChannelCallback onComplete, TextCallback onError) {
   engine::Ref<Loader> self(this);
   co_await Fetch<ChannelConfig>(
-      this, std::move(path), "loadChannelConfig", "DoLoadChannelConfig", ParseChannelConfig,
+      this, std::move(path), "loadChannelConfig", "DoLoadChannelConfig", engine::json::Read<ChannelConfig>,
       [self, onComplete = std::move(onComplete)](ChannelConfig config) {
         if (Loader* loader = self.get()) loader->channelConfig = config;
         if (onComplete) onComplete(config);
