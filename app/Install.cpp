@@ -7,6 +7,7 @@
 #include "net/register_lua.h"
 #include "script/Bindings.h"
 #include "script/State.h"
+#include "tools/register_lua.h"
 
 namespace vantaro::app {
 
@@ -17,6 +18,7 @@ void InstallModules() {
   RegisterCoreComponents();
   script::Bindings::Add("core", &RegisterCoreLua);
   script::Bindings::Add("net", &RegisterNetLua);
+  script::Bindings::Add("tools", &RegisterToolsLua);
   GameLaunch::SetEnvironmentSetup([](script::State& state) { script::Bindings::RegisterAll(state); });
   InstallNetStartHook();
 }
