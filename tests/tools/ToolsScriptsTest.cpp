@@ -1,0 +1,121 @@
+// Runs tests/lua/tools_*.lua through the real bindings (engine types and Tools) in Shanghai time,
+// with a device clock the script sets itself, and checks that calendar errors reach the calling
+// script.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/time/DateTime.h"
+#include "script/Lua.h"
+#include "tests/engine/time/ScopedTimeZone.h"
+#include "tests/support/Harness.h"
+#include "tools/Tools.h"
+#include "tools/register_lua.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::DateTime;
+using engine::DateTimeKind;
+
+fs::path LuaFolder() { return fs::path(VANTARO_SOURCE_DIR) / "tests" / "lua"; }
+
+std::vector<std::string> ToolsScripts() {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(LuaFolder(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("tools_", 0) == 0 && entry.path().extension() == ".lua") files.push_back(name);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+constexpr const char* kPrelude = R"(
+function check(condition, message)
+  if not condition then error(message or 'check failed', 2) end
+end
+function near(a, b, eps) return math.abs(a - b) <= (eps or 1e-4) end
+function expect_error(fragment, f, ...)
+  local ok, err = pcall(f, ...)
+  if ok then error("expected an error containing '" .. fragment .. "'", 2) end
+  if not string.find(tostring(err), fragment, 1, true) then
+    error("error '" .. tostring(err) .. "' does not contain '" .. fragment .. "'", 2)
+  end
+end
+)";
+
+// The scripts' handle on the device clock.
+struct ToolsClock {};
+
+class ToolsScript : public ::testing::Test {
+ protected:
+  ToolsScript() {
+    vantaro::Tools::timeDiff = 0;
+    script::Bindings::RegisterEngine(state);
+    vantaro::RegisterToolsLua(state);
+    script::Class<ToolsClock>(state, "ToolsClock")
+        .StaticMethod("SetUtcNow", [](const DateTime& utc) {
+          DateTime::SetUtcNowSource([utc] { return DateTime::SpecifyKind(utc, DateTimeKind::Utc); });
+        })
+        .StaticMethod("SetLocalNow", [](const DateTime& local) {
+          const DateTime utc = DateTime::SpecifyKind(local, DateTimeKind::Local).ToUniversalTime();
+          DateTime::SetUtcNowSource([utc] { return utc; });
+        })
+        .StaticMethod("Reset", [] { DateTime::SetUtcNowSource({}); });
+    state.DoString(kPrelude, "=prelude");
+  }
+  ~ToolsScript() override {
+    DateTime::SetUtcNowSource({});
+    vantaro::Tools::timeDiff = 0;
+  }
+
+  ScopedTimeZone zone{"Asia/Shanghai"};
+  testsupport::Harness harness;
+  script::State state;
+};
+
+TEST_F(ToolsScript, ScriptsRunWithoutErrors) {
+  const std::vector<std::string> files = ToolsScripts();
+  ASSERT_FALSE(files.empty());
+  for (const std::string& file : files) {
+    std::ifstream in(LuaFolder() / file, std::ios::binary);
+    ASSERT_TRUE(in) << file;
+    std::stringstream source;
+    source << in.rdbuf();
+    const auto error = state.TryDoString(source.str(), "@" + file);
+    EXPECT_FALSE(error.has_value()) << file << ": " << *error;
+    vantaro::Tools::timeDiff = 0;
+    DateTime::SetUtcNowSource({});
+  }
+}
+
+// An uncaught calendar error ends the calling chunk with the error's text and its line.
+TEST_F(ToolsScript, InvalidInputEndsTheCallingChunkWithItsMessage) {
+  struct Case {
+    const char* code;
+    const char* message;
+  };
+  for (const Case& c : {
+           Case{"local n = Tools.GetMonthDays(13)", "invalid month 13"},
+           Case{"local d = Tools.GetDateTimeFromTicks('12x')", "not a decimal integer"},
+           Case{"local d = Tools.GetDateTimeFromTicks('-5')", "outside 0 to"},
+           Case{"local s = Tools.GetTimeSpFromYMDHMS(10000, 1, 1, 0, 0, 0)", "year 10000"},
+           Case{"local w = Tools.GetWeek(2, 30)", "day 30"},
+           Case{"local s = Tools.DateTimeFormat(0, \"'open\")", "unterminated"},
+       }) {
+    const auto error = state.TryDoString(std::string("\n") + c.code, "=caller");
+    ASSERT_TRUE(error.has_value()) << c.code;
+    EXPECT_NE(error->find(c.message), std::string::npos) << c.code << "\n" << *error;
+    EXPECT_NE(error->find("caller:2:"), std::string::npos) << c.code << "\n" << *error;
+  }
+  // The environment goes on working after the errors.
+  EXPECT_FALSE(state.TryDoString("assert(Tools.GetMonthDays(12) == 31)").has_value());
+}
+
+}  // namespace
