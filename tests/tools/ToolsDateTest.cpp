@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <optional>
 #include <string>
 
 #include "engine/time/DateTime.h"
@@ -35,6 +37,30 @@ class ToolsDate : public ::testing::Test {
   }
 };
 
+// The same behaviour in zones whose two epochs coincide, with and without daylight saving.
+class ToolsDateInZone : public ToolsDate, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    ToolsDate::SetUp();
+    zone_.emplace(GetParam());
+  }
+  void TearDown() override {
+    zone_.reset();
+    ToolsDate::TearDown();
+  }
+
+ private:
+  std::optional<ScopedTimeZone> zone_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Zones, ToolsDateInZone, ::testing::Values("UTC", "Asia/Shanghai", "Europe/Berlin"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
 // ---- The two epochs in several zones ----
 
 TEST_F(ToolsDate, ShanghaiEpochsCoincideAndConversionsAreExactInverses) {
@@ -44,6 +70,7 @@ TEST_F(ToolsDate, ShanghaiEpochsCoincideAndConversionsAreExactInverses) {
   EXPECT_EQ(Tools::GetDateTimeFromSpan(0), DateTime(1970, 1, 1, 8, 0, 0));
   EXPECT_EQ(Tools::GetDateTimeFromSpan(0).Kind(), Local);
   EXPECT_EQ(Tools::DTToSp(DateTime(1970, 1, 1, 8, 0, 0)), 0);
+  EXPECT_EQ(Tools::DateTimeFormat(int64_t{0}, "yyyy-MM-dd HH:mm"), "1970-01-01 08:00");
   for (int64_t sp : {int64_t{0}, int64_t{1}, int64_t{-1}, int64_t{1709944215}, int64_t{4102444800}}) {
     EXPECT_EQ(Tools::DTToSp(Tools::GetDateTimeFromSpan(sp)), sp) << sp;
     EXPECT_EQ(Tools::GetDateTimeFromSpan(sp).ToUnixSeconds(), sp) << sp;
@@ -164,8 +191,7 @@ TEST_F(ToolsDate, TimestampsDropTheFractionTowardZero) {
 
 // ---- Texts ----
 
-TEST_F(ToolsDate, TimeStringCountsCalendarDaysFromTheCorrectedToday) {
-  ScopedTimeZone tz("Asia/Shanghai");
+TEST_P(ToolsDateInZone, TimeStringCountsCalendarDaysFromTheCorrectedToday) {
   SetLocalNow(DateTime(2024, 3, 9, 8, 30, 0));
   struct Case {
     DateTime dt;
@@ -190,10 +216,10 @@ TEST_F(ToolsDate, TimeStringCountsCalendarDaysFromTheCorrectedToday) {
   EXPECT_EQ(Tools::GetTimeString(DateTime(2024, 3, 9, 8, 30, 0)), "08:30(-1)");
 }
 
-TEST_F(ToolsDate, DateTimeFormatPatternTable) {
-  ScopedTimeZone tz("Asia/Shanghai");
-  // 2024-03-09 (Saturday) 14:05:07.0123400 local; its timestamp is 1709964307.
+TEST_P(ToolsDateInZone, DateTimeFormatPatternTable) {
+  // 2024-03-09 (Saturday) 14:05:07.0123400 local.
   const DateTime dt = DateTime(2024, 3, 9, 14, 5, 7, 12).AddTicks(3400);
+  const int64_t sp = Tools::DTToSp(dt);
   struct Case {
     const char* format;
     const char* text;
@@ -222,11 +248,10 @@ TEST_F(ToolsDate, DateTimeFormatPatternTable) {
            Case{"", "", ""},
        }) {
     EXPECT_EQ(Tools::DateTimeFormat(dt, c.format), c.text) << c.format;
-    EXPECT_EQ(Tools::DateTimeFormat(int64_t{1709964307}, c.format), c.textOfTimestamp) << c.format;
+    EXPECT_EQ(Tools::DateTimeFormat(sp, c.format), c.textOfTimestamp) << c.format;
   }
   // Morning hours and midnight on the 12-hour clock.
   EXPECT_EQ(Tools::DateTimeFormat(DateTime(2024, 3, 9, 0, 7, 0), "h:mm tt"), "12:07 AM");
-  EXPECT_EQ(Tools::DateTimeFormat(int64_t{0}, "yyyy-MM-dd HH:mm"), "1970-01-01 08:00");
   EXPECT_THROW(Tools::DateTimeFormat(dt, "'open"), DateTimeError);
   EXPECT_THROW(Tools::DateTimeFormat(dt, "ffffffff"), DateTimeError);
   EXPECT_THROW(Tools::DateTimeFormat(int64_t{1} << 50, "HH:mm"), DateTimeError);
@@ -245,8 +270,7 @@ TEST_F(ToolsDate, MonthAndDayIsTheCorrectedDateWithoutLeadingZeros) {
   EXPECT_EQ(Tools::GetMonthAndDay(), "2024:12:31");
 }
 
-TEST_F(ToolsDate, MonthDaysInTheDeviceYear) {
-  ScopedTimeZone tz("Asia/Shanghai");
+TEST_P(ToolsDateInZone, MonthDaysInTheDeviceYear) {
   struct Case {
     int month;
     int leapYear;
@@ -345,8 +369,7 @@ TEST_F(ToolsDate, DateTimeFromSpanOutsideTheCalendarIsAnError) {
     EXPECT_THROW(Tools::GetDateTimeFromSpan(sp), DateTimeError) << sp;
 }
 
-TEST_F(ToolsDate, StartOfADayThatBeginsAtAnHour) {
-  ScopedTimeZone tz("Asia/Shanghai");
+TEST_P(ToolsDateInZone, StartOfADayThatBeginsAtAnHour) {
   struct Case {
     int hour;
     DateTime at;
@@ -373,8 +396,7 @@ TEST_F(ToolsDate, StartOfADayThatBeginsAtAnHour) {
                DateTimeError);
 }
 
-TEST_F(ToolsDate, SecondsToTomorrow) {
-  ScopedTimeZone tz("Asia/Shanghai");
+TEST_P(ToolsDateInZone, SecondsToTomorrow) {
   struct Case {
     DateTime local;
     int seconds;
@@ -385,6 +407,9 @@ TEST_F(ToolsDate, SecondsToTomorrow) {
            Case{DateTime(2024, 3, 9, 12, 0, 0), 43200},
            Case{DateTime(2024, 3, 9, 23, 59, 59), 1},
            Case{DateTime(2024, 3, 9, 23, 59, 59, 500), 0},
+           // Clock values, not elapsed time: Berlin's 23-hour day still counts a whole day.
+           Case{DateTime(2024, 3, 31, 0, 0, 0), 86400},
+           Case{DateTime(2024, 3, 31, 12, 0, 0), 43200},
        }) {
     SetLocalNow(c.local);
     EXPECT_EQ(Tools::GetTimeToTomorrow(), c.seconds) << c.local.ToString("yyyy-MM-dd HH:mm:ss.fff");
