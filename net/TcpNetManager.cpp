@@ -142,7 +142,8 @@ void TcpNetManager::Connection() {
       const int off = 0;
       ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
     }
-    const int ms = settings().socketTimeoutMs;
+    linkSettings = settings();
+    const int ms = linkSettings.socketTimeoutMs;
     timeval tv{ms / 1000, (ms % 1000) * 1000};
     const int on = 1;
     if (::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) != 0 ||
@@ -284,7 +285,7 @@ void TcpNetManager::Heartbeat(std::shared_ptr<Socket> sock, std::shared_ptr<Stop
         Fail(*stop, "4心跳，断开连接！");
         return;
       }
-      if (stop->Sleep(settings().heartbeatPeriodMs)) return;
+      if (stop->Sleep(linkSettings.heartbeatPeriodMs)) return;
     }
   } catch (const std::exception& e) {
     Fail(*stop, std::string("5") + e.what());
@@ -304,7 +305,7 @@ void TcpNetManager::Recieve(std::shared_ptr<Socket> sock, std::shared_ptr<StopSi
         return true;
       }
       pollfd p[2] = {{stop->fd(), POLLIN, 0}, {sock->fd, POLLIN, 0}};
-      const int r = ::poll(p, 2, settings().receivePollMs);
+      const int r = ::poll(p, 2, linkSettings.receivePollMs);
       if (r < 0 && errno != EINTR) throw std::runtime_error(ErrnoText(errno));
       if (stop->requested()) return false;
       if (r > 0 && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) {
@@ -342,9 +343,9 @@ void TcpNetManager::Recieve(std::shared_ptr<Socket> sock, std::shared_ptr<StopSi
                                              (uint32_t(len_bytes[2]) << 16) | (uint32_t(len_bytes[3]) << 24));
       if (n == 0) continue;
       if (n < 0) throw std::runtime_error("invalid frame length " + std::to_string(n));
-      if (n > settings().maxFrameBytes) {
+      if (n > linkSettings.maxFrameBytes) {
         throw std::runtime_error("frame length " + std::to_string(n) + " exceeds the limit of " +
-                                 std::to_string(settings().maxFrameBytes) + " bytes");
+                                 std::to_string(linkSettings.maxFrameBytes) + " bytes");
       }
       byte_Buffer.resize(static_cast<size_t>(n));
       if (!readExactly(byte_Buffer.data(), byte_Buffer.size())) return;
@@ -407,7 +408,7 @@ void TcpNetManager::Close() {
 }
 
 void TcpNetManager::BackGround(std::shared_ptr<StopSignal> stop) {
-  if (stop->Sleep(settings().backgroundCloseMs)) return;
+  if (stop->Sleep(backgroundSettings.backgroundCloseMs)) return;
   std::shared_ptr<Socket> sock;
   {
     std::lock_guard lock(clientMutex);
@@ -427,6 +428,7 @@ void TcpNetManager::StopBackground() {
 void TcpNetManager::SwitchBackground(bool isPause) {
   StopBackground();
   if (!isPause) return;
+  backgroundSettings = settings();
   backgroundStop = std::make_shared<StopSignal>();
   sBackgroundThread = std::thread(&TcpNetManager::BackGround, this, backgroundStop);
 }

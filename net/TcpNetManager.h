@@ -39,6 +39,7 @@ class TcpNetManager : public MonoSingleton<TcpNetManager> {
     // A received length above this is treated like a negative one: the link is broken.
     int32_t maxFrameBytes = 16 * 1024 * 1024;
   };
+  // Read when a connection or the background timer starts; the threads use that copy.
   static Settings& settings();
 
   TcpNetManager();
@@ -95,6 +96,8 @@ class TcpNetManager : public MonoSingleton<TcpNetManager> {
   // Frames and writes `msg`; "" on success, else the failure text.
   std::string WriteFrame(const std::shared_ptr<Socket>& sock, std::string_view msg);
 
+  Settings linkSettings;        // for the current connection's workers
+  Settings backgroundSettings;  // for the background timer
   mutable std::mutex clientMutex;
   std::shared_ptr<Socket> client;
   std::thread sRecThread;

@@ -92,7 +92,8 @@ class TcpNetManagerTest : public ::testing::Test, protected testsupport::Harness
 
   void ConnectToPeer() {
     ConnectTo(peer.port());
-    ASSERT_TRUE(Until([&] { return tcp->IsConnected(); }));
+    // Both ends: the client's connect completes before the peer's thread has accepted.
+    ASSERT_TRUE(Until([&] { return tcp->IsConnected() && peer.connected(); }));
   }
 
   TcpNetManager::Settings saved;
@@ -186,7 +187,7 @@ TEST_F(TcpNetManagerTest, AnAddressThatCannotBeUsedFailsAtOnceWithCodeOne) {
 TEST_F(TcpNetManagerTest, ALinkThatBreaksReconnectsAndReportsItAsAReconnect) {
   ConnectToPeer();
   peer.Drop();
-  ASSERT_TRUE(Until([&] { return events.connects.size() == 2; }));
+  ASSERT_TRUE(Until([&] { return events.connects.size() == 2 && peer.accepted() == 2; }));
   EXPECT_EQ(events.connects[1], std::make_pair(true, true));
   EXPECT_TRUE(log().Contains(LogLevel::Error, "OnDisconnected>>>6"));
   EXPECT_TRUE(log().Has(LogLevel::Info, "重连,1"));
@@ -198,7 +199,7 @@ TEST_F(TcpNetManagerTest, ALinkThatBreaksReconnectsAndReportsItAsAReconnect) {
 TEST_F(TcpNetManagerTest, ConnectionWhileConnectedClosesTheOldLinkSilently) {
   ConnectToPeer();
   tcp->Connection();
-  ASSERT_TRUE(Until([&] { return events.connects.size() == 2 && tcp->IsConnected(); }));
+  ASSERT_TRUE(Until([&] { return events.connects.size() == 2 && tcp->IsConnected() && peer.accepted() == 2; }));
   EXPECT_EQ(events.connects, (std::vector<std::pair<bool, bool>>{{true, false}, {true, false}}));
   EXPECT_EQ(peer.accepted(), 2);
   EXPECT_FALSE(log().Contains("OnDisconnected"));
@@ -221,6 +222,7 @@ TEST_F(TcpNetManagerTest, APeerThatStopsEchoingIsDeclaredDeadAtTheFourthHeartbea
   peer.SetEcho(false);
   ConnectToPeer();
   ASSERT_TRUE(Until([&] { return log().Contains("OnDisconnected>>>4心跳，断开连接！  True"); }));
+  ASSERT_TRUE(WaitFor([&] { return peer.HeartbeatsOn(1) >= 4; }));
   EXPECT_EQ(peer.HeartbeatsOn(1), 4);
 }
 
@@ -243,7 +245,7 @@ TEST_F(TcpNetManagerTest, InvalidLengthsBreakTheLinkWithCodeSix) {
     const int before = peer.accepted();
     ASSERT_TRUE(peer.SendRaw(bytes));
     ASSERT_TRUE(Until([&] { return log().Contains(expected); })) << expected;
-    ASSERT_TRUE(Until([&] { return peer.accepted() == before + 1 && tcp->IsConnected(); }));
+    ASSERT_TRUE(Until([&] { return peer.accepted() == before + 1 && peer.connected() && tcp->IsConnected(); }));
   }
   EXPECT_TRUE(events.messages.empty());
 }
