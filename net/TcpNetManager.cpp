@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -317,22 +318,30 @@ void TcpNetManager::Recieve(std::shared_ptr<Socket> sock, std::shared_ptr<StopSi
       }
     }
   };
-  // Reads exactly `size` bytes, taking only what is already there on each read (a frame larger
-  // than the socket buffer still arrives).
+  // Bytes read but not yet taken. Each read takes what is already there (so it completes at once),
+  // which also lets a frame larger than the socket buffer arrive.
+  std::vector<uint8_t> inbox;
+  size_t head = 0;
   auto readExactly = [&](uint8_t* out, size_t size) -> bool {
-    size_t got = 0;
-    while (got < size) {
+    while (inbox.size() - head < size) {
       size_t available = 0;
       if (!waitReadable(available)) return false;
-      const size_t want = std::min(available, size - got);
-      const ssize_t r = ::recv(sock->fd, out + got, want, 0);
+      if (head > 0 && head * 2 >= inbox.size()) {
+        inbox.erase(inbox.begin(), inbox.begin() + static_cast<std::ptrdiff_t>(head));
+        head = 0;
+      }
+      const size_t old = inbox.size();
+      inbox.resize(old + available);
+      const ssize_t r = ::recv(sock->fd, inbox.data() + old, available, 0);
+      inbox.resize(old + static_cast<size_t>(std::max<ssize_t>(r, 0)));
       if (r < 0) {
         if (errno == EINTR) continue;
         throw std::runtime_error(ErrnoText(errno));
       }
       if (r == 0) throw std::runtime_error("connection closed by the server");
-      got += static_cast<size_t>(r);
     }
+    std::copy_n(inbox.begin() + static_cast<std::ptrdiff_t>(head), size, out);
+    head += size;
     return true;
   };
 
