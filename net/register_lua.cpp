@@ -5,7 +5,11 @@
 namespace vantaro {
 
 void RegisterNetManagerLua(script::State& state);
+void RegisterTcpNetManagerLua(script::State& state);
 
-void RegisterNetLua(script::State& state) { RegisterNetManagerLua(state); }
+void RegisterNetLua(script::State& state) {
+  RegisterNetManagerLua(state);
+  RegisterTcpNetManagerLua(state);
+}
 
 }  // namespace vantaro

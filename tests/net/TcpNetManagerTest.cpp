@@ -1,0 +1,318 @@
+// The long connection against a real message server on 127.0.0.1 (tests/net/TcpPeer.h).
+#include "net/TcpNetManager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/log/Log.h"
+#include "script/Bindings.h"
+#include "script/Lua.h"
+#include "script/State.h"
+#include "net/register_lua.h"
+#include "core/register_lua.h"
+#include "tests/net/TcpPeer.h"
+#include "tests/support/Harness.h"
+
+namespace vantaro {
+namespace {
+
+using engine::LogLevel;
+
+// The value of a Lua expression, as text.
+std::string Eval(script::State& lua, const std::string& expr) {
+  lua_State* L = lua.L();
+  const int top = lua_gettop(L);
+  std::string out = "<error>";
+  if (luaL_dostring(L, ("return tostring(" + expr + ")").c_str()) == LUA_OK) out = lua_tostring(L, -1);
+  lua_settop(L, top);
+  return out;
+}
+
+// What the scripts' callbacks saw, in order.
+struct Events {
+  std::vector<std::string> messages;
+  std::vector<std::pair<bool, bool>> connects;
+  int reconnectFails = 0;
+};
+
+class TcpNetManagerTest : public ::testing::Test, protected testsupport::Harness {
+ protected:
+  TcpNetManagerTest() {
+    saved = TcpNetManager::settings();
+    tcp = TcpNetManager::Instance();
+    // Captures of more than 16 bytes live on the heap, as script callbacks do.
+    std::string tag(40, 'x');
+    tcp->InitActions([this, tag](const std::string& m) { events.messages.push_back(m); },
+                     [this, tag](bool ok, bool re) { events.connects.emplace_back(ok, re); },
+                     [this, tag] { ++events.reconnectFails; });
+  }
+  ~TcpNetManagerTest() override { TcpNetManager::settings() = saved; }
+
+  void ConnectTo(uint16_t port) {
+    tcp->ip = "127.0.0.1";
+    tcp->port = port;
+    tcp->Connection();
+  }
+
+  // Frames until `done` holds; the peer and the workers run on their own threads, so between
+  // frames this yields briefly. Bounded by real time, generous for a loaded machine.
+  bool Until(const std::function<bool()>& done, double seconds = 30) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+  // Real time only, no frames: for conditions the workers reach on their own.
+  static bool WaitFor(const std::function<bool()>& done, double seconds = 30) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
+  // Error lines and "重连,N" lines, in order: the trace of a failure sequence.
+  std::vector<std::string> Trace() {
+    std::vector<std::string> out;
+    for (const auto& line : log().Lines()) {
+      if (line.level == LogLevel::Error || line.text.rfind("重连,", 0) == 0) out.push_back(line.text);
+    }
+    return out;
+  }
+
+  void ConnectToPeer() {
+    ConnectTo(peer.port());
+    // Both ends: the client's connect completes before the peer's thread has accepted.
+    ASSERT_TRUE(Until([&] { return tcp->IsConnected() && peer.connected(); }));
+  }
+
+  TcpNetManager::Settings saved;
+  TcpNetManager* tcp = nullptr;
+  Events events;
+  tcptest::Peer peer;
+};
+
+TEST_F(TcpNetManagerTest, DefaultsAreTheProtocolsPeriods) {
+  const TcpNetManager::Settings d;
+  EXPECT_EQ(d.heartbeatPeriodMs, 2000);
+  EXPECT_EQ(d.receivePollMs, 20);
+  EXPECT_EQ(d.backgroundCloseMs, 300000);
+  EXPECT_EQ(d.socketTimeoutMs, 1000);
+  EXPECT_EQ(d.maxFrameBytes, 16 * 1024 * 1024);
+}
+
+TEST_F(TcpNetManagerTest, FramesGoOutWithALittleEndianLengthAndTheFirstHeartbeatAtOnce) {
+  ConnectToPeer();
+  EXPECT_EQ(events.connects, (std::vector<std::pair<bool, bool>>{{true, false}}));
+  EXPECT_TRUE(log().Has(LogLevel::Info, "连接服务器成功"));
+
+  EXPECT_TRUE(tcp->SendMessage(""));
+  EXPECT_TRUE(tcp->SendMessage("卫星 ok"));
+  ASSERT_TRUE(WaitFor([&] { return peer.received().size() >= 3; }));
+  const auto got = peer.received();
+  EXPECT_EQ(got[0].body, "@") << "the heartbeat goes out as soon as the connection is made";
+  EXPECT_EQ(got[1].length, 0);
+  EXPECT_EQ(got[2].length, 9);
+  EXPECT_EQ(got[2].body, "卫星 ok");
+}
+
+TEST_F(TcpNetManagerTest, MessagesOfOneFrameArriveTogetherInOrderAndEchoesAreNotDelivered) {
+  ConnectToPeer();
+  ASSERT_TRUE(peer.SendRaw(tcptest::Frame("one") + tcptest::Frame("@") + tcptest::Frame("") +
+                           tcptest::Frame("two") + tcptest::Frame("three")));
+  ASSERT_TRUE(WaitFor([&] { return tcp->QueuedMessageCount() == 3; }));
+  EXPECT_TRUE(events.messages.empty()) << "delivered only by the pump";
+  Step();
+  EXPECT_EQ(events.messages, (std::vector<std::string>{"one", "two", "three"}));
+}
+
+TEST_F(TcpNetManagerTest, AFrameLargerThanTheSocketBufferArrivesWhole) {
+  ConnectToPeer();
+  std::string big(8 * 1024 * 1024, 'a');
+  for (size_t i = 0; i < big.size(); i += 4096) big[i] = static_cast<char>('a' + (i / 4096) % 26);
+  std::thread writer([&] { peer.Send(big); });
+  const bool arrived = Until([&] { return !events.messages.empty(); }, 60);
+  writer.join();
+  ASSERT_TRUE(arrived);
+  EXPECT_TRUE(events.messages[0] == big);
+}
+
+TEST_F(TcpNetManagerTest, AFailedFirstConnectGoesThroughThreeReconnectsThenGivesUp) {
+  ConnectTo(tcptest::RefusingPort());
+  ASSERT_TRUE(Until([&] { return events.reconnectFails == 1; }));
+  const std::string failed = "OnDisconnected>>>2连接服务器失败  True";
+  EXPECT_EQ(Trace(), (std::vector<std::string>{failed, "重连,1", failed, "重连,2", failed, "重连,3", failed,
+                                               "超出最大重连次数，处理断线！"}));
+  EXPECT_EQ(events.connects, (std::vector<std::pair<bool, bool>>{{false, true}, {false, true}, {false, true},
+                                                                 {false, false}}));
+  EXPECT_FALSE(tcp->reConnectingValue());
+  EXPECT_EQ(tcp->reConnectTimesValue(), 0);
+
+  // A later attempt starts a fresh count.
+  log().Clear();
+  tcp->Connection();
+  ASSERT_TRUE(Until([&] { return events.reconnectFails == 2; }));
+  EXPECT_EQ(Trace()[1], "重连,1");
+}
+
+TEST_F(TcpNetManagerTest, AnAddressThatCannotBeUsedFailsAtOnceWithCodeOne) {
+  tcp->ip = "no-such-host.invalid";
+  tcp->port = 80;
+  tcp->Connection();  // resolving fails synchronously: the whole sequence runs inside the call
+  const auto trace = Trace();
+  ASSERT_EQ(trace.size(), 8u);
+  EXPECT_EQ(trace[0].rfind("OnDisconnected>>>1", 0), 0u) << trace[0];
+  EXPECT_EQ(trace[0].substr(trace[0].size() - 6), "  True");
+  EXPECT_EQ(trace[7], "超出最大重连次数，处理断线！");
+  EXPECT_EQ(events.reconnectFails, 1);
+  EXPECT_TRUE(events.connects.empty()) << "code 1 failures report no connect outcome";
+
+  log().Clear();
+  tcp->ip = "127.0.0.1";
+  tcp->port = 70000;
+  tcp->Connection();
+  EXPECT_TRUE(log().Contains(LogLevel::Error, "OnDisconnected>>>1invalid port 70000"));
+}
+
+TEST_F(TcpNetManagerTest, ALinkThatBreaksReconnectsAndReportsItAsAReconnect) {
+  ConnectToPeer();
+  peer.Drop();
+  ASSERT_TRUE(Until([&] { return events.connects.size() == 2 && peer.accepted() == 2; }));
+  EXPECT_EQ(events.connects[1], std::make_pair(true, true));
+  EXPECT_TRUE(log().Contains(LogLevel::Error, "OnDisconnected>>>6"));
+  EXPECT_TRUE(log().Has(LogLevel::Info, "重连,1"));
+  EXPECT_EQ(tcp->reConnectTimesValue(), 0);
+  EXPECT_FALSE(tcp->reConnectingValue());
+  EXPECT_EQ(peer.accepted(), 2);
+}
+
+TEST_F(TcpNetManagerTest, ConnectionWhileConnectedClosesTheOldLinkSilently) {
+  ConnectToPeer();
+  tcp->Connection();
+  ASSERT_TRUE(Until([&] { return events.connects.size() == 2 && tcp->IsConnected() && peer.accepted() == 2; }));
+  EXPECT_EQ(events.connects, (std::vector<std::pair<bool, bool>>{{true, false}, {true, false}}));
+  EXPECT_EQ(peer.accepted(), 2);
+  EXPECT_FALSE(log().Contains("OnDisconnected"));
+}
+
+TEST_F(TcpNetManagerTest, CloseStopsEverythingWithoutCallbacksAndSendThenFails) {
+  ConnectToPeer();
+  tcp->Close();
+  EXPECT_FALSE(tcp->IsConnected());
+  EXPECT_FALSE(tcp->SendMessage("late"));
+  EXPECT_TRUE(log().Has(LogLevel::Error, "client.connected----->>false"));
+  RunFrames(5);
+  EXPECT_FALSE(log().Contains("OnDisconnected"));
+  EXPECT_EQ(events.connects.size(), 1u);
+  EXPECT_EQ(events.reconnectFails, 0);
+}
+
+TEST_F(TcpNetManagerTest, APeerThatStopsEchoingIsDeclaredDeadAtTheFourthHeartbeat) {
+  TcpNetManager::settings().heartbeatPeriodMs = 20;
+  peer.SetEcho(false);
+  ConnectToPeer();
+  ASSERT_TRUE(Until([&] { return log().Contains("OnDisconnected>>>4心跳，断开连接！  True"); }));
+  ASSERT_TRUE(WaitFor([&] { return peer.HeartbeatsOn(1) >= 4; }));
+  EXPECT_EQ(peer.HeartbeatsOn(1), 4);
+}
+
+TEST_F(TcpNetManagerTest, AnsweredHeartbeatsKeepTheLinkAlive) {
+  TcpNetManager::settings().heartbeatPeriodMs = 300;
+  ConnectToPeer();
+  ASSERT_TRUE(Until([&] { return peer.HeartbeatsOn(1) >= 6; }));
+  EXPECT_FALSE(log().Contains("OnDisconnected"));
+  EXPECT_EQ(peer.accepted(), 1);
+}
+
+TEST_F(TcpNetManagerTest, InvalidLengthsBreakTheLinkWithCodeSix) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {tcptest::Frame("", -5), "OnDisconnected>>>6invalid frame length -5  True"},
+      {tcptest::Frame("", 5000), "OnDisconnected>>>6frame length 5000 exceeds the limit of 1000 bytes  True"},
+  };
+  TcpNetManager::settings().maxFrameBytes = 1000;
+  ConnectToPeer();
+  for (const auto& [bytes, expected] : cases) {
+    const int before = peer.accepted();
+    ASSERT_TRUE(peer.SendRaw(bytes));
+    ASSERT_TRUE(Until([&] { return log().Contains(expected); })) << expected;
+    ASSERT_TRUE(Until([&] { return peer.accepted() == before + 1 && peer.connected() && tcp->IsConnected(); }));
+  }
+  EXPECT_TRUE(events.messages.empty());
+}
+
+TEST_F(TcpNetManagerTest, TheBackgroundTimerClosesTheSocketAndResumeReconnects) {
+  ConnectToPeer();
+  TcpNetManager::settings().backgroundCloseMs = 30;
+  engine().Pause(true);
+  ASSERT_TRUE(WaitFor([&] { return peer.ended() == 1; })) << "the timer closes the socket";
+  engine().Pause(false);
+  ASSERT_TRUE(Until([&] { return events.connects.size() == 2; }));
+  EXPECT_EQ(events.connects[1], std::make_pair(true, true));
+  const auto trace = Trace();
+  ASSERT_FALSE(trace.empty());
+  EXPECT_TRUE(log().Contains("OnDisconnected>>>3") || log().Contains("OnDisconnected>>>6"));
+}
+
+TEST_F(TcpNetManagerTest, AShortPauseLeavesTheLinkAsItWas) {
+  ConnectToPeer();
+  engine().Pause(true);
+  EXPECT_TRUE(tcp->BackgroundTimerRunning());
+  engine().Pause(false);
+  EXPECT_FALSE(tcp->BackgroundTimerRunning());
+  RunFrames(3);
+  EXPECT_TRUE(tcp->IsConnected());
+  EXPECT_TRUE(tcp->SendMessage("still here"));
+  ASSERT_TRUE(WaitFor([&] {
+    for (const auto& r : peer.received())
+      if (r.body == "still here") return true;
+    return false;
+  }));
+  EXPECT_EQ(peer.accepted(), 1);
+}
+
+TEST_F(TcpNetManagerTest, QuitClosesTheLink) {
+  ConnectToPeer();
+  engine().Quit();
+  EXPECT_FALSE(tcp->IsConnected());
+  ASSERT_TRUE(WaitFor([&] { return peer.ended() == 1; }));
+  RunFrames(3);
+  EXPECT_FALSE(log().Contains("OnDisconnected"));
+}
+
+TEST_F(TcpNetManagerTest, ScriptsDriveTheConnectionThroughItsMembers) {
+  script::Bindings::Add("core", &RegisterCoreLua);
+  script::Bindings::Add("net", &RegisterNetLua);
+  script::State lua;
+  script::Bindings::RegisterAll(lua);
+  lua.DoString("tcp = TcpNetManager.Instance; tcp.ip = '127.0.0.1'; tcp.port = " + std::to_string(peer.port()) +
+               "\n got = {}; states = {}\n"
+               "tcp:InitActions(function(m) got[#got + 1] = m end,"
+               "                function(ok, re) states[#states + 1] = tostring(ok) .. '/' .. tostring(re) end,"
+               "                nil)\n"
+               "tcp:Connection()");
+  ASSERT_TRUE(Until([&] { return tcp->IsConnected(); }));
+  lua.DoString("collectgarbage(); assert(tcp:SendMessage('from lua') == true)");
+  ASSERT_TRUE(WaitFor([&] { return peer.received().size() >= 2; }));
+  EXPECT_EQ(peer.received().back().body, "from lua");
+  peer.Send("to lua");
+  ASSERT_TRUE(Until([&] { return Eval(lua, "#got") == "1"; }));
+  EXPECT_EQ(Eval(lua, "got[1]"), "to lua");
+  EXPECT_EQ(Eval(lua, "states[1]"), "true/false");
+  lua.DoString("tcp:Close(); tcp:ReConnect()");
+  ASSERT_TRUE(Until([&] { return Eval(lua, "#states") == "2"; }));
+  EXPECT_EQ(Eval(lua, "states[2]"), "true/true");
+  EXPECT_EQ(Eval(lua, "tcp.port"), std::to_string(peer.port()));
+}
+
+}  // namespace
+}  // namespace vantaro
