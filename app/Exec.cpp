@@ -36,13 +36,13 @@ void RegisterExecHelpers(script::State& state) {
   // The binding's print logs; a script run from the terminal prints plain lines on stdout, as the
   // stand-alone interpreter does.
   state.DoString(
-      "local write, select, tostring = io.write, select, tostring\n"
+      "local stdout, select, tostring = io.stdout, select, tostring\n"
       "function print(...)\n"
       "  for i = 1, select('#', ...) do\n"
-      "    if i > 1 then write('\\t') end\n"
-      "    write(tostring((select(i, ...))))\n"
+      "    if i > 1 then stdout:write('\\t') end\n"
+      "    stdout:write(tostring((select(i, ...))))\n"
       "  end\n"
-      "  write('\\n')\n"
+      "  stdout:write('\\n')\n"
       "end\n",
       "=print");
 }

@@ -1,13 +1,16 @@
 #include "app/Folders.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "engine/io/Files.h"
 
@@ -35,8 +38,12 @@ void UsePersistentFolder(const std::string& path) {
   stdfs::create_directories(folder, ec);
   if (ec) throw std::runtime_error("cannot create the persistent folder " + folder + ": " + ec.message());
   if (!engine::fs::IsDirectory(folder)) throw std::runtime_error("the persistent folder " + folder + " is not a folder");
-  if (::access(folder.c_str(), W_OK | X_OK) != 0)
-    throw std::runtime_error("cannot write to the persistent folder " + folder + ": " + std::strerror(errno));
+  // A file actually written, not the permission bits: they do not tell for root or read-only mounts.
+  std::string probe = folder + "/.vantaro-probe-XXXXXX";
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) throw std::runtime_error("cannot write to the persistent folder " + folder + ": " + std::strerror(errno));
+  ::close(fd);
+  ::unlink(probe.c_str());
   engine::Paths::SetPersistent(folder);
 }
 
@@ -58,7 +65,27 @@ std::optional<std::string> StagedDemoFolder() {
   return staged.string();
 }
 
+namespace {
+
+// The temporary folders alive now, so that a script ending the process with os.exit still
+// leaves none behind.
+std::vector<std::string>& liveTemporaries() {
+  static auto* folders = new std::vector<std::string>;
+  return *folders;
+}
+
+void RemoveLiveTemporaries() {
+  for (const std::string& folder : liveTemporaries()) {
+    std::error_code ec;
+    stdfs::remove_all(folder, ec);
+  }
+}
+
+}  // namespace
+
 TemporaryFolder::TemporaryFolder(std::string_view prefix) {
+  static const bool registered = std::atexit(&RemoveLiveTemporaries) == 0;
+  (void)registered;
   std::error_code ec;
   const stdfs::path base = stdfs::temp_directory_path(ec);
   if (ec) throw std::runtime_error("no temporary folder: " + ec.message());
@@ -66,11 +93,14 @@ TemporaryFolder::TemporaryFolder(std::string_view prefix) {
   if (::mkdtemp(pattern.data()) == nullptr)
     throw std::runtime_error("cannot create a temporary folder in " + base.string() + ": " + std::strerror(errno));
   path_ = NormalPath(pattern);
+  liveTemporaries().push_back(path_);
 }
 
 TemporaryFolder::~TemporaryFolder() {
   std::error_code ec;
   stdfs::remove_all(path_, ec);
+  auto& live = liveTemporaries();
+  live.erase(std::remove(live.begin(), live.end(), path_), live.end());
 }
 
 }  // namespace vantaro::app

@@ -21,6 +21,7 @@ while IFS='|' read -r want args fragment; do
 done <<'TABLE'
 1|run --persistent /proc/nope|/proc/nope
 1|run --persistent hello.lua|hello.lua
+1|run --persistent /proc/self|cannot write to the persistent folder /proc/self
 1|exec hello.lua --persistent /proc/nope|/proc/nope
 1|run --data /proc/nope --persistent p|/proc/nope
 1|exec hello.lua --data /proc/nope|/proc/nope

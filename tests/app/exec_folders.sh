@@ -48,4 +48,9 @@ call exec ../fails.lua
 [ "$status" = 1 ] && [ "$out" = "before" ] || fail "a failing script: exit $status, out '$out'"
 grep -qF "boom" <<<"$err" || fail "a failing script: the error is not on stderr: $err"
 [ -z "$(ls -A "$TMPDIR")" ] || fail "a failing script leaves its temporary folder behind"
+
+printf 'print("leaving")\nos.exit(3)\n' >"$work/scripts/exits.lua"
+call exec ../exits.lua
+[ "$status" = 3 ] && [ "$out" = "leaving" ] || fail "os.exit(3): exit $status, out '$out'"
+[ -z "$(ls -A "$TMPDIR")" ] || fail "os.exit leaves the temporary folder behind"
 finish
