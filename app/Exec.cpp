@@ -65,6 +65,8 @@ int Exec(const ParsedArgs& args) {
     UsePersistentFolder(temporary->path());
   }
 
+  // Line by line, so that printed lines and log lines keep their order when both go to one pipe.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   InstallModules();
   int status = 0;
   {
