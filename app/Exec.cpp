@@ -1,10 +1,14 @@
-// `vantaro exec SCRIPT.lua`: the engine with the whole binding, on a manual clock, running one
-// script. The script advances time itself with App.RunFrames(n [, seconds per frame]).
+// `vantaro exec SCRIPT`: the engine with the whole binding, on a manual clock, running one script.
+// The script advances time itself with App.RunFrames(n [, seconds per frame]). Its `print` writes
+// plain text to stdout; log lines go to stderr.
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "app/Commands.h"
+#include "app/Folders.h"
 #include "app/Install.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
@@ -29,32 +33,54 @@ void RegisterExecHelpers(script::State& state) {
       engine->RunFrame();
     }
   });
+  // The binding's print logs; a script run from the terminal prints plain lines on stdout, as the
+  // stand-alone interpreter does.
+  state.DoString(
+      "local stdout, select, tostring = io.stdout, select, tostring\n"
+      "function print(...)\n"
+      "  for i = 1, select('#', ...) do\n"
+      "    if i > 1 then stdout:write('\\t') end\n"
+      "    stdout:write(tostring((select(i, ...))))\n"
+      "  end\n"
+      "  stdout:write('\\n')\n"
+      "end\n",
+      "=print");
 }
 
 }  // namespace
 
-int Exec(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: vantaro exec SCRIPT.lua\n");
-    return 2;
-  }
-  auto source = engine::fs::ReadText(args[0]);
-  if (!source) {
-    std::fprintf(stderr, "vantaro exec: cannot read %s\n", args[0].c_str());
+int Exec(const ParsedArgs& args) {
+  const std::string script = std::filesystem::path(args.operand(0)).lexically_normal().string();
+  auto source = engine::fs::ReadText(script);
+  if (!source || engine::fs::IsDirectory(script)) {
+    std::fprintf(stderr, "vantaro exec: cannot read %s\n", script.c_str());
     return 1;
   }
-  if (engine::Paths::packaged().empty())
-    engine::Paths::SetPackaged(std::filesystem::absolute(std::filesystem::path(args[0]).parent_path()).string());
+  UsePackagedFolder(args.Text("--data").value_or(engine::fs::Parent(NormalPath(script))));
+  std::optional<TemporaryFolder> temporary;
+  if (auto persistent = args.Text("--persistent")) {
+    UsePersistentFolder(*persistent);
+  } else {
+    temporary.emplace("vantaro-exec-");
+    UsePersistentFolder(temporary->path());
+  }
+
+  // Line by line, so that printed lines and log lines keep their order when both go to one pipe.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   InstallModules();
-  engine::Engine engine(std::make_unique<engine::ManualClock>());
-  script::State state;
-  script::Bindings::RegisterAll(state);
-  RegisterExecHelpers(state);
-  if (auto error = state.TryDoString(*source, "@" + args[0])) {
-    engine::Log::Error(*error);
-    return 1;
+  int status = 0;
+  {
+    engine::Engine engine(std::make_unique<engine::ManualClock>());
+    script::State state;
+    script::Bindings::RegisterAll(state);
+    RegisterExecHelpers(state);
+    if (auto error = state.TryDoString(*source, "@" + script)) {
+      engine::Log::Error(*error);
+      status = 1;
+    }
+    std::fflush(stdout);
   }
-  return 0;
+  return status;
 }
 
 }  // namespace vantaro::app

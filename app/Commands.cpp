@@ -1,0 +1,116 @@
+#include "app/Commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+namespace vantaro::app {
+
+const std::vector<CommandSpec>& Commands() {
+  static const std::vector<CommandSpec> commands = {
+      {"run", "the app on a packaged folder (the demo by default)",
+       "Runs the app on a packaged folder: loads the launch scene \"login\" and runs frames at up to 60 per\n"
+       "second until the app quits, N frames have run or S seconds have passed (5 seconds when neither\n"
+       "is given). Exits 1 when the app did not start.",
+       {},
+       {{"--data", ValueKind::Path, "DIR", "the packaged folder (default: the demo the build stages beside the program)"},
+        {"--persistent", ValueKind::Path, "DIR",
+         "the persistent data folder, created if missing (default: $XDG_DATA_HOME/vantaro or ~/.local/share/vantaro)"},
+        {"--frames", ValueKind::Count, "N", "stop after N frames (a positive whole number)"},
+        {"--seconds", ValueKind::Seconds, "S", "stop after S seconds (a positive number)"},
+        {"--screenshot", ValueKind::Path, "FILE", "save the last frame as a PNG picture"}},
+       &Run},
+      {"exec", "a Lua script on the engine with the whole binding",
+       "Boots the engine with the whole script binding on a manual clock and runs a Lua script;\n"
+       "App.RunFrames(n [, seconds]) advances it. print writes to stdout, log lines go to stderr.\n"
+       "Exits 1 when the script raises an error.",
+       {{"SCRIPT", "the Lua script to run"}},
+       {{"--data", ValueKind::Path, "DIR", "the packaged folder (default: the script's folder)"},
+        {"--persistent", ValueKind::Path, "DIR",
+         "the persistent data folder, created if missing (default: a fresh temporary folder, removed at exit)"}},
+       &Exec},
+      {"pack", "asset bundles, the script bundle and Version.txt from a source folder",
+       "Builds the asset bundles of a source folder, the manifest bundle \"Android\", the script bundle\n"
+       "\"lua.ab\" and Version.txt.",
+       {{"SRC", "the source folder (version.json, bundles/, lua/)"}, {"OUT", "the folder to write them to"}},
+       {},
+       [](const ParsedArgs& args) { return Pack(args.operands()); }},
+  };
+  return commands;
+}
+
+namespace {
+
+// The list of commands; `full` adds every command's own usage.
+std::string GlobalUsage(bool full) {
+  std::string usage =
+      "usage: vantaro <command> [options]\n"
+      "       vantaro <command> --help   shows one command\n"
+      "\ncommands:\n";
+  size_t width = 0;
+  for (const CommandSpec& command : Commands()) width = std::max(width, command.name.size());
+  for (const CommandSpec& command : Commands()) {
+    usage += "  " + std::string(command.name) + std::string(width - command.name.size() + 2, ' ') +
+             std::string(command.summary) + "\n";
+  }
+  if (full)
+    for (const CommandSpec& command : Commands()) usage += "\n" + Usage(command);
+  return usage;
+}
+
+const CommandSpec* FindCommand(std::string_view name) {
+  for (const CommandSpec& command : Commands())
+    if (command.name == name) return &command;
+  return nullptr;
+}
+
+int RunCommand(const CommandSpec& command, std::span<const std::string> args) {
+  const std::string prefix = "vantaro " + std::string(command.name) + ": ";
+  try {
+    ParsedArgs parsed = Parse(command, args);
+    if (parsed.help()) {
+      std::fputs(Usage(command).c_str(), stdout);
+      return 0;
+    }
+    return command.run(parsed);
+  } catch (const UsageError& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s%s (see vantaro %s --help)\n", prefix.c_str(), e.what(), std::string(command.name).c_str());
+    return 2;
+  } catch (const std::exception& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s%s\n", prefix.c_str(), e.what());
+    return 1;
+  } catch (...) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%sunknown error\n", prefix.c_str());
+    return 1;
+  }
+}
+
+}  // namespace
+
+int Main(std::span<const std::string> args) {
+  if (args.empty()) {
+    std::fputs(GlobalUsage(false).c_str(), stderr);
+    return 2;
+  }
+  const std::string& name = args[0];
+  if (name == "--help" || name == "-h" || name == "help") {
+    if (args.size() > 1) {
+      if (const CommandSpec* command = FindCommand(args[1])) {
+        std::fputs(Usage(*command).c_str(), stdout);
+        return 0;
+      }
+      std::fprintf(stderr, "vantaro: unknown command '%s' (vantaro --help lists the commands)\n", args[1].c_str());
+      return 2;
+    }
+    std::fputs(GlobalUsage(true).c_str(), stdout);
+    return 0;
+  }
+  if (const CommandSpec* command = FindCommand(name)) return RunCommand(*command, args.subspan(1));
+  std::fprintf(stderr, "vantaro: unknown command '%s' (vantaro --help lists the commands)\n", name.c_str());
+  return 2;
+}
+
+}  // namespace vantaro::app

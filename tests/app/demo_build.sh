@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# A build alone leaves a runnable demo: `vantaro run` without --data finds the demo the build
+# staged beside the program, from any working folder, and enters its scripts.
+source "$(dirname "$0")/lib.sh" "$1"
+cd "$work"
+call run --persistent "$work/persistent" --frames 125
+[ "$status" = 0 ] || fail "exit $status: $err"
+for expected in "Main: Welcome to the satellite demo." "Greeter: hello from the 'demo' build" "Main: 120 frames"; do
+  grep -qF "$expected" <<<"$err" || fail "missing: $expected"
+done
+finish
