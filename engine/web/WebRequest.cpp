@@ -483,6 +483,7 @@ void WebMulti::Start(std::shared_ptr<WebRequest> request) {
   EnsureHooked();
   if (IsFileUrl(r.url_)) return;  // read at the next poll
 
+  if (startPending_) StartQueued();  // older requests first, when an abort freed a connection
   r.hostKey_ = HostKeyOf(r.url_);
   Host& host = hosts_[r.hostKey_];
   // Behind requests already waiting for this host, or when a cap is reached, it waits its turn.
