@@ -1,9 +1,11 @@
 #include "core/CoreComponents.h"
 
+#include "core/AudioManager.h"
 #include "core/GameLaunch.h"
 #include "core/KeepAcrossScenes.h"
 #include "core/Loader.h"
 #include "core/LuaBehaviour.h"
+#include "core/MaskWordMgr.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace vantaro {
@@ -13,6 +15,9 @@ void RegisterCoreComponents() {
   engine::ComponentRegistry::Register<LuaBehaviour>("LuaBehaviour");
   engine::ComponentRegistry::Register<KeepAcrossScenes>("KeepAcrossScenes");
   engine::ComponentRegistry::Register<Loader>("Loader");
+  engine::ComponentRegistry::Register<AudioManager>("AudioManager");
+  engine::ComponentRegistry::Register<MaskWordMgr>("MaskWordMgr");
+  engine::RegisterAudioComponents();
 }
 
 }  // namespace vantaro
