@@ -14,6 +14,7 @@ void RegisterValueTypes(State& state);
 void RegisterEngineObjects(State& state);
 void RegisterAssets(State& state);
 void RegisterAudio(State& state);
+void RegisterRandom(State& state);
 }  // namespace detail
 
 namespace {
@@ -50,6 +51,7 @@ void Bindings::RegisterEngine(State& state) {
   detail::RegisterEngineObjects(state);
   detail::RegisterAssets(state);
   detail::RegisterAudio(state);
+  detail::RegisterRandom(state);
 }
 
 void Bindings::RegisterAll(State& state) {

@@ -3,9 +3,15 @@
 // file of its own (ToolsDate.cpp for dates and times); the script interface of all of them is
 // declared in Tools_lua.cpp.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
 
+#include "engine/math/Color.h"
+#include "engine/math/Random.h"
 #include "engine/time/DateTime.h"
 
 namespace vantaro {
@@ -62,6 +68,67 @@ class Tools {
   // Whether dtmE still lies in the Monday-to-Sunday week that dtmS began in, measured in
   // fractional days back from dtmE (a start after the end counts as the same week).
   static bool IsInSameWeek(const engine::DateTime& dtmS, const engine::DateTime& dtmE);
+
+  // ---- Files, text, hashes and random values (ToolsText.cpp) ----
+  //
+  // Lengths and positions count UTF-16 code units, as the app's texts do on the phone, although
+  // texts are UTF-8 here. Errors (missing files, bad ranges, an empty pool) go to the caller.
+
+  static bool IsSkipGuide() { return false; }
+  // `dir` (when given) is created and glued to `path` as it is: "/data/dir" + "a.txt" is
+  // "/data/dira.txt". An existing file is replaced; UTF-8 without byte-order mark.
+  static void SaveTxt(const std::string& path, const std::string& content, const std::optional<std::string>& dir);
+  // Nothing when the file does not exist; the text in UTF-8 (decoded from the encoding a
+  // byte-order mark names).
+  static std::optional<std::string> ReadTxt(const std::string& path);
+
+  static int32_t StringGetLen(std::string_view s);
+  static std::string SubString(std::string_view s, int32_t start, int32_t len);
+  // True when missing, empty or only white space.
+  static bool StringIsNullOrEmpty(const std::optional<std::string>& value);
+  // Every unit one of the ASCII digits 0-9 (false when missing or empty).
+  static bool IsNumber(const std::optional<std::string>& str);
+  // MD5 of the UTF-8 bytes, 32 lowercase hexadecimal digits.
+  static std::string GetStrHash(std::string_view str);
+  // 1 "N", 2 "D", 3 "B", 4 "P", 5 "X"; anything else the hyphenated "D" form.
+  static std::string GetGuid(int32_t type);
+  static std::string StringToBase64(std::string_view txt);
+  // White when the text is not a colour.
+  static engine::Color TryParseHtmlString(std::string_view colorStr);
+
+  static float GetRandomNum(float min, float max) { return engine::Random::Range(min, max); }
+  static int32_t GetRandomNumInt(int32_t min, int32_t max) { return engine::Random::Range(min, max); }
+  // Nothing for a length of 0 or less.
+  static std::optional<std::string> GetRandomString(int32_t length, bool useNum, bool useLow, bool useUpp,
+                                                    bool useSpe, const std::string& custom);
+  // The items in random order; `ListT` is left empty.
+  template <class T>
+  static std::vector<T> RandomSortList(std::vector<T>& ListT) {
+    std::vector<T> out;
+    out.reserve(ListT.size());
+    while (!ListT.empty()) {
+      const auto index = static_cast<size_t>(engine::Random::Range(0, static_cast<int32_t>(ListT.size())));
+      out.push_back(std::move(ListT[index]));
+      ListT.erase(ListT.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+    return out;
+  }
+
+  // ---- Network addresses (ToolsNet.cpp) ----
+
+  enum class ADDRESSFAM { IPv4 = 0, IPv6 = 1 };
+  static constexpr int32_t kInterNetwork = 2;
+  static constexpr int32_t kInterNetworkV6 = 23;
+
+  static std::string GetIPv6(const std::string& host) { return host + "&&ipv4"; }
+  // (newServerIp, IPType) for a literal address.
+  static std::tuple<std::string, int32_t> GetIPType(const std::string& serverIp);
+  // One address of the family (the last the lookup lists); "" when none; nothing when the family
+  // is IPv6 on a system without IPv6, or the name is empty.
+  static std::optional<std::string> GetIPAddress(const std::string& hostName, ADDRESSFAM AF);
+  static bool IsIPAddress(std::string_view data);
+  // The address to connect to; sets the launch component's isIpv6.
+  static std::string GetIpv6Ip(const std::string& ip);
 };
 
 }  // namespace vantaro

@@ -30,7 +30,36 @@ void RegisterToolsClassLua(script::State& state) {
       .StaticMethod("DTToSp", &Tools::DTToSp)
       .StaticMethod("GetDateTimeCorrectDayFromSpan", &Tools::GetDateTimeCorrectDayFromSpan)
       .StaticMethod("GetTimeToTomorrow", &Tools::GetTimeToTomorrow)
-      .StaticMethod("IsInSameWeek", &Tools::IsInSameWeek);
+      .StaticMethod("IsInSameWeek", &Tools::IsInSameWeek)
+      // Files, text, hashes and random values.
+      .StaticMethod("IsSkipGuide", &Tools::IsSkipGuide)
+      .StaticMethod("SaveTxt", &Tools::SaveTxt)
+      .StaticMethod("ReadTxt", &Tools::ReadTxt)
+      .StaticMethod("StringGetLen", &Tools::StringGetLen)
+      .StaticMethod("SubString", &Tools::SubString)
+      .StaticMethod("StringIsNullOrEmpty", &Tools::StringIsNullOrEmpty)
+      .StaticMethod("IsNumber", &Tools::IsNumber)
+      .StaticMethod("GetStrHash", &Tools::GetStrHash)
+      .StaticMethod("GetGuid", &Tools::GetGuid)
+      .StaticMethod("StringToBase64", &Tools::StringToBase64)
+      .StaticMethod("TryParseHtmlString", &Tools::TryParseHtmlString)
+      .StaticMethod("GetRandomNum", &Tools::GetRandomNum)
+      .StaticMethod("GetRandomNumInt", &Tools::GetRandomNumInt)
+      .StaticMethod("GetRandomString", &Tools::GetRandomString)
+      // Network addresses.
+      .StaticMethod("GetIPType",
+                    [](const std::string& serverIp) {
+                      auto [newServerIp, type] = Tools::GetIPType(serverIp);
+                      return std::make_tuple(newServerIp, type);
+                    })
+      .StaticMethod("GetIPAddress",
+                    [](const std::string& hostName, int32_t AF) {
+                      return Tools::GetIPAddress(hostName, static_cast<Tools::ADDRESSFAM>(AF));
+                    })
+      .StaticMethod("IsIPAddress", &Tools::IsIPAddress)
+      .StaticMethod("GetIpv6Ip", &Tools::GetIpv6Ip);
+  script::Enum<Tools::ADDRESSFAM>(state, "ADDRESSFAM",
+                                  {{"IPv4", Tools::ADDRESSFAM::IPv4}, {"IPv6", Tools::ADDRESSFAM::IPv6}});
 }
 
 }  // namespace vantaro
