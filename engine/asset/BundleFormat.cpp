@@ -1,85 +1,103 @@
 #include "engine/asset/BundleFormat.h"
 
-#include <nlohmann/json.hpp>
+#include <set>
+
+#include "engine/json/Value.h"
 
 namespace engine::bundle {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using json::Value;
 
-// Parses without exceptions escaping: malformed text gives a discarded value.
-bool ParseJson(const std::vector<uint8_t>& bytes, Json& out, std::string& error) {
-  out = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-  if (out.is_discarded()) {
-    error = "not valid JSON";
+// Bytes to a parsed value; malformed text (or text nested too deeply) gives the reader's reason.
+bool ParseJson(const std::vector<uint8_t>& bytes, Value& out, std::string& error) {
+  std::string reason;
+  auto parsed = json::TryParse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &reason);
+  if (!parsed) {
+    error = reason;
     return false;
   }
+  out = std::move(*parsed);
   return true;
 }
 
-bool Text(const Json& object, const char* key, std::string& out, std::string& error, const std::string& where) {
-  auto it = object.find(key);
-  if (it == object.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) {
+bool Text(const Value& object, const char* key, std::string& out, std::string& error, const std::string& where) {
+  const Value* v = object.Find(key);
+  if (v == nullptr || !v->isString() || v->AsString().empty()) {
     error = where + " needs a text \"" + key + "\"";
     return false;
   }
-  out = it->get<std::string>();
+  out = v->AsString();
   return true;
 }
 
-bool TextList(const Json& object, const char* key, std::vector<std::string>& out, std::string& error,
+bool TextList(const Value& object, const char* key, std::vector<std::string>& out, std::string& error,
               const std::string& where) {
   out.clear();
-  auto it = object.find(key);
-  if (it == object.end()) return true;
-  if (!it->is_array()) {
+  const Value* v = object.Find(key);
+  if (v == nullptr) return true;
+  bool ok = v->isArray();
+  for (size_t i = 0; ok && i < v->size(); ++i) ok = (*v)[i].isString();
+  if (!ok) {
     error = where + ": \"" + key + "\" must be a list of texts";
     return false;
   }
-  for (const Json& item : *it) {
-    if (!item.is_string()) {
-      error = where + ": \"" + key + "\" must be a list of texts";
-      return false;
-    }
-    out.push_back(item.get<std::string>());
-  }
+  for (const Value& item : v->items()) out.push_back(item.AsString());
   return true;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return text;
+}
+
+// Names are looked up ignoring letter case, so "Icon" and "icon" are the same name.
+bool Unique(std::set<std::string>& seen, const std::string& name, const std::string& what, std::string& error) {
+  if (seen.insert(Lower(name)).second) return true;
+  error = "index lists the " + what + " \"" + name + "\" twice";
+  return false;
+}
+
+std::string Dump(const Value& v) { return v.Dump(); }
+
+Value Texts(const std::vector<std::string>& list) {
+  Value out = Value::EmptyArray();
+  for (const std::string& s : list) out.Push(s);
+  return out;
 }
 
 }  // namespace
 
 bool ParseIndex(const std::vector<uint8_t>& bytes, Index& out, std::string& error) {
   out = Index{};
-  Json json;
+  Value json;
   if (!ParseJson(bytes, json, error)) {
     error = "index is " + error;
     return false;
   }
-  if (!json.is_object()) {
+  if (!json.isObject()) {
     error = "index is not a JSON object";
     return false;
   }
-  if (auto format = json.find("format"); format != json.end() &&
-                                         (!format->is_number_integer() || format->get<int64_t>() > kFormatVersion)) {
-    error = "index has an unsupported format " + format->dump();
+  // A missing format is the first one; any other value is a layout this reader does not know.
+  if (const Value* format = json.Find("format");
+      format && !(format->isInteger() && format->AsInt64() == kFormatVersion)) {
+    error = "index has an unsupported format " + Dump(*format);
     return false;
   }
   if (!Text(json, "name", out.name, error, "index")) return false;
   if (!TextList(json, "dependencies", out.dependencies, error, "index")) return false;
-  auto list = [&](const char* key) -> const Json* {
-    auto it = json.find(key);
-    if (it == json.end()) return nullptr;
-    return &*it;
-  };
-  if (const Json* assets = list("assets")) {
-    if (!assets->is_array()) {
+  if (const Value* assets = json.Find("assets")) {
+    if (!assets->isArray()) {
       error = "index: \"assets\" must be a list";
       return false;
     }
+    std::set<std::string> names;
     for (size_t i = 0; i < assets->size(); ++i) {
-      const Json& item = (*assets)[i];
+      const Value& item = (*assets)[i];
       std::string where = "index asset " + std::to_string(i);
-      if (!item.is_object()) {
+      if (!item.isObject()) {
         error = where + " is not an object";
         return false;
       }
@@ -93,28 +111,31 @@ bool ParseIndex(const std::vector<uint8_t>& bytes, Index& out, std::string& erro
         error = where + " has an unknown kind \"" + kind + "\"";
         return false;
       }
+      if (!Unique(names, entry.name, "asset", error)) return false;
       entry.kind = *parsed;
-      if (auto path = item.find("path"); path != item.end() && path->is_string()) entry.path = path->get<std::string>();
+      if (const Value& path = item["path"]; path.isString()) entry.path = path.AsString();
       if (entry.path.empty()) entry.path = entry.entry;
       out.assets.push_back(std::move(entry));
     }
   }
-  if (const Json* scenes = list("scenes")) {
-    if (!scenes->is_array()) {
+  if (const Value* scenes = json.Find("scenes")) {
+    if (!scenes->isArray()) {
       error = "index: \"scenes\" must be a list";
       return false;
     }
+    std::set<std::string> names;
     for (size_t i = 0; i < scenes->size(); ++i) {
-      const Json& item = (*scenes)[i];
+      const Value& item = (*scenes)[i];
       std::string where = "index scene " + std::to_string(i);
-      if (!item.is_object()) {
+      if (!item.isObject()) {
         error = where + " is not an object";
         return false;
       }
       SceneEntry entry;
       if (!Text(item, "name", entry.name, error, where) || !Text(item, "entry", entry.entry, error, where))
         return false;
-      if (auto path = item.find("path"); path != item.end() && path->is_string()) entry.path = path->get<std::string>();
+      if (!Unique(names, entry.name, "scene", error)) return false;
+      if (const Value& path = item["path"]; path.isString()) entry.path = path.AsString();
       if (entry.path.empty()) entry.path = entry.entry;
       out.scenes.push_back(std::move(entry));
     }
@@ -123,48 +144,46 @@ bool ParseIndex(const std::vector<uint8_t>& bytes, Index& out, std::string& erro
 }
 
 std::string WriteIndex(const Index& index) {
-  Json json = Json::object();
-  json["format"] = kFormatVersion;
-  json["name"] = index.name;
-  json["dependencies"] = index.dependencies;
-  Json assets = Json::array();
+  Value json = Value::EmptyObject();
+  json.Set("format", kFormatVersion);
+  json.Set("name", index.name);
+  json.Set("dependencies", Texts(index.dependencies));
+  Value& assets = json.Set("assets", Value::EmptyArray());
   for (const AssetEntry& a : index.assets) {
-    Json item = Json::object();
-    item["name"] = a.name;
-    item["path"] = a.path;
-    item["kind"] = AssetKindName(a.kind);
-    item["entry"] = a.entry;
-    assets.push_back(std::move(item));
+    Value item = Value::EmptyObject();
+    item.Set("name", a.name);
+    item.Set("path", a.path);
+    item.Set("kind", AssetKindName(a.kind));
+    item.Set("entry", a.entry);
+    assets.Push(std::move(item));
   }
-  json["assets"] = std::move(assets);
-  Json scenes = Json::array();
+  Value& scenes = json.Set("scenes", Value::EmptyArray());
   for (const SceneEntry& s : index.scenes) {
-    Json item = Json::object();
-    item["name"] = s.name;
-    item["path"] = s.path;
-    item["entry"] = s.entry;
-    scenes.push_back(std::move(item));
+    Value item = Value::EmptyObject();
+    item.Set("name", s.name);
+    item.Set("path", s.path);
+    item.Set("entry", s.entry);
+    scenes.Push(std::move(item));
   }
-  json["scenes"] = std::move(scenes);
-  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return json.Dump();
 }
 
 bool ParseManifest(const std::vector<uint8_t>& bytes, std::vector<ManifestBundle>& out, std::string& error) {
   out.clear();
-  Json json;
+  Value json;
   if (!ParseJson(bytes, json, error)) {
     error = "manifest is " + error;
     return false;
   }
-  auto bundles = json.is_object() ? json.find("bundles") : json.end();
-  if (!json.is_object() || bundles == json.end() || !bundles->is_array()) {
+  const Value& bundles = json["bundles"];
+  if (!bundles.isArray()) {
     error = "manifest needs a list \"bundles\"";
     return false;
   }
-  for (size_t i = 0; i < bundles->size(); ++i) {
-    const Json& item = (*bundles)[i];
+  for (size_t i = 0; i < bundles.size(); ++i) {
+    const Value& item = bundles[i];
     std::string where = "manifest bundle " + std::to_string(i);
-    if (!item.is_object()) {
+    if (!item.isObject()) {
       error = where + " is not an object";
       return false;
     }
@@ -172,24 +191,24 @@ bool ParseManifest(const std::vector<uint8_t>& bytes, std::vector<ManifestBundle
     if (!Text(item, "name", bundle.name, error, where) ||
         !TextList(item, "dependencies", bundle.dependencies, error, where))
       return false;
-    if (auto hash = item.find("hash"); hash != item.end() && hash->is_string()) bundle.hash = hash->get<std::string>();
+    if (const Value& hash = item["hash"]; hash.isString()) bundle.hash = hash.AsString();
     out.push_back(std::move(bundle));
   }
   return true;
 }
 
 std::string WriteManifest(const std::vector<ManifestBundle>& bundles) {
-  Json list = Json::array();
+  Value list = Value::EmptyArray();
   for (const ManifestBundle& b : bundles) {
-    Json item = Json::object();
-    item["name"] = b.name;
-    item["dependencies"] = b.dependencies;
-    item["hash"] = b.hash;
-    list.push_back(std::move(item));
+    Value item = Value::EmptyObject();
+    item.Set("name", b.name);
+    item.Set("dependencies", Texts(b.dependencies));
+    item.Set("hash", b.hash);
+    list.Push(std::move(item));
   }
-  Json json = Json::object();
-  json["bundles"] = std::move(list);
-  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+  Value json = Value::EmptyObject();
+  json.Set("bundles", std::move(list));
+  return json.Dump();
 }
 
 }  // namespace engine::bundle
