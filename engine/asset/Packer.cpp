@@ -130,7 +130,7 @@ class SourceTree {
   // The files below `folder` (a path of the source, shown as `where`), sorted by name; hidden
   // files and folders (".name") are left out.
   std::vector<SourceFile> Collect(const std::string& folder, const std::string& where) const {
-    Walk walk{*this, where, Resolve(folder, where), {}, {}};
+    Walk walk{*this, where, Resolve(folder, where), {}, {}, {}};
     walk.Folder(walk.root, "");
     std::vector<SourceFile> out;
     for (auto& [real, rel] : walk.files) out.push_back({rel, real});
@@ -145,9 +145,12 @@ class SourceTree {
     std::string root;                         // canonical folder being collected
     std::map<std::string, std::string> files;  // real path -> name
     std::vector<std::string> open;            // canonical folders on the way down
+    std::set<std::string> walked;             // a folder reached twice is walked once
 
     // `real` is canonical; `rel` is its name inside the collected folder ("" or ending in "/").
+    // Folders are walked in sorted order, so the first name a file is reached by is always the same.
     void Folder(const std::string& real, const std::string& rel) {
+      if (!walked.insert(real).second) return;
       open.push_back(real);
       for (const std::string& name : fs::List(real)) {
         if (name.empty() || name[0] == '.') continue;
@@ -164,8 +167,7 @@ class SourceTree {
             if (Inside(up, target)) throw SourceError("the link '" + where + "/" + entryRel + "' leads into a loop");
           Folder(target, targetRel.empty() ? "" : targetRel + "/");
         } else if (fs::IsFile(target)) {
-          auto [it, fresh] = files.emplace(target, targetRel);
-          if (!fresh && targetRel < it->second) it->second = targetRel;
+          files.emplace(target, targetRel);
         }
       }
       open.pop_back();
