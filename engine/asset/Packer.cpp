@@ -94,7 +94,7 @@ struct SourceFile {
 // into a folder it is in is an error naming it.
 class SourceTree {
  public:
-  explicit SourceTree(const std::string& src) : src_(src) {
+  explicit SourceTree(const std::string& src) {
     int err = 0;
     auto real = RealPath(src, err);
     if (!real) throw SourceError("source folder '" + src + "': " + std::strerror(err));
@@ -174,8 +174,7 @@ class SourceTree {
     }
   };
 
-  std::string src_;
-  std::string real_;
+  std::string real_;  // the source folder, canonical
 };
 
 template <class T>
