@@ -29,6 +29,7 @@ namespace {
 struct LooseVector {
   Vector4 value;
   int count = 4;
+  bool array = false;
 };
 
 }  // namespace
@@ -53,6 +54,7 @@ struct FieldCodec<detail::LooseVector> {
         out.value[int(i)] = float(v[i].AsDouble());
       }
       out.count = int(v.size());
+      out.array = true;
       return;
     }
     if (!v.isObject()) field_detail::Mismatch("a list of numbers or an object", v);
@@ -161,7 +163,7 @@ bool ReadAtlasFile(const std::vector<uint8_t>& bytes, AtlasFile& file, std::stri
       error = where + " has no texture";
       return false;
     }
-    if (s.rect && s.rect->count != 4) {
+    if (s.rect && (!s.rect->array || s.rect->count != 4)) {
       error = where + ": \"rect\" must be [x, y, width, height]";
       return false;
     }
