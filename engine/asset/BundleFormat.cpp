@@ -1,49 +1,89 @@
 #include "engine/asset/BundleFormat.h"
 
+#include <optional>
 #include <set>
 
-#include "engine/json/Value.h"
+#include "engine/json/Json.h"
 
 namespace engine::bundle {
 namespace {
 
 using json::Value;
 
-// Bytes to a parsed value; malformed text (or text nested too deeply) gives the reader's reason.
-bool ParseJson(const std::vector<uint8_t>& bytes, Value& out, std::string& error) {
+// The files as records; what spans fields (or needs more than a type: required texts, known kinds,
+// names once) is checked by hand after reading.
+struct AssetRecord {
+  std::string name;
+  std::string path;
+  std::string kind;
+  std::string entry;
+  static void DeclareFields(FieldList<AssetRecord>& f) {
+    f("name", &AssetRecord::name)("path", &AssetRecord::path)("kind", &AssetRecord::kind)("entry", &AssetRecord::entry);
+  }
+};
+
+struct SceneRecord {
+  std::string name;
+  std::string path;
+  std::string entry;
+  static void DeclareFields(FieldList<SceneRecord>& f) {
+    f("name", &SceneRecord::name)("path", &SceneRecord::path)("entry", &SceneRecord::entry);
+  }
+};
+
+struct IndexRecord {
+  Value format;  // checked by hand: any value but 1 is refused, whatever its kind
+  std::string name;
+  std::vector<std::string> dependencies;
+  std::vector<AssetRecord> assets;
+  std::vector<SceneRecord> scenes;
+  static void DeclareFields(FieldList<IndexRecord>& f) {
+    f("format", &IndexRecord::format)("name", &IndexRecord::name)("dependencies", &IndexRecord::dependencies)(
+        "assets", &IndexRecord::assets)("scenes", &IndexRecord::scenes);
+  }
+};
+
+struct ManifestRecord {
+  std::string name;
+  std::vector<std::string> dependencies;
+  std::string hash;
+  static void DeclareFields(FieldList<ManifestRecord>& f) {
+    f("name", &ManifestRecord::name)("dependencies", &ManifestRecord::dependencies)("hash", &ManifestRecord::hash);
+  }
+};
+
+struct ManifestFile {
+  std::optional<std::vector<ManifestRecord>> bundles;
+  static void DeclareFields(FieldList<ManifestFile>& f) { f("bundles", &ManifestFile::bundles); }
+};
+
+// Reads the record; on failure `error` says what `what` ("index") is or which member is wrong.
+template <class T>
+bool ReadRecord(const std::vector<uint8_t>& bytes, T& out, const char* what, std::string& error) {
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   std::string reason;
-  auto parsed = json::TryParse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &reason);
-  if (!parsed) {
-    error = reason;
+  auto value = json::TryParse(text, &reason);
+  if (!value) {
+    error = std::string(what) + " is " + reason;
     return false;
   }
-  out = std::move(*parsed);
-  return true;
+  if (!value->isObject()) {
+    error = std::string(what) + " is not a JSON object";
+    return false;
+  }
+  try {
+    json::FromValue(*value, out);
+    return true;
+  } catch (const json::JsonError& e) {
+    error = std::string(what) + ": " + e.what();
+    return false;
+  }
 }
 
-bool Text(const Value& object, const char* key, std::string& out, std::string& error, const std::string& where) {
-  const Value* v = object.Find(key);
-  if (v == nullptr || !v->isString() || v->AsString().empty()) {
-    error = where + " needs a text \"" + key + "\"";
-    return false;
-  }
-  out = v->AsString();
-  return true;
-}
-
-bool TextList(const Value& object, const char* key, std::vector<std::string>& out, std::string& error,
-              const std::string& where) {
-  out.clear();
-  const Value* v = object.Find(key);
-  if (v == nullptr) return true;
-  bool ok = v->isArray();
-  for (size_t i = 0; ok && i < v->size(); ++i) ok = (*v)[i].isString();
-  if (!ok) {
-    error = where + ": \"" + key + "\" must be a list of texts";
-    return false;
-  }
-  for (const Value& item : v->items()) out.push_back(item.AsString());
-  return true;
+bool Required(const std::string& value, const char* key, const std::string& where, std::string& error) {
+  if (!value.empty()) return true;
+  error = where + " needs a text \"" + key + "\"";
+  return false;
 }
 
 std::string Lower(std::string text) {
@@ -59,156 +99,78 @@ bool Unique(std::set<std::string>& seen, const std::string& name, const std::str
   return false;
 }
 
-std::string Dump(const Value& v) { return v.Dump(); }
-
-Value Texts(const std::vector<std::string>& list) {
-  Value out = Value::EmptyArray();
-  for (const std::string& s : list) out.Push(s);
-  return out;
-}
-
 }  // namespace
 
 bool ParseIndex(const std::vector<uint8_t>& bytes, Index& out, std::string& error) {
   out = Index{};
-  Value json;
-  if (!ParseJson(bytes, json, error)) {
-    error = "index is " + error;
-    return false;
-  }
-  if (!json.isObject()) {
-    error = "index is not a JSON object";
-    return false;
-  }
+  IndexRecord file;
+  if (!ReadRecord(bytes, file, "index", error)) return false;
   // A missing format is the first one; any other value is a layout this reader does not know.
-  if (const Value* format = json.Find("format");
-      format && !(format->isInteger() && format->AsInt64() == kFormatVersion)) {
-    error = "index has an unsupported format " + Dump(*format);
+  if (!file.format.isNull() && !(file.format.isInteger() && file.format.AsInt64() == kFormatVersion)) {
+    error = "index has an unsupported format " + file.format.Dump();
     return false;
   }
-  if (!Text(json, "name", out.name, error, "index")) return false;
-  if (!TextList(json, "dependencies", out.dependencies, error, "index")) return false;
-  if (const Value* assets = json.Find("assets")) {
-    if (!assets->isArray()) {
-      error = "index: \"assets\" must be a list";
+  if (!Required(file.name, "name", "index", error)) return false;
+  out.name = std::move(file.name);
+  out.dependencies = std::move(file.dependencies);
+  std::set<std::string> assetNames, sceneNames;
+  for (size_t i = 0; i < file.assets.size(); ++i) {
+    AssetRecord& a = file.assets[i];
+    const std::string where = "index asset " + std::to_string(i);
+    if (!Required(a.name, "name", where, error) || !Required(a.entry, "entry", where, error) ||
+        !Required(a.kind, "kind", where, error))
+      return false;
+    auto kind = ParseAssetKind(a.kind);
+    if (!kind || *kind == AssetKind::Any || *kind == AssetKind::Sprite) {
+      error = where + " has an unknown kind \"" + a.kind + "\"";
       return false;
     }
-    std::set<std::string> names;
-    for (size_t i = 0; i < assets->size(); ++i) {
-      const Value& item = (*assets)[i];
-      std::string where = "index asset " + std::to_string(i);
-      if (!item.isObject()) {
-        error = where + " is not an object";
-        return false;
-      }
-      AssetEntry entry;
-      std::string kind;
-      if (!Text(item, "name", entry.name, error, where) || !Text(item, "entry", entry.entry, error, where) ||
-          !Text(item, "kind", kind, error, where))
-        return false;
-      auto parsed = ParseAssetKind(kind);
-      if (!parsed || *parsed == AssetKind::Any || *parsed == AssetKind::Sprite) {
-        error = where + " has an unknown kind \"" + kind + "\"";
-        return false;
-      }
-      if (!Unique(names, entry.name, "asset", error)) return false;
-      entry.kind = *parsed;
-      if (const Value& path = item["path"]; path.isString()) entry.path = path.AsString();
-      if (entry.path.empty()) entry.path = entry.entry;
-      out.assets.push_back(std::move(entry));
-    }
+    if (!Unique(assetNames, a.name, "asset", error)) return false;
+    if (a.path.empty()) a.path = a.entry;
+    out.assets.push_back({std::move(a.name), std::move(a.path), *kind, std::move(a.entry)});
   }
-  if (const Value* scenes = json.Find("scenes")) {
-    if (!scenes->isArray()) {
-      error = "index: \"scenes\" must be a list";
-      return false;
-    }
-    std::set<std::string> names;
-    for (size_t i = 0; i < scenes->size(); ++i) {
-      const Value& item = (*scenes)[i];
-      std::string where = "index scene " + std::to_string(i);
-      if (!item.isObject()) {
-        error = where + " is not an object";
-        return false;
-      }
-      SceneEntry entry;
-      if (!Text(item, "name", entry.name, error, where) || !Text(item, "entry", entry.entry, error, where))
-        return false;
-      if (!Unique(names, entry.name, "scene", error)) return false;
-      if (const Value& path = item["path"]; path.isString()) entry.path = path.AsString();
-      if (entry.path.empty()) entry.path = entry.entry;
-      out.scenes.push_back(std::move(entry));
-    }
+  for (size_t i = 0; i < file.scenes.size(); ++i) {
+    SceneRecord& s = file.scenes[i];
+    const std::string where = "index scene " + std::to_string(i);
+    if (!Required(s.name, "name", where, error) || !Required(s.entry, "entry", where, error)) return false;
+    if (!Unique(sceneNames, s.name, "scene", error)) return false;
+    if (s.path.empty()) s.path = s.entry;
+    out.scenes.push_back({std::move(s.name), std::move(s.path), std::move(s.entry)});
   }
   return true;
 }
 
 std::string WriteIndex(const Index& index) {
-  Value json = Value::EmptyObject();
-  json.Set("format", kFormatVersion);
-  json.Set("name", index.name);
-  json.Set("dependencies", Texts(index.dependencies));
-  Value& assets = json.Set("assets", Value::EmptyArray());
-  for (const AssetEntry& a : index.assets) {
-    Value item = Value::EmptyObject();
-    item.Set("name", a.name);
-    item.Set("path", a.path);
-    item.Set("kind", AssetKindName(a.kind));
-    item.Set("entry", a.entry);
-    assets.Push(std::move(item));
-  }
-  Value& scenes = json.Set("scenes", Value::EmptyArray());
-  for (const SceneEntry& s : index.scenes) {
-    Value item = Value::EmptyObject();
-    item.Set("name", s.name);
-    item.Set("path", s.path);
-    item.Set("entry", s.entry);
-    scenes.Push(std::move(item));
-  }
-  return json.Dump();
+  IndexRecord file;
+  file.format = Value(kFormatVersion);
+  file.name = index.name;
+  file.dependencies = index.dependencies;
+  for (const AssetEntry& a : index.assets) file.assets.push_back({a.name, a.path, AssetKindName(a.kind), a.entry});
+  for (const SceneEntry& s : index.scenes) file.scenes.push_back({s.name, s.path, s.entry});
+  return json::Write(file);
 }
 
 bool ParseManifest(const std::vector<uint8_t>& bytes, std::vector<ManifestBundle>& out, std::string& error) {
   out.clear();
-  Value json;
-  if (!ParseJson(bytes, json, error)) {
-    error = "manifest is " + error;
-    return false;
-  }
-  const Value& bundles = json["bundles"];
-  if (!bundles.isArray()) {
+  ManifestFile file;
+  if (!ReadRecord(bytes, file, "manifest", error)) return false;
+  if (!file.bundles) {
     error = "manifest needs a list \"bundles\"";
     return false;
   }
-  for (size_t i = 0; i < bundles.size(); ++i) {
-    const Value& item = bundles[i];
-    std::string where = "manifest bundle " + std::to_string(i);
-    if (!item.isObject()) {
-      error = where + " is not an object";
-      return false;
-    }
-    ManifestBundle bundle;
-    if (!Text(item, "name", bundle.name, error, where) ||
-        !TextList(item, "dependencies", bundle.dependencies, error, where))
-      return false;
-    if (const Value& hash = item["hash"]; hash.isString()) bundle.hash = hash.AsString();
-    out.push_back(std::move(bundle));
+  for (size_t i = 0; i < file.bundles->size(); ++i) {
+    ManifestRecord& b = (*file.bundles)[i];
+    if (!Required(b.name, "name", "manifest bundle " + std::to_string(i), error)) return false;
+    out.push_back({std::move(b.name), std::move(b.dependencies), std::move(b.hash)});
   }
   return true;
 }
 
 std::string WriteManifest(const std::vector<ManifestBundle>& bundles) {
-  Value list = Value::EmptyArray();
-  for (const ManifestBundle& b : bundles) {
-    Value item = Value::EmptyObject();
-    item.Set("name", b.name);
-    item.Set("dependencies", Texts(b.dependencies));
-    item.Set("hash", b.hash);
-    list.Push(std::move(item));
-  }
-  Value json = Value::EmptyObject();
-  json.Set("bundles", std::move(list));
-  return json.Dump();
+  ManifestFile file;
+  file.bundles.emplace();
+  for (const ManifestBundle& b : bundles) file.bundles->push_back({b.name, b.dependencies, b.hash});
+  return json::Write(file);
 }
 
 }  // namespace engine::bundle
