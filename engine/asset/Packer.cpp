@@ -440,8 +440,19 @@ class OutputFolder {
       temp_.clear();
       return;
     }
-    if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, out_.c_str(), RENAME_EXCHANGE) != 0)
-      throw IoError("cannot replace " + out_ + ": " + std::strerror(errno));
+    if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, out_.c_str(), RENAME_EXCHANGE) != 0) {
+      if (errno != EINVAL && errno != ENOSYS) throw IoError("cannot replace " + out_ + ": " + std::strerror(errno));
+      // A file system without the atomic swap: move the old output aside, then the new one in.
+      const std::string aside = temp_ + "-old";
+      fs::Rename(out_, aside);
+      try {
+        fs::Rename(temp_, out_);
+      } catch (const IoError&) {
+        fs::Rename(aside, out_);
+        throw;
+      }
+      temp_ = aside;
+    }
     // temp_ now names the old output; the destructor removes it.
   }
 
