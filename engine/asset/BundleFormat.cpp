@@ -86,15 +86,8 @@ bool Required(const std::string& value, const char* key, const std::string& wher
   return false;
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return text;
-}
-
-// Names are looked up ignoring letter case, so "Icon" and "icon" are the same name.
 bool Unique(std::set<std::string>& seen, const std::string& name, const std::string& what, std::string& error) {
-  if (seen.insert(Lower(name)).second) return true;
+  if (seen.insert(name).second) return true;
   error = "index lists the " + what + " \"" + name + "\" twice";
   return false;
 }

@@ -242,11 +242,9 @@ struct Built {
   std::vector<uint8_t> bytes;
 };
 
-// Asset names are looked up ignoring letter case, so two files whose names differ only in case
-// are as ambiguous as two of one name.
 void ClaimName(std::map<std::string, std::string>& seen, const std::string& name, const std::string& file,
                const std::string& where, const char* what) {
-  auto [it, fresh] = seen.emplace(Lower(name), file);
+  auto [it, fresh] = seen.emplace(name, file);
   if (!fresh)
     throw SourceError(where + ": the " + what + " '" + it->second + "' and '" + file + "' have the same name \"" +
                       name + "\"");
@@ -287,8 +285,6 @@ Built BuildBundle(const SourceTree& tree, const BundleSource& source) {
   return {source.name, source.dependencies, writer.Finish()};
 }
 
-// Scripts whose name has a letter-case twin are refused like assets are: the loader would find
-// only one of them.
 Built BuildLuaBundle(const SourceTree& tree, const std::string& folder) {
   bundle::Index index;
   index.name = kLuaBundle;

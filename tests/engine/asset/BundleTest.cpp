@@ -262,9 +262,9 @@ TEST_F(BundleTest, DamagedBundleFilesFailWithTheReason) {
        "unknown kind \"Mesh\""},
       {"one asset name twice",
        Archive({{"index.json", R"({"name":"t","assets":[{"name":"t","kind":"TextAsset","entry":"t.txt"},)"
-                               R"({"name":"T","kind":"TextAsset","entry":"u.txt"}]})"},
+                               R"({"name":"t","kind":"TextAsset","entry":"u.txt"}]})"},
                 {"t.txt", "t"}, {"u.txt", "u"}}),
-       "index lists the asset \"T\" twice"},
+       "index lists the asset \"t\" twice"},
       {"one scene name twice",
        Archive({{"index.json", R"({"name":"t","scenes":[{"name":"S","entry":"a"},{"name":"S","entry":"b"}]})"},
                 {"a", "{}"}, {"b", "{}"}}),

@@ -101,8 +101,6 @@ TEST_F(PackSourceTest, SourceMistakesAreErrorsNamingTheFiles) {
   const Case cases[] = {
       {"two assets of one name", {{"bundles/a/icon.txt", "1"}, {"bundles/a/ui/icon.json", "{}"}},
        "bundles/a: the assets 'icon.txt' and 'ui/icon.json' have the same name \"icon\""},
-      {"names differing in case", {{"bundles/a/Icon.txt", "1"}, {"bundles/a/icon.csv", "2"}},
-       "the assets 'Icon.txt' and 'icon.csv' have the same name \"icon\""},
       {"two scenes of one name", {{"bundles/a/x/S.scene.json", "{}"}, {"bundles/a/S.scene.json", "{}"}},
        "the scenes 'S.scene.json' and 'x/S.scene.json' have the same name \"S\""},
       {"prefab with two roots", {{"bundles/a/p.prefab.json", R"({"objects":[{"name":"a"},{"name":"b"}]})"}},
