@@ -486,7 +486,8 @@ PackReport PackBundles(const std::string& srcDir, const std::string& outDir) {
     std::string lua = fs::Join(srcDir, "lua");
     if (fs::IsDirectory(lua)) built.push_back(BuildLuaBundle(tree, lua));
     if (built.empty())
-      throw SourceError("source folder '" + srcDir + "' has nothing to pack: no bundle folders in bundles/ and no lua/");
+      throw SourceError("source folder '" + srcDir +
+                        "' has nothing to pack: no bundle folders in bundles/ and no lua/");
     std::sort(built.begin(), built.end(), [](const Built& a, const Built& b) { return a.name < b.name; });
 
     std::map<std::string, std::string> digests;  // output file -> MD5, sorted by name
