@@ -96,7 +96,8 @@ class PlatformScript : public BridgeFixture, public ::testing::WithParamInterfac
                       })
         .StaticMethod("EventAccount",
                       [this](int64_t i) -> std::optional<std::string> {
-                        const auto& id = Events().at(static_cast<size_t>(i - 1))["account_id"];
+                        const auto events = Events();
+                        const auto& id = events.at(static_cast<size_t>(i - 1))["account_id"];
                         if (id.isString()) return id.AsString();
                         return std::nullopt;
                       })
