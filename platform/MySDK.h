@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/MonoSingleton.h"
 #include "engine/json/Value.h"

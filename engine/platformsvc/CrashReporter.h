@@ -6,7 +6,8 @@
 // uncaught C++ exceptions: the handler writes a crash record with a stack trace to
 // "crashes/crash-<unix seconds>-<pid>.txt" in the persistent folder (as it was at Init), then lets
 // the process end with the same signal. In debug mode the record also goes to stderr. The handler
-// only makes async-signal-safe calls; everything it needs is prepared beforehand.
+// only makes async-signal-safe calls; everything it needs is prepared beforehand. A crash from a
+// stack overflow is caught on the thread that switched capture on (it owns the spare stack).
 #include <string>
 #include <string_view>
 
