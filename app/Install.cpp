@@ -5,6 +5,7 @@
 #include "core/register_lua.h"
 #include "net/NetManager.h"
 #include "net/register_lua.h"
+#include "platform/register_lua.h"
 #include "script/Bindings.h"
 #include "script/State.h"
 #include "tools/register_lua.h"
@@ -19,6 +20,7 @@ void InstallModules() {
   script::Bindings::Add("core", &RegisterCoreLua);
   script::Bindings::Add("net", &RegisterNetLua);
   script::Bindings::Add("tools", &RegisterToolsLua);
+  script::Bindings::Add("platform", &RegisterPlatformLua);
   GameLaunch::SetEnvironmentSetup([](script::State& state) { script::Bindings::RegisterAll(state); });
   InstallNetStartHook();
 }
