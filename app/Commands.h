@@ -8,5 +8,6 @@ namespace vantaro::app {
 int Run(const std::vector<std::string>& args);
 int Exec(const std::vector<std::string>& args);
 int Pack(const std::vector<std::string>& args);
+int Sgp4(const std::vector<std::string>& args);
 
 }  // namespace vantaro::app

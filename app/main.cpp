@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   if (command == "run") return vantaro::app::Run(args);
   if (command == "exec") return vantaro::app::Exec(args);
   if (command == "pack") return vantaro::app::Pack(args);
+  if (command == "sgp4") return vantaro::app::Sgp4(args);
   if (command == "-h" || command == "--help" || command == "help") {
     Usage();
     return 0;
