@@ -5,6 +5,7 @@
 #include "core/register_lua.h"
 #include "net/NetManager.h"
 #include "net/register_lua.h"
+#include "orbit/register_lua.h"
 #include "script/Bindings.h"
 #include "script/State.h"
 
@@ -17,6 +18,7 @@ void InstallModules() {
   RegisterCoreComponents();
   script::Bindings::Add("core", &RegisterCoreLua);
   script::Bindings::Add("net", &RegisterNetLua);
+  script::Bindings::Add("orbit", &RegisterOrbitLua);
   GameLaunch::SetEnvironmentSetup([](script::State& state) { script::Bindings::RegisterAll(state); });
   InstallNetStartHook();
 }
