@@ -15,6 +15,18 @@ constexpr double kX2o3 = 2.0 / 3.0;
 constexpr double kRevPerDayToRadPerMin = 1440.0 / (2.0 * std::numbers::pi);
 constexpr double kEarthRateRadPerMin = 4.37526908801129966e-3;  // 7.29211514668855e-5 rad/s
 
+// Fixed phases of the resonance terms, with their sines and cosines.
+constexpr double kFasx2 = 0.13130908, kFasx4 = 2.8843198, kFasx6 = 0.37448087;
+constexpr double kG22 = 5.7686396, kG32 = 0.95240898, kG44 = 1.8014998, kG52 = 1.0508330, kG54 = 4.4108898;
+const double kSinFasx2 = std::sin(kFasx2), kCosFasx2 = std::cos(kFasx2);
+const double kSin2Fasx4 = std::sin(2.0 * kFasx4), kCos2Fasx4 = std::cos(2.0 * kFasx4);
+const double kSin3Fasx6 = std::sin(3.0 * kFasx6), kCos3Fasx6 = std::cos(3.0 * kFasx6);
+const double kSinG22 = std::sin(kG22), kCosG22 = std::cos(kG22);
+const double kSinG32 = std::sin(kG32), kCosG32 = std::cos(kG32);
+const double kSinG44 = std::sin(kG44), kCosG44 = std::cos(kG44);
+const double kSinG52 = std::sin(kG52), kCosG52 = std::cos(kG52);
+const double kSinG54 = std::sin(kG54), kCosG54 = std::cos(kG54);
+
 struct GravityConstants {
   double mu, radius, xke, j2, j3, j4;
 };
@@ -236,7 +248,10 @@ void Satellite::Init() {
   no_ = no_ / (1.0 + del);
 
   const double ao = std::pow(xke_ / no_, kX2o3);
+  aUnperturbed_ = ao;
   const double sinio = std::sin(inclo_);
+  sinio_ = sinio;
+  cosio_ = cosio;
   const double po = ao * omeosq;
   const double con42 = 1.0 - 5.0 * cosio2;
   con41_ = -con42 - cosio2 - cosio2;
@@ -485,11 +500,8 @@ void Satellite::DeepSpaceInit(double epoch, double eccsq, double xpidot) {
 
 void Satellite::DeepSpaceSecular(double t, double& em, double& argpm, double& inclm, double& mm, double& nodem,
                                  double& nm) const noexcept {
-  constexpr double fasx2 = 0.13130908, fasx4 = 2.8843198, fasx6 = 0.37448087;
-  constexpr double g22 = 5.7686396, g32 = 0.95240898, g44 = 1.8014998, g52 = 1.0508330, g54 = 4.4108898;
   constexpr double stepp = 720.0, stepn = -720.0, step2 = 259200.0;
 
-  const double theta = std::fmod(gsto_ + t * kEarthRateRadPerMin, kTwoPi);
   em = em + ds_.dedt * t;
   inclm = inclm + ds_.didt * t;
   argpm = argpm + ds_.domdt * t;
@@ -502,28 +514,51 @@ void Satellite::DeepSpaceSecular(double t, double& em, double& argpm, double& in
   const double delt = t > 0.0 ? stepp : stepn;
   double ft = 0.0, xndt = 0.0, xldot = 0.0, xnddt = 0.0;
   for (;;) {
+    // The resonance terms are sines and cosines of sums of xli, the argument of perigee and fixed
+    // phases: two sincos calls and the angle-sum rules give all of them.
+    const double sl = std::sin(xli), cl = std::cos(xli);
+    const double s2l = 2.0 * sl * cl, c2l = cl * cl - sl * sl;
     if (ds_.irez != 2) {
-      xndt = ds_.del1 * std::sin(xli - fasx2) + ds_.del2 * std::sin(2.0 * (xli - fasx4)) +
-             ds_.del3 * std::sin(3.0 * (xli - fasx6));
+      const double s3l = s2l * cl + c2l * sl, c3l = c2l * cl - s2l * sl;
+      const double s1 = sl * kCosFasx2 - cl * kSinFasx2, c1 = cl * kCosFasx2 + sl * kSinFasx2;  // xli - fasx2
+      const double s2 = s2l * kCos2Fasx4 - c2l * kSin2Fasx4, c2 = c2l * kCos2Fasx4 + s2l * kSin2Fasx4;
+      const double s3 = s3l * kCos3Fasx6 - c3l * kSin3Fasx6, c3 = c3l * kCos3Fasx6 + s3l * kSin3Fasx6;
+      xndt = ds_.del1 * s1 + ds_.del2 * s2 + ds_.del3 * s3;
       xldot = xni + ds_.xfact;
-      xnddt = ds_.del1 * std::cos(xli - fasx2) + 2.0 * ds_.del2 * std::cos(2.0 * (xli - fasx4)) +
-              3.0 * ds_.del3 * std::cos(3.0 * (xli - fasx6));
+      xnddt = ds_.del1 * c1 + 2.0 * ds_.del2 * c2 + 3.0 * ds_.del3 * c3;
       xnddt = xnddt * xldot;
     } else {
       const double xomi = argpo_ + argpdot_ * atime;
-      const double x2omi = xomi + xomi;
-      const double x2li = xli + xli;
-      xndt = ds_.d2201 * std::sin(x2omi + xli - g22) + ds_.d2211 * std::sin(xli - g22) +
-             ds_.d3210 * std::sin(xomi + xli - g32) + ds_.d3222 * std::sin(-xomi + xli - g32) +
-             ds_.d4410 * std::sin(x2omi + x2li - g44) + ds_.d4422 * std::sin(x2li - g44) +
-             ds_.d5220 * std::sin(xomi + xli - g52) + ds_.d5232 * std::sin(-xomi + xli - g52) +
-             ds_.d5421 * std::sin(xomi + x2li - g54) + ds_.d5433 * std::sin(-xomi + x2li - g54);
+      const double so = std::sin(xomi), co = std::cos(xomi);
+      const double s2o = 2.0 * so * co, c2o = co * co - so * so;
+      // Sums: 2o+l, o+l, l-o, 2o+2l, o+2l, 2l-o.
+      const double sA = s2o * cl + c2o * sl, cA = c2o * cl - s2o * sl;
+      const double sB = so * cl + co * sl, cB = co * cl - so * sl;
+      const double sC = sl * co - cl * so, cC = cl * co + sl * so;
+      const double sD = 2.0 * sB * cB, cD = cB * cB - sB * sB;
+      const double sE = so * c2l + co * s2l, cE = co * c2l - so * s2l;
+      const double sF = s2l * co - c2l * so, cF = c2l * co + s2l * so;
+      // sin and cos of (angle - phase).
+      auto sub = [](double s, double c, double sp, double cp, double& so_, double& co_) {
+        so_ = s * cp - c * sp;
+        co_ = c * cp + s * sp;
+      };
+      double s1, c1, s2, c2, s3, c3, s4, c4, s5, c5, s6, c6, s7, c7, s8, c8, s9, c9, s10, c10;
+      sub(sA, cA, kSinG22, kCosG22, s1, c1);
+      sub(sl, cl, kSinG22, kCosG22, s2, c2);
+      sub(sB, cB, kSinG32, kCosG32, s3, c3);
+      sub(sC, cC, kSinG32, kCosG32, s4, c4);
+      sub(sD, cD, kSinG44, kCosG44, s5, c5);
+      sub(s2l, c2l, kSinG44, kCosG44, s6, c6);
+      sub(sB, cB, kSinG52, kCosG52, s7, c7);
+      sub(sC, cC, kSinG52, kCosG52, s8, c8);
+      sub(sE, cE, kSinG54, kCosG54, s9, c9);
+      sub(sF, cF, kSinG54, kCosG54, s10, c10);
+      xndt = ds_.d2201 * s1 + ds_.d2211 * s2 + ds_.d3210 * s3 + ds_.d3222 * s4 + ds_.d4410 * s5 + ds_.d4422 * s6 +
+             ds_.d5220 * s7 + ds_.d5232 * s8 + ds_.d5421 * s9 + ds_.d5433 * s10;
       xldot = xni + ds_.xfact;
-      xnddt = ds_.d2201 * std::cos(x2omi + xli - g22) + ds_.d2211 * std::cos(xli - g22) +
-              ds_.d3210 * std::cos(xomi + xli - g32) + ds_.d3222 * std::cos(-xomi + xli - g32) +
-              ds_.d5220 * std::cos(xomi + xli - g52) + ds_.d5232 * std::cos(-xomi + xli - g52) +
-              2.0 * (ds_.d4410 * std::cos(x2omi + x2li - g44) + ds_.d4422 * std::cos(x2li - g44) +
-                     ds_.d5421 * std::cos(xomi + x2li - g54) + ds_.d5433 * std::cos(-xomi + x2li - g54));
+      xnddt = ds_.d2201 * c1 + ds_.d2211 * c2 + ds_.d3210 * c3 + ds_.d3222 * c4 + ds_.d5220 * c7 + ds_.d5232 * c8 +
+              2.0 * (ds_.d4410 * c5 + ds_.d4422 * c6 + ds_.d5421 * c9 + ds_.d5433 * c10);
       xnddt = xnddt * xldot;
     }
     if (std::fabs(t - atime) < stepp) {
@@ -535,6 +570,7 @@ void Satellite::DeepSpaceSecular(double t, double& em, double& argpm, double& in
     atime = atime + delt;
   }
 
+  const double theta = std::fmod(gsto_ + t * kEarthRateRadPerMin, kTwoPi);
   nm = xni + xndt * ft + xnddt * ft * ft * 0.5;
   const double xl = xli + xldot * ft + xndt * ft * ft * 0.5;
   if (ds_.irez != 1) mm = xl - 2.0 * nodem + 2.0 * theta;
@@ -647,8 +683,9 @@ Error Satellite::Propagate(double t, StateVector& out) const noexcept {
   if (method_ == 'd') DeepSpaceSecular(t, em, argpm, inclm, mm, nodem, nm);
 
   if (nm <= 0.0) return Error::MeanMotion;
-  const double am = std::pow(xke_ / nm, kX2o3) * tempa * tempa;
-  nm = xke_ / std::pow(am, 1.5);
+  // Without resonance the mean motion is the epoch's, whose power was taken once.
+  const double am = (nm == no_ ? aUnperturbed_ : std::pow(xke_ / nm, kX2o3)) * tempa * tempa;
+  nm = xke_ / (am * std::sqrt(am));
   em = em - tempe;
   if (em >= 1.0 || em < -0.001) return Error::MeanEccentricity;
   // Keeps the eccentricity off zero, where the equations divide by it.
@@ -661,17 +698,14 @@ Error Satellite::Propagate(double t, StateVector& out) const noexcept {
   xlm = std::fmod(xlm, kTwoPi);
   mm = std::fmod(xlm - argpm - nodem, kTwoPi);
 
-  const double sinim = std::sin(inclm);
-  const double cosim = std::cos(inclm);
-
-  // Lunar-solar periodics.
+  // Lunar-solar periodics. Near the Earth the inclination keeps its epoch value.
   double ep = em;
   double xincp = inclm;
   double argpp = argpm;
   double nodep = nodem;
   double mp = mm;
-  double sinip = sinim;
-  double cosip = cosim;
+  double sinip = sinio_;
+  double cosip = cosio_;
   double aycof = aycof_, xlcof = xlcof_, con41 = con41_, x1mth2 = x1mth2_, x7thm1 = x7thm1_;
   if (method_ == 'd') {
     DeepSpacePeriodics(t, false, ep, xincp, nodep, argpp, mp);

@@ -90,7 +90,7 @@ class Satellite {
   bool isimp_ = false;
   double aycof_ = 0, con41_ = 0, cc1_ = 0, cc4_ = 0, cc5_ = 0, d2_ = 0, d3_ = 0, d4_ = 0, delmo_ = 0, eta_ = 0,
          argpdot_ = 0, omgcof_ = 0, sinmao_ = 0, t2cof_ = 0, t3cof_ = 0, t4cof_ = 0, t5cof_ = 0, x1mth2_ = 0,
-         x7thm1_ = 0, mdot_ = 0, nodedot_ = 0, xlcof_ = 0, xmcof_ = 0, nodecf_ = 0, gsto_ = 0;
+         x7thm1_ = 0, mdot_ = 0, aUnperturbed_ = 0, sinio_ = 0, cosio_ = 0, nodedot_ = 0, xlcof_ = 0, xmcof_ = 0, nodecf_ = 0, gsto_ = 0;
   // Deep-space terms (lunar-solar periodics, secular rates and resonance).
   struct Ds {
     int irez = 0;
