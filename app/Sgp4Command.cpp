@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -83,6 +84,11 @@ int Sgp4(const std::vector<std::string>& args) {
     Sgp4Usage(stderr);
     return 2;
   }
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    std::fprintf(stderr, "vantaro sgp4: '%s' is a folder, not a file of element sets\n", path.c_str());
+    return 1;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "vantaro sgp4: cannot open '%s'\n", path.c_str());
@@ -120,8 +126,9 @@ int Sgp4(const std::vector<std::string>& args) {
       failed = true;
       continue;
     }
-    if (step <= 0.0 || stop < start) {
-      std::fprintf(stderr, "vantaro sgp4: %s:%d: step must be positive and stop not before start\n", path.c_str(),
+    // A step that vanishes next to the times would never reach the stop time.
+    if (step <= 0.0 || stop < start || start - step == start || stop + step == stop) {
+      std::fprintf(stderr, "vantaro sgp4: %s:%d: step must be positive, large enough to move the times, and stop not before start\n", path.c_str(),
                    number);
       failed = true;
       continue;

@@ -162,6 +162,14 @@ TEST(Verification, CommandLineIsHonest) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   RunProgram("--opsmode x '" + kFixtures + "SGP4-VER.TLE'", status);
   EXPECT_EQ(WEXITSTATUS(status), 2);
+  RunProgram("'" + kFixtures + "'", status);  // a folder
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  // Times the step cannot move (1e300 + 1 == 1e300) would never end.
+  const std::string path = ::testing::TempDir() + "/endless.tle";
+  std::ofstream(path) << "1 00005U 58002B   00179.78495062  .00000023  00000-0  28098-4 0  4753\n"
+                         "2 00005  34.2682 348.7242 1859667 331.7664  19.3264 10.82419157413667  0.0  1e300  1\n";
+  EXPECT_EQ(RunProgram("'" + path + "'", status).find("5 xx"), std::string::npos);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 }  // namespace
