@@ -33,7 +33,8 @@ typedef struct TraceInfo {
 
 /* Ground positions of the free orbit starting over (lon, lat) at time 0, at time_start,
    time_start + step, ...: time_count / step records (whole records only). Nothing is written when
-   step <= 0 or time_count < step. */
+   step <= 0 or time_count < step. A latitude beyond the orbit's reach (above 180 - 97.6 degrees by
+   default) starts at the orbit's tip on the same longitude. */
 SAT_ORBIT_API void GetPosByTime(SAT_POS* trace_pos, double time_start, double lon, double lat, double time_count,
                                 double step);
 

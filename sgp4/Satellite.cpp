@@ -579,11 +579,11 @@ void Satellite::DeepSpaceSecular(double t, double& em, double& argpm, double& in
   nm = no_ + dndt;
 }
 
-void Satellite::DeepSpacePeriodics(double t, bool init, double& ep, double& inclp, double& nodep, double& argpp,
+void Satellite::DeepSpacePeriodics(double t, double& ep, double& inclp, double& nodep, double& argpp,
                                    double& mp) const noexcept {
   constexpr double zns = 1.19459e-5, zes = 0.01675, znl = 1.5835218e-4, zel = 0.05490;
 
-  double zm = init ? ds_.zmos : ds_.zmos + zns * t;
+  double zm = ds_.zmos + zns * t;
   double zf = zm + 2.0 * zes * std::sin(zm);
   double sinzf = std::sin(zf);
   double f2 = 0.5 * sinzf * sinzf - 0.25;
@@ -593,7 +593,7 @@ void Satellite::DeepSpacePeriodics(double t, bool init, double& ep, double& incl
   const double sls = ds_.sl2 * f2 + ds_.sl3 * f3 + ds_.sl4 * sinzf;
   const double sghs = ds_.sgh2 * f2 + ds_.sgh3 * f3 + ds_.sgh4 * sinzf;
   const double shs = ds_.sh2 * f2 + ds_.sh3 * f3;
-  zm = init ? ds_.zmol : ds_.zmol + znl * t;
+  zm = ds_.zmol + znl * t;
   zf = zm + 2.0 * zel * std::sin(zm);
   sinzf = std::sin(zf);
   f2 = 0.5 * sinzf * sinzf - 0.25;
@@ -603,7 +603,6 @@ void Satellite::DeepSpacePeriodics(double t, bool init, double& ep, double& incl
   const double sll = ds_.xl2 * f2 + ds_.xl3 * f3 + ds_.xl4 * sinzf;
   const double sghl = ds_.xgh2 * f2 + ds_.xgh3 * f3 + ds_.xgh4 * sinzf;
   const double shll = ds_.xh2 * f2 + ds_.xh3 * f3;
-  if (init) return;
 
   const double pe = ses + sel - ds_.peo;
   const double pinc = sis + sil - ds_.pinco;
@@ -708,7 +707,7 @@ Error Satellite::Propagate(double t, StateVector& out) const noexcept {
   double cosip = cosio_;
   double aycof = aycof_, xlcof = xlcof_, con41 = con41_, x1mth2 = x1mth2_, x7thm1 = x7thm1_;
   if (method_ == 'd') {
-    DeepSpacePeriodics(t, false, ep, xincp, nodep, argpp, mp);
+    DeepSpacePeriodics(t, ep, xincp, nodep, argpp, mp);
     if (xincp < 0.0) {
       xincp = -xincp;
       nodep = nodep + kPi;

@@ -74,7 +74,7 @@ class Satellite {
   void DeepSpaceInit(double epoch, double eccsq, double xpidot);
   void DeepSpaceSecular(double t, double& em, double& argpm, double& inclm, double& mm, double& nodem,
                         double& nm) const noexcept;
-  void DeepSpacePeriodics(double t, bool init, double& ep, double& inclp, double& nodep, double& argpp,
+  void DeepSpacePeriodics(double t, double& ep, double& inclp, double& nodep, double& argpp,
                           double& mp) const noexcept;
 
   Elements elements_;

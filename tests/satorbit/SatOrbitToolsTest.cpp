@@ -48,6 +48,14 @@ TEST_F(SatOrbitTools, FreeOrbitStartsOverThePointAndFliesAPlausibleTrack) {
   EXPECT_NEAR(later[1].latitude, track[101].latitude, 1e-9);
 }
 
+TEST_F(SatOrbitTools, LatitudeBeyondTheOrbitStartsAtItsTip) {
+  SAT_POS p[2] = {Sentinel(), Sentinel()};
+  GetPosByTime(p, 0.0, 45.0, 89.0, 20.0, 10.0);
+  EXPECT_NEAR(p[0].latitude, 180.0 - 97.6, 1e-9);
+  EXPECT_NEAR(p[0].longitude, 45.0, 1e-9);
+  EXPECT_LT(p[1].latitude, p[0].latitude);
+}
+
 TEST_F(SatOrbitTools, GuardsWriteNothing) {
   struct Case {
     double count, step;

@@ -70,6 +70,22 @@ TEST(Satellite, ErrorsReachTheCaller) {
   EXPECT_THROW(broken.At(0.0), sgp4::PropagationError);
 }
 
+TEST(Satellite, OperationModesDifferOnlyWhereTheyShould) {
+  // Near the Earth the modes are the same model; at low inclination in deep space the Lyddane node
+  // handling and the epoch sidereal time differ.
+  const auto elements = sgp4::ParseTle(kNear.line1, kNear.line2);
+  const sgp4::StateVector a = sgp4::Satellite(elements, sgp4::OpsMode::Afspc).At(720.0);
+  const sgp4::StateVector b = sgp4::Satellite(elements, sgp4::OpsMode::Improved).At(720.0);
+  EXPECT_EQ(a.position.x, b.position.x);
+  sgp4::SetWarningHandler([](const std::string&) {});
+  const auto low = sgp4::ParseTle("1 23599U 95029B   06171.76535463  .00085586  12891-6  12956-2 0  2905",
+                                  "2 23599   6.9327   0.2849 5782022 274.4436  25.2425  4.47796565123555");
+  sgp4::SetWarningHandler(nullptr);
+  const sgp4::StateVector c = sgp4::Satellite(low, sgp4::OpsMode::Afspc).At(600.0);
+  const sgp4::StateVector d = sgp4::Satellite(low, sgp4::OpsMode::Improved).At(600.0);
+  EXPECT_GT(std::fabs(c.position.x - d.position.x) + std::fabs(c.position.y - d.position.y), 1e-3);
+}
+
 // The Debian python3-sgp4 package as an independent oracle for instants given as UTC dates.
 TEST(Satellite, AgreesWithTheOracleAtUtcInstants) {
   if (std::system("/usr/bin/python3 -c 'import sgp4.api' >/dev/null 2>&1") != 0)
