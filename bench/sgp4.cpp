@@ -75,6 +75,7 @@ std::vector<double> Rates(const std::vector<double>& dayNanos) {
   for (double ns : dayNanos) rates.push_back(1440.0 / (ns * 1e-9));
   return rates;
 }
+// Pairs the i-th samples of both sets (ours has twice as many samples as the baseline: before and after).
 std::vector<double> Sum(const std::vector<double>& a, const std::vector<double>& b) {
   std::vector<double> s;
   for (size_t i = 0; i < a.size() && i < b.size(); ++i) s.push_back(a[i] + b[i]);
@@ -97,6 +98,16 @@ int main(int argc, char** argv) {
   std::vector<double> jsNear, jsDeep;
   const bool baseline = RunBaseline(jsNear, jsDeep);
   if (!baseline) std::fprintf(stderr, "bench_sgp4: the satellite.js baseline could not be measured\n");
+  // As many samples of ours again after the baseline, so that a machine that got busier or quieter
+  // in between weighs on both sides alike.
+  {
+    const sgp4::Satellite near(sgp4::ParseTle(kNear[0], kNear[1]));
+    const sgp4::Satellite deep(sgp4::ParseTle(kDeep[0], kDeep[1]));
+    for (int i = 0; i < kSamples; ++i) {
+      g_near.push_back(DayNanos(near));
+      g_deep.push_back(DayNanos(deep));
+    }
+  }
 
   bench::PrintFigure("sgp4_near_earth_rate", Rates(g_near), Rates(jsNear), "propagations/s", 2, 0);
   bench::PrintFigure("sgp4_deep_space_rate", Rates(g_deep), Rates(jsDeep), "propagations/s", 2, 0);

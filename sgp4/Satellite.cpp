@@ -184,6 +184,22 @@ void Dscom(double epoch, double ep, double argpp, double tc, double inclp, doubl
   c.xh3 = -2.0 * c.s2 * (c.z23 - c.z21);
 }
 
+// sin and cos of a + d from those of a; d is a short-period correction, small enough for the
+// series to be exact in double precision.
+inline void AddSmallAngle(double s, double c, double d, double& sOut, double& cOut) {
+  double sd, cd;
+  if (std::fabs(d) < 0.01) {
+    const double d2 = d * d;
+    sd = d * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0 * (1.0 - d2 / 42.0)));
+    cd = 1.0 - d2 / 2.0 * (1.0 - d2 / 12.0 * (1.0 - d2 / 30.0));
+  } else {
+    sd = std::sin(d);
+    cd = std::cos(d);
+  }
+  sOut = s * cd + c * sd;
+  cOut = c * cd - s * sd;
+}
+
 }  // namespace
 
 const char* ErrorText(Error error) noexcept {
@@ -194,6 +210,7 @@ const char* ErrorText(Error error) noexcept {
     case Error::PerturbedEccentricity: return "perturbed eccentricity is not in the range 0 to 1";
     case Error::SemiLatusRectum: return "semi-latus rectum is negative";
     case Error::Decayed: return "satellite has decayed";
+    case Error::NotFinite: return "time or state is not a finite number";
   }
   return "unknown error";
 }
@@ -649,6 +666,7 @@ void Satellite::DeepSpacePeriodics(double t, double& ep, double& inclp, double& 
 
 Error Satellite::Propagate(double t, StateVector& out) const noexcept {
   constexpr double temp4 = 1.5e-12;
+  if (!std::isfinite(t)) return Error::NotFinite;
 
   // Secular gravity and atmospheric drag.
   const double xmdf = mo_ + mdot_ * t;
@@ -755,7 +773,6 @@ Error Satellite::Propagate(double t, StateVector& out) const noexcept {
   temp = esine / (1.0 + betal);
   const double sinu = am / rl * (sineo1 - aynl - axnl * temp);
   const double cosu = am / rl * (coseo1 - axnl + aynl * temp);
-  double su = std::atan2(sinu, cosu);
   const double sin2u = (cosu + cosu) * sinu;
   const double cos2u = 1.0 - 2.0 * sinu * sinu;
   temp = 1.0 / pl;
@@ -769,16 +786,20 @@ Error Satellite::Propagate(double t, StateVector& out) const noexcept {
     x7thm1 = 7.0 * cosisq - 1.0;
   }
   const double mrt = rl * (1.0 - 1.5 * temp2 * betal * con41) + 0.5 * temp1 * x1mth2 * cos2u;
-  su = su - 0.25 * temp2 * x7thm1 * sin2u;
+  const double dsu = -0.25 * temp2 * x7thm1 * sin2u;
   const double xnode = nodep + 1.5 * temp2 * cosip * sin2u;
-  const double xinc = xincp + 1.5 * temp2 * cosip * sinip * cos2u;
+  const double dinc = 1.5 * temp2 * cosip * sinip * cos2u;
   const double mvt = rdotl - nm * temp1 * x1mth2 * sin2u / xke_;
   const double rvdot = rvdotl + nm * temp1 * (x1mth2 * cos2u + 1.5 * con41) / xke_;
 
   // Orientation.
-  const double sinsu = std::sin(su), cossu = std::cos(su);
+  // The argument of latitude and the inclination get small corrections: their sines and cosines
+  // follow from the uncorrected ones by the angle-sum rule.
+  const double unit = 1.0 / std::sqrt(sinu * sinu + cosu * cosu);
+  double sinsu, cossu, sini, cosi;
+  AddSmallAngle(sinu * unit, cosu * unit, dsu, sinsu, cossu);
+  AddSmallAngle(sinip, cosip, dinc, sini, cosi);
   const double snod = std::sin(xnode), cnod = std::cos(xnode);
-  const double sini = std::sin(xinc), cosi = std::cos(xinc);
   const double xmx = -snod * cosi;
   const double xmy = cnod * cosi;
   const double ux = xmx * sinsu + cnod * cossu;
@@ -789,9 +810,14 @@ Error Satellite::Propagate(double t, StateVector& out) const noexcept {
   const double vz = sini * cossu;
 
   if (mrt < 1.0) return Error::Decayed;
-  out.position = {mrt * ux * radius_, mrt * uy * radius_, mrt * uz * radius_};
-  out.velocity = {(mvt * ux + rvdot * vx) * vkmpersec_, (mvt * uy + rvdot * vy) * vkmpersec_,
-                  (mvt * uz + rvdot * vz) * vkmpersec_};
+  const StateVector state{{mrt * ux * radius_, mrt * uy * radius_, mrt * uz * radius_},
+                          {(mvt * ux + rvdot * vx) * vkmpersec_, (mvt * uy + rvdot * vy) * vkmpersec_,
+                           (mvt * uz + rvdot * vz) * vkmpersec_}};
+  // Elements far outside the model's range can end in NaN without tripping any test above.
+  if (!std::isfinite(state.position.x + state.position.y + state.position.z + state.velocity.x + state.velocity.y +
+                     state.velocity.z))
+    return Error::NotFinite;
+  out = state;
   return Error::None;
 }
 

@@ -25,6 +25,7 @@ enum class Error {
   PerturbedEccentricity = 3,  // perturbed eccentricity outside [0, 1]
   SemiLatusRectum = 4,        // semi-latus rectum negative
   Decayed = 6,                // position inside the Earth
+  NotFinite = 7,              // the time, or the state computed for it, is not a finite number
 };
 const char* ErrorText(Error error) noexcept;
 

@@ -63,6 +63,9 @@ TEST(Satellite, ErrorsReachTheCaller) {
     EXPECT_EQ(e.code(), sgp4::Error::Decayed);
     EXPECT_NE(std::string(e.what()).find("satellite has decayed"), std::string::npos);
   }
+  // A time that is not a number is an error, not a state of NaNs.
+  EXPECT_EQ(decaying.Propagate(std::nan(""), s), sgp4::Error::NotFinite);
+  EXPECT_EQ(decaying.Propagate(INFINITY, s), sgp4::Error::NotFinite);
   // An orbit that is unusable at its epoch says so.
   const sgp4::Satellite broken = Make({"1 33334U 78066F   06174.85818871  .00000620  00000-0  10000-3 0  6809",
                                        "2 33334  68.4714 236.1303 5602877 123.7484 302.5767  0.00001000 67521"});
