@@ -15,17 +15,24 @@ constexpr double kX2o3 = 2.0 / 3.0;
 constexpr double kRevPerDayToRadPerMin = 1440.0 / (2.0 * std::numbers::pi);
 constexpr double kEarthRateRadPerMin = 4.37526908801129966e-3;  // 7.29211514668855e-5 rad/s
 
-// Fixed phases of the resonance terms, with their sines and cosines.
-constexpr double kFasx2 = 0.13130908, kFasx4 = 2.8843198, kFasx6 = 0.37448087;
-constexpr double kG22 = 5.7686396, kG32 = 0.95240898, kG44 = 1.8014998, kG52 = 1.0508330, kG54 = 4.4108898;
-const double kSinFasx2 = std::sin(kFasx2), kCosFasx2 = std::cos(kFasx2);
-const double kSin2Fasx4 = std::sin(2.0 * kFasx4), kCos2Fasx4 = std::cos(2.0 * kFasx4);
-const double kSin3Fasx6 = std::sin(3.0 * kFasx6), kCos3Fasx6 = std::cos(3.0 * kFasx6);
-const double kSinG22 = std::sin(kG22), kCosG22 = std::cos(kG22);
-const double kSinG32 = std::sin(kG32), kCosG32 = std::cos(kG32);
-const double kSinG44 = std::sin(kG44), kCosG44 = std::cos(kG44);
-const double kSinG52 = std::sin(kG52), kCosG52 = std::cos(kG52);
-const double kSinG54 = std::sin(kG54), kCosG54 = std::cos(kG54);
+// Fixed phases of the resonance terms, with their sines and cosines (computed once, on first use,
+// so that no static initialisation order can see them unset).
+struct Phases {
+  static constexpr double fasx2 = 0.13130908, fasx4 = 2.8843198, fasx6 = 0.37448087;
+  static constexpr double g22 = 5.7686396, g32 = 0.95240898, g44 = 1.8014998, g52 = 1.0508330, g54 = 4.4108898;
+  double sinFasx2 = std::sin(fasx2), cosFasx2 = std::cos(fasx2);
+  double sin2Fasx4 = std::sin(2.0 * fasx4), cos2Fasx4 = std::cos(2.0 * fasx4);
+  double sin3Fasx6 = std::sin(3.0 * fasx6), cos3Fasx6 = std::cos(3.0 * fasx6);
+  double sinG22 = std::sin(g22), cosG22 = std::cos(g22);
+  double sinG32 = std::sin(g32), cosG32 = std::cos(g32);
+  double sinG44 = std::sin(g44), cosG44 = std::cos(g44);
+  double sinG52 = std::sin(g52), cosG52 = std::cos(g52);
+  double sinG54 = std::sin(g54), cosG54 = std::cos(g54);
+};
+const Phases& ResonancePhases() {
+  static const Phases phases;
+  return phases;
+}
 
 struct GravityConstants {
   double mu, radius, xke, j2, j3, j4;
@@ -527,6 +534,7 @@ void Satellite::DeepSpaceSecular(double t, double& em, double& argpm, double& in
   if (ds_.irez == 0) return;
 
   // Resonance: Euler-Maclaurin integration in half-day steps from the epoch.
+  const Phases& ph = ResonancePhases();
   double atime = 0.0, xni = no_, xli = ds_.xlamo;
   const double delt = t > 0.0 ? stepp : stepn;
   double ft = 0.0, xndt = 0.0, xldot = 0.0, xnddt = 0.0;
@@ -537,9 +545,9 @@ void Satellite::DeepSpaceSecular(double t, double& em, double& argpm, double& in
     const double s2l = 2.0 * sl * cl, c2l = cl * cl - sl * sl;
     if (ds_.irez != 2) {
       const double s3l = s2l * cl + c2l * sl, c3l = c2l * cl - s2l * sl;
-      const double s1 = sl * kCosFasx2 - cl * kSinFasx2, c1 = cl * kCosFasx2 + sl * kSinFasx2;  // xli - fasx2
-      const double s2 = s2l * kCos2Fasx4 - c2l * kSin2Fasx4, c2 = c2l * kCos2Fasx4 + s2l * kSin2Fasx4;
-      const double s3 = s3l * kCos3Fasx6 - c3l * kSin3Fasx6, c3 = c3l * kCos3Fasx6 + s3l * kSin3Fasx6;
+      const double s1 = sl * ph.cosFasx2 - cl * ph.sinFasx2, c1 = cl * ph.cosFasx2 + sl * ph.sinFasx2;  // xli - fasx2
+      const double s2 = s2l * ph.cos2Fasx4 - c2l * ph.sin2Fasx4, c2 = c2l * ph.cos2Fasx4 + s2l * ph.sin2Fasx4;
+      const double s3 = s3l * ph.cos3Fasx6 - c3l * ph.sin3Fasx6, c3 = c3l * ph.cos3Fasx6 + s3l * ph.sin3Fasx6;
       xndt = ds_.del1 * s1 + ds_.del2 * s2 + ds_.del3 * s3;
       xldot = xni + ds_.xfact;
       xnddt = ds_.del1 * c1 + 2.0 * ds_.del2 * c2 + 3.0 * ds_.del3 * c3;
@@ -561,16 +569,16 @@ void Satellite::DeepSpaceSecular(double t, double& em, double& argpm, double& in
         co_ = c * cp + s * sp;
       };
       double s1, c1, s2, c2, s3, c3, s4, c4, s5, c5, s6, c6, s7, c7, s8, c8, s9, c9, s10, c10;
-      sub(sA, cA, kSinG22, kCosG22, s1, c1);
-      sub(sl, cl, kSinG22, kCosG22, s2, c2);
-      sub(sB, cB, kSinG32, kCosG32, s3, c3);
-      sub(sC, cC, kSinG32, kCosG32, s4, c4);
-      sub(sD, cD, kSinG44, kCosG44, s5, c5);
-      sub(s2l, c2l, kSinG44, kCosG44, s6, c6);
-      sub(sB, cB, kSinG52, kCosG52, s7, c7);
-      sub(sC, cC, kSinG52, kCosG52, s8, c8);
-      sub(sE, cE, kSinG54, kCosG54, s9, c9);
-      sub(sF, cF, kSinG54, kCosG54, s10, c10);
+      sub(sA, cA, ph.sinG22, ph.cosG22, s1, c1);
+      sub(sl, cl, ph.sinG22, ph.cosG22, s2, c2);
+      sub(sB, cB, ph.sinG32, ph.cosG32, s3, c3);
+      sub(sC, cC, ph.sinG32, ph.cosG32, s4, c4);
+      sub(sD, cD, ph.sinG44, ph.cosG44, s5, c5);
+      sub(s2l, c2l, ph.sinG44, ph.cosG44, s6, c6);
+      sub(sB, cB, ph.sinG52, ph.cosG52, s7, c7);
+      sub(sC, cC, ph.sinG52, ph.cosG52, s8, c8);
+      sub(sE, cE, ph.sinG54, ph.cosG54, s9, c9);
+      sub(sF, cF, ph.sinG54, ph.cosG54, s10, c10);
       xndt = ds_.d2201 * s1 + ds_.d2211 * s2 + ds_.d3210 * s3 + ds_.d3222 * s4 + ds_.d4410 * s5 + ds_.d4422 * s6 +
              ds_.d5220 * s7 + ds_.d5232 * s8 + ds_.d5421 * s9 + ds_.d5433 * s10;
       xldot = xni + ds_.xfact;
