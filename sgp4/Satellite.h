@@ -1,7 +1,6 @@
 #pragma once
 // The SGP4/SDP4 orbit model of one element set: near-Earth (SGP4) below a period of 225 minutes,
 // deep space (SDP4, lunar-solar terms and 12 h / 24 h resonances) above.
-#include <array>
 #include <stdexcept>
 #include <string>
 
@@ -15,7 +14,8 @@ enum class Gravity { Wgs72Old, Wgs72, Wgs84 };
 
 // How the node and sidereal time are computed: Afspc reproduces the operational code (epoch
 // sidereal time from 1970 days, node kept in 0..2pi in the Lyddane branch); Improved uses the
-// IAU sidereal time and leaves the node as computed.
+// IAU sidereal time and leaves the node as computed. Improved is the mode of the published
+// verification output.
 enum class OpsMode { Afspc, Improved };
 
 enum class Error {
