@@ -6,6 +6,7 @@
 #include "net/NetManager.h"
 #include "net/register_lua.h"
 #include "platform/register_lua.h"
+#include "orbit/register_lua.h"
 #include "script/Bindings.h"
 #include "script/State.h"
 #include "tools/register_lua.h"
@@ -21,6 +22,7 @@ void InstallModules() {
   script::Bindings::Add("net", &RegisterNetLua);
   script::Bindings::Add("tools", &RegisterToolsLua);
   script::Bindings::Add("platform", &RegisterPlatformLua);
+  script::Bindings::Add("orbit", &RegisterOrbitLua);
   GameLaunch::SetEnvironmentSetup([](script::State& state) { script::Bindings::RegisterAll(state); });
   InstallNetStartHook();
 }
