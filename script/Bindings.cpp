@@ -15,6 +15,7 @@ void RegisterEngineObjects(State& state);
 void RegisterAssets(State& state);
 void RegisterRender(State& state);
 void RegisterPhysics(State& state);
+void RegisterInput(State& state);
 }  // namespace detail
 
 namespace {
@@ -52,6 +53,7 @@ void Bindings::RegisterEngine(State& state) {
   detail::RegisterAssets(state);
   detail::RegisterRender(state);
   detail::RegisterPhysics(state);
+  detail::RegisterInput(state);
 }
 
 void Bindings::RegisterAll(State& state) {
