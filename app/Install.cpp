@@ -3,6 +3,8 @@
 #include "core/CoreComponents.h"
 #include "core/GameLaunch.h"
 #include "core/register_lua.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/render/RenderComponents.h"
 #include "net/NetManager.h"
 #include "net/register_lua.h"
 #include "platform/register_lua.h"
@@ -18,6 +20,8 @@ void InstallModules() {
   if (installed) return;
   installed = true;
   RegisterCoreComponents();
+  engine::RegisterRenderComponents();
+  engine::RegisterPhysicsComponents();
   script::Bindings::Add("core", &RegisterCoreLua);
   script::Bindings::Add("net", &RegisterNetLua);
   script::Bindings::Add("tools", &RegisterToolsLua);
