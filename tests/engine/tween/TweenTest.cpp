@@ -105,7 +105,7 @@ TEST_F(TweenTest, KillByTargetAndADestroyedTargetStopsSilently) {
   auto rotate = engine::DOLocalRotate(other->transform(), engine::Vector3(0, 0, 90), 1.0f);
   EXPECT_TRUE(Tweens::IsTweening(other->transform()));
   RunFrames(2, 0.25);
-  EXPECT_EQ(callbacks, 1);
+  EXPECT_EQ(callbacks, 2);  // two updates
   EXPECT_EQ(Tweens::Kill(other->transform(), true), 2);
   EXPECT_EQ(other->transform()->localScale().x, 0.0f);
   EXPECT_NEAR(other->transform()->localEulerAngles().z, 90.0f, 1e-3f);
@@ -113,7 +113,7 @@ TEST_F(TweenTest, KillByTargetAndADestroyedTargetStopsSilently) {
 
   engine::Object::DestroyImmediate(go);
   RunFrames(80, 0.1);
-  EXPECT_EQ(callbacks, 1) << "no callback after the target is gone";
+  EXPECT_EQ(callbacks, 2) << "no callback after the target is gone";
   EXPECT_FALSE(move->IsActive());
   EXPECT_FALSE(move->IsComplete());
 }
