@@ -3,6 +3,7 @@
 #include "core/CoreComponents.h"
 #include "core/GameLaunch.h"
 #include "core/register_lua.h"
+#include "engine/render/RenderComponents.h"
 #include "net/NetManager.h"
 #include "net/register_lua.h"
 #include "script/Bindings.h"
@@ -15,6 +16,7 @@ void InstallModules() {
   if (installed) return;
   installed = true;
   RegisterCoreComponents();
+  engine::RegisterRenderComponents();
   script::Bindings::Add("core", &RegisterCoreLua);
   script::Bindings::Add("net", &RegisterNetLua);
   GameLaunch::SetEnvironmentSetup([](script::State& state) { script::Bindings::RegisterAll(state); });

@@ -13,6 +13,7 @@ namespace detail {
 void RegisterValueTypes(State& state);
 void RegisterEngineObjects(State& state);
 void RegisterAssets(State& state);
+void RegisterRender(State& state);
 }  // namespace detail
 
 namespace {
@@ -48,6 +49,7 @@ void Bindings::RegisterEngine(State& state) {
   detail::RegisterValueTypes(state);
   detail::RegisterEngineObjects(state);
   detail::RegisterAssets(state);
+  detail::RegisterRender(state);
 }
 
 void Bindings::RegisterAll(State& state) {
