@@ -3,6 +3,7 @@
 #include "core/CoreComponents.h"
 #include "core/GameLaunch.h"
 #include "core/register_lua.h"
+#include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
 #include "net/NetManager.h"
 #include "net/register_lua.h"
@@ -17,6 +18,7 @@ void InstallModules() {
   installed = true;
   RegisterCoreComponents();
   engine::RegisterRenderComponents();
+  engine::RegisterPhysicsComponents();
   script::Bindings::Add("core", &RegisterCoreLua);
   script::Bindings::Add("net", &RegisterNetLua);
   GameLaunch::SetEnvironmentSetup([](script::State& state) { script::Bindings::RegisterAll(state); });

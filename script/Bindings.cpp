@@ -14,6 +14,7 @@ void RegisterValueTypes(State& state);
 void RegisterEngineObjects(State& state);
 void RegisterAssets(State& state);
 void RegisterRender(State& state);
+void RegisterPhysics(State& state);
 }  // namespace detail
 
 namespace {
@@ -50,6 +51,7 @@ void Bindings::RegisterEngine(State& state) {
   detail::RegisterEngineObjects(state);
   detail::RegisterAssets(state);
   detail::RegisterRender(state);
+  detail::RegisterPhysics(state);
 }
 
 void Bindings::RegisterAll(State& state) {
