@@ -15,6 +15,8 @@ void RegisterEngineObjects(State& state);
 void RegisterAssets(State& state);
 void RegisterRender(State& state);
 void RegisterPhysics(State& state);
+void RegisterTween(State& state);
+void RegisterUi(State& state);
 }  // namespace detail
 
 namespace {
@@ -52,6 +54,8 @@ void Bindings::RegisterEngine(State& state) {
   detail::RegisterAssets(state);
   detail::RegisterRender(state);
   detail::RegisterPhysics(state);
+  detail::RegisterTween(state);
+  detail::RegisterUi(state);
 }
 
 void Bindings::RegisterAll(State& state) {
