@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/object/GameObject.h"
+#include "engine/object/MonoBehaviour.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
@@ -87,7 +88,7 @@ void RegisterEventSystem(State& s) {
   BindObjectRef(pointer, "pointerClick", &PointerEventData::pointerClick);
 
   Class<EventSystem>(s, "EventSystem")
-      .Base<engine::Behaviour>()
+      .Base<engine::MonoBehaviour>()
       .StaticProperty("current", &EventSystem::current)
       .Field("pixelDragThreshold", &EventSystem::pixelDragThreshold)
       .Property("currentSelectedGameObject", &EventSystem::currentSelectedGameObject)
@@ -100,7 +101,7 @@ void RegisterEventSystem(State& s) {
         return results;
       });
   Class<engine::PhysicsRaycaster>(s, "PhysicsRaycaster")
-      .Base<engine::Behaviour>()
+      .Base<engine::MonoBehaviour>()
       .Field("eventMask", &engine::PhysicsRaycaster::eventMask);
 
   Class<engine::Button>(s, "Button").Method("OnPointerClick", &engine::Button::OnPointerClick);

@@ -14,6 +14,7 @@
 #include "engine/asset/Material.h"
 #include "engine/asset/Sprite.h"
 #include "engine/asset/Texture.h"
+#include "engine/object/MonoBehaviour.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -173,7 +174,7 @@ void BindCanvas(State& s) {
                                              {"ScreenSpaceCamera", engine::RenderMode::ScreenSpaceCamera},
                                              {"WorldSpace", engine::RenderMode::WorldSpace}});
   Class<Canvas>(s, "Canvas")
-      .Base<engine::Behaviour>()
+      .Base<engine::MonoBehaviour>()
       .Field("renderMode", &Canvas::renderMode)
       .Property("worldCamera", [](const Canvas& c) { return c.worldCamera.get(); },
                 [](Canvas& c, Camera* camera) { c.worldCamera = camera; })
@@ -191,21 +192,21 @@ void BindCanvas(State& s) {
                                        {"Expand", CanvasScaler::ScreenMatchMode::Expand},
                                        {"Shrink", CanvasScaler::ScreenMatchMode::Shrink}});
   Class<CanvasScaler>(s, "CanvasScaler")
-      .Base<engine::Behaviour>()
+      .Base<engine::MonoBehaviour>()
       .Field("uiScaleMode", &CanvasScaler::uiScaleMode)
       .Field("scaleFactor", &CanvasScaler::scaleFactor)
       .Field("referenceResolution", &CanvasScaler::referenceResolution)
       .Field("screenMatchMode", &CanvasScaler::screenMatchMode)
       .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
   Class<CanvasGroup>(s, "CanvasGroup")
-      .Base<engine::Behaviour>()
+      .Base<engine::MonoBehaviour>()
       .Field("alpha", &CanvasGroup::alpha)
       .Field("interactable", &CanvasGroup::interactable)
       .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
       .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups)
       .Method("DOFade", [](CanvasGroup& g, float v, float d) { return engine::DOFade(&g, v, d); });
   Class<engine::LayoutElement>(s, "LayoutElement")
-      .Base<engine::Behaviour>()
+      .Base<engine::MonoBehaviour>()
       .Field("ignoreLayout", &engine::LayoutElement::ignoreLayout)
       .Field("minWidth", &engine::LayoutElement::minWidth)
       .Field("minHeight", &engine::LayoutElement::minHeight)
@@ -218,7 +219,7 @@ void BindCanvas(State& s) {
 
 void BindGraphics(State& s) {
   Class<Graphic>(s, "Graphic")
-      .Base<engine::Behaviour>()
+      .Base<engine::MonoBehaviour>()
       .Field("color", &Graphic::color)
       .Field("raycastTarget", &Graphic::raycastTarget)
       .Property("material", [](const Graphic& g) { return g.material.get(); },
@@ -284,7 +285,7 @@ void BindGraphics(State& s) {
 
 void BindControls(State& s) {
   Class<engine::Selectable>(s, "Selectable")
-      .Base<engine::Behaviour>()
+      .Base<engine::MonoBehaviour>()
       .Field("interactable", &engine::Selectable::interactable)
       .Method("IsInteractable", &engine::Selectable::IsInteractable);
   Class<Button>(s, "Button")

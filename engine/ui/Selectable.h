@@ -13,6 +13,9 @@ class Selectable : public MonoBehaviour {
   bool interactable = true;
   bool IsInteractable() const;
 
+  // A control is a rectangle: an object that carries one gets a RectTransform.
+  void Awake() override;
+
  protected:
   Selectable() = default;
 };
