@@ -17,6 +17,7 @@ void RegisterRender(State& state);
 void RegisterPhysics(State& state);
 void RegisterTween(State& state);
 void RegisterUi(State& state);
+void RegisterInput(State& state);
 }  // namespace detail
 
 namespace {
@@ -56,6 +57,7 @@ void Bindings::RegisterEngine(State& state) {
   detail::RegisterPhysics(state);
   detail::RegisterTween(state);
   detail::RegisterUi(state);
+  detail::RegisterInput(state);
 }
 
 void Bindings::RegisterAll(State& state) {
