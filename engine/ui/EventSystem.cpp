@@ -148,7 +148,7 @@ void EventSystem::OnEnable() {
   hook_ = engine->AddFrameHook(FramePhase::UIEvents, [self] {
     EventSystem* system = self.get();
     if (system == nullptr || system != current()) return;
-    const std::vector<PointerSample> pointers = ReadInput();
+    const std::vector<PointerSample> pointers = system->ReadInput();
     system->Process(pointers);
   });
 }
@@ -223,8 +223,8 @@ void EventSystem::Process(const std::vector<PointerSample>& pointers) {
     PointerState& state = pointers_[sample.id];
     const bool primary = !primaryTaken;
     primaryTaken = true;
+    // A lifted finger's record stays (it has left everything), so its next tap can count clicks.
     ProcessPointer(sample, state, primary);
-    if (sample.removed && self.get() != nullptr) pointers_.erase(sample.id);
   }
   if (self.get() == nullptr) return;
   if (GameObject* selected = selected_.get()) {
@@ -341,10 +341,18 @@ void EventSystem::ProcessDrag(PointerEventData& data) {
 void EventSystem::HandleEnterExit(PointerEventData& data, GameObject* enter) {
   GameObject* old = data.pointerEnter.get();
   if (enter == nullptr || old == nullptr) {
-    const std::vector<Ref<GameObject>> hovered = data.hovered;
+    // Innermost first: up from the entered object, then whatever else is still hovered.
+    std::vector<Ref<GameObject>> hovered = data.hovered;
+    std::vector<GameObject*> order;
+    for (Transform* t = old ? old->transform() : nullptr; t != nullptr; t = t->parent())
+      for (const Ref<GameObject>& h : hovered)
+        if (h.get() == t->gameObject()) order.push_back(t->gameObject());
     for (const Ref<GameObject>& h : hovered)
-      if (GameObject* go = h.get()) ExecuteEvents::Execute<IPointerExitHandler>(go, data, &IPointerExitHandler::OnPointerExit);
+      if (h.get() != nullptr && std::find(order.begin(), order.end(), h.get()) == order.end()) order.push_back(h.get());
+    std::vector<Ref<GameObject>> refs(order.begin(), order.end());
     data.hovered.clear();
+    for (const Ref<GameObject>& h : refs)
+      if (GameObject* go = h.get()) ExecuteEvents::Execute<IPointerExitHandler>(go, data, &IPointerExitHandler::OnPointerExit);
     if (enter == nullptr) {
       data.pointerEnter = nullptr;
       return;

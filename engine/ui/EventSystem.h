@@ -72,8 +72,9 @@ class EventSystem : public MonoBehaviour {
 
   // One frame of pointer processing (the frame hook calls it with the input's pointers).
   void Process(const std::vector<PointerSample>& pointers);
-  // The pointers as the input reports them this frame.
-  static std::vector<PointerSample> ReadInput();
+  // The pointers as the input reports them this frame. Once a finger has been seen, the mouse
+  // that the touches drive is not read as a pointer of its own.
+  std::vector<PointerSample> ReadInput();
 
   void OnEnable() override;
   void OnDisable() override;
@@ -95,6 +96,7 @@ class EventSystem : public MonoBehaviour {
   std::map<int, PointerState> pointers_;
   Ref<GameObject> selected_;
   int hook_ = 0;
+  bool touchSeen_ = false;
 };
 
 }  // namespace engine
