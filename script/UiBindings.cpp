@@ -26,6 +26,7 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -72,6 +73,9 @@ struct ButtonClickedEvent {
 struct SliderEvent {
   engine::Ref<Slider> owner;
 };
+struct ScrollRectEvent {
+  engine::Ref<engine::ScrollRect> owner;
+};
 struct RectTransformUtilityClass {};
 
 void BindEvents(State& s) {
@@ -105,6 +109,55 @@ void BindEvents(State& s) {
       .Method("RemoveAllListeners", [](SliderEvent& e) { Live(e.owner).onValueChanged.RemoveAllListeners(); })
       .Method("Invoke", [](SliderEvent& e, float v) { Live(e.owner).onValueChanged.Invoke(v); })
       .Method("GetListenerCount", [](SliderEvent& e) { return Live(e.owner).onValueChanged.listenerCount(); });
+}
+
+void BindScrollRect(State& s) {
+  using engine::ScrollRect;
+  Class<ScrollRectEvent>(s, "ScrollRectEvent")
+      .Method("AddListener",
+              [](ScrollRectEvent& e, Callback<void(Vector2)> f) {
+                if (f.empty()) return;
+                const auto [key, scope] = KeyOf(f);
+                Live(e.owner).onValueChanged.AddListener([f](Vector2 v) { f(v); }, key, scope);
+              })
+      .Method("RemoveListener",
+              [](ScrollRectEvent& e, Callback<void(Vector2)> f) {
+                const auto [key, scope] = KeyOf(f);
+                return Live(e.owner).onValueChanged.RemoveListener(key, scope);
+              })
+      .Method("RemoveAllListeners", [](ScrollRectEvent& e) { Live(e.owner).onValueChanged.RemoveAllListeners(); })
+      .Method("Invoke", [](ScrollRectEvent& e, const Vector2& v) { Live(e.owner).onValueChanged.Invoke(v); })
+      .Method("GetListenerCount", [](ScrollRectEvent& e) { return Live(e.owner).onValueChanged.listenerCount(); });
+  Enum<ScrollRect::MovementType>(s, "MovementType", {{"Unrestricted", ScrollRect::MovementType::Unrestricted},
+                                                     {"Elastic", ScrollRect::MovementType::Elastic},
+                                                     {"Clamped", ScrollRect::MovementType::Clamped}});
+  Class<ScrollRect>(s, "ScrollRect")
+      .Base<engine::MonoBehaviour>()
+      .Property("content", [](const ScrollRect& r) { return r.content.get(); },
+                [](ScrollRect& r, RectTransform* c) { r.content = c; })
+      .Property("viewport", [](const ScrollRect& r) { return r.viewport.get(); },
+                [](ScrollRect& r, RectTransform* v) { r.viewport = v; })
+      .Property("viewRect", &ScrollRect::viewRect)
+      .Field("horizontal", &ScrollRect::horizontal)
+      .Field("vertical", &ScrollRect::vertical)
+      .Field("movementType", &ScrollRect::movementType)
+      .Field("elasticity", &ScrollRect::elasticity)
+      .Field("inertia", &ScrollRect::inertia)
+      .Field("decelerationRate", &ScrollRect::decelerationRate)
+      .Field("scrollSensitivity", &ScrollRect::scrollSensitivity)
+      .Field("velocity", &ScrollRect::velocity)
+      .Property("normalizedPosition", &ScrollRect::normalizedPosition, &ScrollRect::SetNormalizedPosition)
+      .Property("horizontalNormalizedPosition", &ScrollRect::horizontalNormalizedPosition,
+                &ScrollRect::SetHorizontalNormalizedPosition)
+      .Property("verticalNormalizedPosition", &ScrollRect::verticalNormalizedPosition,
+                &ScrollRect::SetVerticalNormalizedPosition)
+      .Property("onValueChanged", [](ScrollRect& r) { return ScrollRectEvent{engine::Ref<ScrollRect>(&r)}; })
+      .Method("StopMovement", &ScrollRect::StopMovement)
+      .Method("OnInitializePotentialDrag", &ScrollRect::OnInitializePotentialDrag)
+      .Method("OnBeginDrag", &ScrollRect::OnBeginDrag)
+      .Method("OnDrag", &ScrollRect::OnDrag)
+      .Method("OnEndDrag", &ScrollRect::OnEndDrag)
+      .Method("OnScroll", &ScrollRect::OnScroll);
 }
 
 void BindRects(State& s) {
@@ -321,6 +374,7 @@ void RegisterUi(State& s) {
   BindGraphics(s);
   BindControls(s);
   RegisterEventSystem(s);
+  BindScrollRect(s);
 }
 
 }  // namespace script::detail

@@ -10,6 +10,7 @@
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
@@ -27,6 +28,7 @@ void RegisterUiComponents() {
   ComponentRegistry::Register<Slider>();
   ComponentRegistry::Register<LayoutElement>();
   ComponentRegistry::Register<EventSystem>();
+  ComponentRegistry::Register<ScrollRect>();
   ComponentRegistry::Register<PhysicsRaycaster>();
 }
 

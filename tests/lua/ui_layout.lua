@@ -170,3 +170,46 @@ check(near(slider.value, 7.5, 1e-3), 'press sets the value')
 press.position = Vector2(960 - 50, 540)
 slider:OnDrag(press)
 check(near(slider.value, 0, 1e-3), 'drag to the left end')
+
+-- A scroll area handed a drag by a script.
+local viewGo = GameObject('view')
+local scroll = viewGo:AddComponent('ScrollRect')
+local vrt = viewGo.transform
+vrt:SetParent(root, false)
+vrt.sizeDelta = Vector2(400, 300)
+local content = GameObject('content'):AddComponent('RectTransform')
+content:SetParent(vrt, false)
+content.anchorMin = Vector2(0, 1); content.anchorMax = Vector2(1, 1); content.pivot = Vector2(0.5, 1)
+content.sizeDelta = Vector2(0, 900)
+content.anchoredPosition = Vector2(0, 0)
+scroll.content = content
+scroll.viewport = vrt
+scroll.horizontal = false
+scroll.movementType = MovementType.Clamped
+scroll.inertia = false
+scroll.elasticity = 0.2; scroll.decelerationRate = 0.1; scroll.scrollSensitivity = 2
+check(scroll.content == content and scroll.viewRect == vrt and scroll.vertical, 'scroll rect set up')
+check(near(scroll.verticalNormalizedPosition, 1), 'at the top')
+local values = {}
+scroll.onValueChanged:AddListener(function(v) values[#values + 1] = v end)
+local drag = PointerEventData()
+drag.position = Vector2(960, 540)
+scroll:OnInitializePotentialDrag(drag)
+scroll:OnBeginDrag(drag)
+drag.position = Vector2(960, 840)
+scroll:OnDrag(drag)
+scroll:OnEndDrag(drag)
+check(content.anchoredPosition == Vector2(0, 300) and #values == 1, 'dragged up by 300')
+check(near(scroll.verticalNormalizedPosition, 0.5) and near(scroll.normalizedPosition.y, 0.5), 'halfway')
+scroll.verticalNormalizedPosition = 0
+check(content.anchoredPosition == Vector2(0, 600), 'bottom')
+scroll.normalizedPosition = Vector2(0, 1)
+scroll.horizontalNormalizedPosition = 0
+scroll:StopMovement()
+check(scroll.velocity == Vector2(0, 0) and content.anchoredPosition.y == 0, 'top again')
+local wheel = PointerEventData()
+wheel.scrollDelta = Vector2(0, -50)
+scroll:OnScroll(wheel)
+check(content.anchoredPosition.y == 100, 'wheel scrolls by sensitivity')
+scroll.onValueChanged:RemoveAllListeners()
+check(scroll.onValueChanged:GetListenerCount() == 0, 'listeners removed')
