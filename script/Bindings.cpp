@@ -17,6 +17,7 @@ void RegisterRender(State& state);
 void RegisterPhysics(State& state);
 void RegisterTween(State& state);
 void RegisterUi(State& state);
+void RegisterListView(State& state);
 void RegisterInput(State& state);
 }  // namespace detail
 
@@ -57,6 +58,7 @@ void Bindings::RegisterEngine(State& state) {
   detail::RegisterPhysics(state);
   detail::RegisterTween(state);
   detail::RegisterUi(state);
+  detail::RegisterListView(state);
   detail::RegisterInput(state);
 }
 
