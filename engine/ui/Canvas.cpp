@@ -45,6 +45,10 @@ void Canvas::OnDisable() {
   std::erase_if(Enabled(), [this](const Ref<Canvas>& c) { return c.get() == nullptr || c.get() == this; });
 }
 
+void Canvas::LateUpdate() {
+  if (isRootCanvas()) Refresh();
+}
+
 std::vector<Canvas*> Canvas::allCanvases() {
   std::vector<Canvas*> out;
   std::erase_if(Enabled(), [](const Ref<Canvas>& c) { return c.get() == nullptr; });

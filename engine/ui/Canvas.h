@@ -49,6 +49,8 @@ class Canvas : public MonoBehaviour {
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  // Follows the screen and the camera every frame, before the frame is drawn.
+  void LateUpdate() override;
 };
 
 }  // namespace engine

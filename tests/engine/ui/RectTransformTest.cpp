@@ -217,3 +217,14 @@ TEST_F(CanvasTest, ScreenPointsAndRectanglePointsThroughACamera) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CanvasTest, TheCanvasFollowsScreenChangesEveryFrame) {
+  engine::Canvas* canvas = MakeCanvas(nullptr);
+  engine::Screen::SetResolution(2400, 1080);
+  Step();
+  ExpectRect(canvas->rectTransform()->rect(), -1200, -540, 2400, 1080);
+}
+
+}  // namespace
