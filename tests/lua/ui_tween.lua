@@ -90,3 +90,9 @@ check(p:ElapsedPercentage() > 0 and p.target == nil, 'playing again')
 check(Tweens.TotalActiveTweens() >= 1 and Tweens.KillAll() >= 1, 'KillAll')
 check(Tweens.Kill(nil) == 0, 'Kill(nil) is nothing')
 expect_error('getter', function() Tweens.To(nil, nil, 1, 1) end)
+
+-- Left running when the script ends: the engine drops it after the script state is gone.
+local last = GameObject('last')
+last.transform:DOLocalMove(Vector3(1, 1, 1), 5):OnComplete(function() error('never') end)
+local b = GameObject('b'):AddComponent('Button')
+b.onClick:AddListener(function() end)
