@@ -219,6 +219,7 @@ void EventSystem::ProcessPointer(const PointerSample& sample, PointerState& stat
     ProcessRelease(data, over);
     if (sample.removed) {
       HandleEnterExit(data, nullptr);
+      data.pointerCurrentRaycast.Clear();  // a lifted finger is over nothing
       return;
     }
   }

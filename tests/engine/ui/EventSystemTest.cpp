@@ -166,8 +166,10 @@ TEST_F(EventSystemTest, AClickUnderTheDragThresholdAndADragBeyondIt) {
   EXPECT_EQ(Take(), (Events{"item:enter", "list:enter", "item:down", "list:potential"}));
   pointer().MoveTo(Vector2(509, 500));  // 9 px: still a click
   Step();
+  EXPECT_TRUE(engine::EventSystem::current()->IsPointerOverGameObject(0));
   pointer().Release();
   Step();
+  EXPECT_FALSE(engine::EventSystem::current()->IsPointerOverGameObject(0));
   EXPECT_EQ(Take(), (Events{"item:up", "item:click", "item:exit", "list:exit"}));
 
   pointer().Press(Vector2(500, 500));
