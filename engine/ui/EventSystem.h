@@ -10,12 +10,15 @@
 // Events, each to the nearest handler up the hierarchy of the hit: enter/exit (to every object
 // entered or left), down, up, click (down and up on the same handler), initialize-potential-drag
 // (at the press, to the drag handler), begin-drag once the pointer has moved pixelDragThreshold
-// pixels from the press (at once when a handler cleared useDragThreshold), drag, end-drag; a
+// pixels from the press (at its first movement when a handler cleared useDragThreshold), drag,
+// end-drag; a drag that starts ends the press without a click (unless the pressed object is the
+// dragged one); a
 // press selects the nearest select handler (ISelectHandler) and update-selected goes to the
 // selected object every frame. (Mouse events of colliders: MouseEvents.h.)
 #include <map>
 #include <vector>
 
+#include "engine/json/Fields.h"
 #include "engine/object/MonoBehaviour.h"
 #include "engine/ui/EventData.h"
 
