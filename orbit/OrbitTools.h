@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/math/Vector2.h"
+#include "engine/physics/RaycastHit.h"
+#include "engine/render/Camera.h"
 #include "engine/math/Vector3.h"
 #include "engine/time/DateTime.h"
 
@@ -48,6 +50,9 @@ class OrbitTools {
   static engine::Vector2 GetPosFromLatAndLong(engine::Vector2 lonlat, float mapWidth, float mapHeight);
   // "东经120°30′0″" style text. A value that is not a finite number is an error.
   static std::string ConvertDigitalToDegrees(double digitalDegree, bool isLon);
+  // The first collider the camera's ray through the screen point (pixels) meets, at any distance and
+  // on any layer (`layer` is accepted and not applied); an all-zero record when nothing is hit.
+  static engine::RaycastHit EarthRayCastHit(engine::Camera* cam, engine::Vector2 screenPos, const std::string& layer);
 
   // The free orbit from `start_lonlat` sampled at start_time, start_time + step, ...: timecount /
   // step points (none when step is not positive).

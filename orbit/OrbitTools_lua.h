@@ -16,6 +16,7 @@ script::Class<T>& AddOrbitToolsMembers(script::Class<T>& c) {
       .StaticMethod("GetLocalDirByLonLat", &OrbitTools::GetLocalDirByLonLat)
       .StaticMethod("GetPosFromLatAndLong", &OrbitTools::GetPosFromLatAndLong)
       .StaticMethod("ConvertDigitalToDegrees", &OrbitTools::ConvertDigitalToDegrees)
+      .StaticMethod("EarthRayCastHit", &OrbitTools::EarthRayCastHit)
       .StaticMethod("GetTrackPosList", &OrbitTools::GetTrackPosList)
       .StaticMethod("GetChangeTrackPosList", &OrbitTools::GetChangeTrackPosList);
 }
