@@ -347,6 +347,8 @@ TEST_F(Coroutines, AnExceptionEndsOnlyThatTask) {
   EXPECT_EQ(progress, 3);
   EXPECT_EQ(log().Count(LogLevel::Error), 1u);
   EXPECT_EQ(engine().tasks().count(), 1u);
+  host->StopAllCoroutines();  // while the counters it writes still exist
+  EXPECT_EQ(destroyed, 1);
 }
 
 TEST_F(Coroutines, WaitUntilAndWaitWhileCheckOncePerFrame) {
