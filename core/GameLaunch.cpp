@@ -1,5 +1,6 @@
 #include "core/GameLaunch.h"
 
+#include <stdexcept>
 #include <vector>
 
 #include "core/LuaBehaviour.h"
@@ -89,6 +90,14 @@ void GameLaunch::OnDestroy() {
 }
 
 void GameLaunch::StartGame() {
+  // Restarting from inside the entry module would replace it while it runs, and start again
+  // without end.
+  if (starting_) throw std::logic_error("StartGame: a game is already starting");
+  starting_ = true;
+  struct Started {
+    bool& flag;
+    ~Started() { flag = false; }
+  } started{starting_};
   // A second StartGame replaces the environment; callbacks of the old one turn inert.
   DropEnvironment();
   env = std::make_unique<script::State>();

@@ -70,6 +70,8 @@ class GameLaunch : public MonoSingleton<GameLaunch> {
   bool isIpv6 = false;
 
   // ---- script interface ----
+  // Makes a new environment and runs the entry module in it. Called while a StartGame is still
+  // running (the entry module calling it) it throws std::logic_error and changes nothing.
   void StartGame();
   static void RegTimer(TickCallback timer_update);
   static void RegApplicationPause(PauseCallback applicationPause);
@@ -105,6 +107,7 @@ class GameLaunch : public MonoSingleton<GameLaunch> {
 
  private:
   std::unique_ptr<script::State> env;
+  bool starting_ = false;
 
   // Class-level lists: they outlive any one launch component. A deque keeps entries in place
   // while a callback registers another one during the relay.

@@ -20,7 +20,8 @@ engine::Task Fetch(engine::Object* owner, std::string path, std::string startTex
                    std::function<void(Record)> onComplete, std::function<void(const std::string&)> onError) {
   engine::Log::Info(startText + path);
   auto request = engine::WebRequest::Get(path);
-  co_await request->SendWebRequest(engine::Ref<engine::Object>(owner));
+  auto sending = request->SendWebRequest(engine::Ref<engine::Object>(owner));
+  co_await sending;
   const bool ok = request->result() == engine::WebRequest::Result::Success;
   std::string error = ok ? std::string() : request->error();
   std::string body = ok ? request->downloadHandler()->text() : std::string();
@@ -69,22 +70,22 @@ void Loader::LoadChannelConfig(ChannelCallback onLoad, TextCallback onError) {
 
 engine::Task Loader::DoLoadChannelConfig(std::string path, ChannelCallback onComplete, TextCallback onError) {
   engine::Ref<Loader> self(this);
-  co_await Fetch<ChannelConfig>(
-      this, std::move(path), "loadChannelConfig", "DoLoadChannelConfig", engine::json::Read<ChannelConfig>,
-      [self, onComplete = std::move(onComplete)](ChannelConfig config) {
-        if (Loader* loader = self.get()) loader->channelConfig = config;
-        if (onComplete) onComplete(config);
-      },
-      std::move(onError));
+  std::function<void(ChannelConfig)> store = [self, onComplete = std::move(onComplete)](ChannelConfig config) {
+    if (Loader* loader = self.get()) loader->channelConfig = config;
+    if (onComplete) onComplete(config);
+  };
+  engine::Task fetch = Fetch<ChannelConfig>(this, std::move(path), "loadChannelConfig", "DoLoadChannelConfig",
+                                            engine::json::Read<ChannelConfig>, std::move(store), std::move(onError));
+  co_await fetch;
 }
 
 engine::Task Loader::DoLoadVersion(std::string path, VersionCallback onComplete, TextCallback onError) {
-  co_await Fetch<VersionConfig>(
-      this, std::move(path), "loadVersion", "DoLoadVersion", VersionConfig::Parse,
-      [onComplete = std::move(onComplete)](VersionConfig config) {
-        if (onComplete) onComplete(config);
-      },
-      std::move(onError));
+  std::function<void(VersionConfig)> deliver = [onComplete = std::move(onComplete)](VersionConfig config) {
+    if (onComplete) onComplete(config);
+  };
+  engine::Task fetch = Fetch<VersionConfig>(this, std::move(path), "loadVersion", "DoLoadVersion", VersionConfig::Parse,
+                                            std::move(deliver), std::move(onError));
+  co_await fetch;
 }
 
 void Loader::SaveVersion() {

@@ -50,7 +50,8 @@ engine::Task NetManager::DoPost(std::string api, std::string data, TextCallback 
   // The address is fixed now: a later change of `path` does not move a request already started.
   std::string url = path + api;
   auto request = engine::WebRequest::Post(std::move(url), data);
-  co_await request->SendWebRequest(engine::Ref<engine::Object>(this));
+  auto sending = request->SendWebRequest(engine::Ref<engine::Object>(this));
+  co_await sending;
   if (request->result() != engine::WebRequest::Result::Success) {
     std::string error = request->error();
     request->Dispose();
@@ -66,7 +67,8 @@ engine::Task NetManager::DoPost(std::string api, std::string data, TextCallback 
 engine::Task NetManager::DoPUT(std::string url, std::vector<uint8_t> bytes, DoneCallback func,
                                TextCallback errFunc) {
   auto request = engine::WebRequest::Put(std::move(url), std::move(bytes));
-  co_await request->SendWebRequest(engine::Ref<engine::Object>(this));
+  auto sending = request->SendWebRequest(engine::Ref<engine::Object>(this));
+  co_await sending;
   const bool ok = request->result() == engine::WebRequest::Result::Success;
   std::string error = ok ? std::string() : request->error();
   request->Dispose();

@@ -66,16 +66,103 @@ struct IsTuple : std::false_type {};
 template <class... T>
 struct IsTuple<std::tuple<T...>> : std::true_type {};
 
+// Whether T is a pointer to an engine object.
+template <class T>
+struct IsObjectPointer : std::false_type {};
+template <class U>
+struct IsObjectPointer<U*> : std::is_base_of<engine::Object, std::remove_cv_t<U>> {};
+// Whether T is a std::vector or std::optional of engine object pointers.
+template <class T>
+struct IsObjectList : std::false_type {};
+template <class P, class A>
+struct IsObjectList<std::vector<P, A>> : IsObjectPointer<P> {};
+template <class T>
+struct IsOptionalObject : std::false_type {};
+template <class P>
+struct IsOptionalObject<std::optional<P>> : IsObjectPointer<P> {};
+
+// ---- Handles across allocations ----
+//
+// Anything that allocates in the runtime (a string converted or pushed, a userdata, a table) may
+// run a collection step, and with it a finalizer that destroys engine objects. So a bound call
+// never keeps a raw object pointer across an allocation: arguments are taken off the stack as
+// handles and resolved after the last conversion (ArgSlot), and results become handles before
+// the first push (Stage).
+
+// Types whose push reads the value before it allocates (and allocates once), so a reference to a
+// value inside an object is pushed as it is.
+template <class T>
+struct PushesInPlace
+    : std::bool_constant<std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_pointer_v<T> ||
+                         std::is_same_v<T, std::nullptr_t> || std::is_same_v<T, std::string> ||
+                         std::is_same_v<T, std::string_view>> {};
+template <class T>
+struct PushesInPlace<std::shared_ptr<T>> : std::true_type {};
+
+// An engine object held across allocations: null when none was given; "object has been destroyed"
+// when one was given and is gone when used.
+template <class U>
+struct StagedObject {
+  engine::Ref<U> ref;
+  bool given = false;
+
+  static StagedObject Of(U* object) {
+    StagedObject staged;
+    staged.ref = engine::Ref<U>(object);
+    staged.given = static_cast<bool>(staged.ref);
+    return staged;
+  }
+  U* Resolve() const {
+    U* object = ref.get();
+    if (given && object == nullptr) ThrowDestroyed();
+    return object;
+  }
+};
+
+// A value ready to push: engine objects (also inside lists, optionals and tuples) as handles,
+// everything else as a reference to the value itself.
+template <class T>
+decltype(auto) Stage(T&& value) {
+  using D = Bare<T>;
+  if constexpr (IsObjectPointer<D>::value) {
+    return StagedObject<std::remove_cv_t<std::remove_pointer_t<D>>>::Of(const_cast<std::remove_cv_t<std::remove_pointer_t<D>>*>(value));
+  } else if constexpr (std::is_base_of_v<engine::Object, D>) {
+    return StagedObject<D>::Of(const_cast<D*>(&value));
+  } else if constexpr (IsObjectList<D>::value) {
+    using U = std::remove_cv_t<std::remove_pointer_t<typename D::value_type>>;
+    std::vector<StagedObject<U>> staged;
+    staged.reserve(value.size());
+    for (const auto* object : value) staged.push_back(StagedObject<U>::Of(const_cast<U*>(object)));
+    return staged;
+  } else if constexpr (IsOptionalObject<D>::value) {
+    using U = std::remove_cv_t<std::remove_pointer_t<typename D::value_type>>;
+    return value ? std::optional<StagedObject<U>>(StagedObject<U>::Of(const_cast<U*>(*value))) : std::nullopt;
+  } else if constexpr (IsTuple<D>::value) {
+    return std::apply(
+        [](auto&&... element) {
+          return std::tuple<decltype(Stage(std::forward<decltype(element)>(element)))...>(
+              Stage(std::forward<decltype(element)>(element))...);
+        },
+        std::forward<T>(value));
+  } else if constexpr (std::is_lvalue_reference_v<T> && !PushesInPlace<D>::value) {
+    // A copy: the value may live in an object that the first allocation of the push destroys.
+    return D(value);
+  } else {
+    return std::forward<T>(value);
+  }
+}
+
 // Pushes a function's result: nothing for void, each element of a tuple (out arguments come back
 // as extra results), otherwise one value. Returns the number pushed.
 template <class R>
 int PushResult(lua_State* L, R&& result) {
-  using D = Bare<R>;
-  if constexpr (IsTuple<D>::value) {
-    std::apply([L](auto&&... element) { (Convert<Bare<decltype(element)>>::Push(L, element), ...); }, result);
-    return static_cast<int>(std::tuple_size_v<D>);
+  decltype(auto) staged = Stage(std::forward<R>(result));
+  using S = Bare<decltype(staged)>;
+  if constexpr (IsTuple<S>::value) {
+    std::apply([L](auto&&... element) { (Convert<Bare<decltype(element)>>::Push(L, element), ...); }, staged);
+    return static_cast<int>(std::tuple_size_v<S>);
   } else {
-    Convert<D>::Push(L, std::forward<R>(result));
+    Convert<S>::Push(L, std::forward<decltype(staged)>(staged));
     return 1;
   }
 }
@@ -128,7 +215,7 @@ R CallLua(const LuaFunction& function, const A&... args) {
   lua_pushcfunction(L, &MessageHandler);
   lua_rawgeti(L, LUA_REGISTRYINDEX, function.ref());
   try {
-    (Convert<Bare<A>>::Push(L, args), ...);
+    [L](auto&&... staged) { (Convert<Bare<decltype(staged)>>::Push(L, staged), ...); }(Stage(args)...);
   } catch (const std::exception& error) {
     lua_settop(L, base);
     LogCallbackError(error.what());
@@ -503,9 +590,27 @@ struct Convert<T*> {
   }
 };
 
+template <class U>
+struct Convert<detail::StagedObject<U>> {
+  static void Push(lua_State* L, const detail::StagedObject<U>& staged) {
+    if (!staged.given) {
+      lua_pushnil(L);
+      return;
+    }
+    staged.Resolve();
+    detail::PushObject(L, engine::Ref<engine::Object>(staged.ref), detail::FindClass<U>(L));
+  }
+};
+
 template <class T>
 struct Convert<engine::Ref<T>> {
-  static void Push(lua_State* L, const engine::Ref<T>& ref) { Convert<T*>::Push(L, ref.get()); }
+  static void Push(lua_State* L, const engine::Ref<T>& ref) {
+    if constexpr (std::is_base_of_v<engine::Object, T> && !std::is_same_v<T, engine::Object>) {
+      detail::PushObject(L, engine::Ref<engine::Object>(ref), detail::FindClass<T>(L));
+    } else {
+      detail::PushObject(L, ref, detail::FindClass<T>(L));
+    }
+  }
   static engine::Ref<T> From(lua_State* L, int index) { return engine::Ref<T>(Convert<T*>::From(L, index)); }
   static int Is(lua_State* L, int index) { return Convert<T*>::Is(L, index); }
 };

@@ -278,7 +278,12 @@ T* CastBox(const Box* box, const ClassInfo* target) {
 // Pushes an engine object (identity kept: the same object always gives the same userdata) as its
 // most derived bound class; `object` may be null (nil). `staticClass` is the class the C++ side
 // knows it as (may be null).
-void PushObject(lua_State* L, engine::Object* object, const ClassInfo* staticClass);
+// The object is only touched before the userdata is allocated (a finalizer run by that allocation
+// may destroy it).
+void PushObject(lua_State* L, engine::Ref<engine::Object> ref, const ClassInfo* staticClass);
+inline void PushObject(lua_State* L, engine::Object* object, const ClassInfo* staticClass) {
+  PushObject(L, engine::Ref<engine::Object>(object), staticClass);
+}
 // Pushes a shared record (identity kept per pointer).
 void PushShared(lua_State* L, std::shared_ptr<void> owner, void* ptr, const ClassInfo& cls);
 // Pushes a borrowed pointer (no ownership; the pointee must outlive the script's use).

@@ -33,6 +33,10 @@
 //   returns std::tuple<result, out1, out2...> (or std::tuple<out1...> when there is no result)
 //   and the script receives them as extra return values in that order.
 // - C++ exceptions thrown by a bound callable become Lua errors with their what() text.
+// - Converting an argument or pushing a result may run the collector and so a finalizer that
+//   destroys objects. Self and every engine object argument are resolved through their handles
+//   after the last conversion, and results become handles before the first push: an object
+//   destroyed meanwhile raises "object has been destroyed" instead of being used.
 // - Engine objects (engine::Object types) are held by Ref; other classes by value, by
 //   std::shared_ptr or borrowed, according to what the C++ side pushes (see Convert.h). A bound
 //   callable that returns a record by value or by reference (T, T&, const T&) gives the script a
@@ -141,6 +145,72 @@ decltype(auto) Pass(std::remove_reference_t<H>& held) {
   }
 }
 
+// An argument in two steps (see "Handles across allocations" in Convert.h): Take converts it,
+// Resolve, after every argument is taken, gives the parameter its value. Engine objects are held
+// as handles in between.
+template <class A, class = void>
+struct ArgSlot {
+  using Stored = Held<A>;
+  static Stored Take(lua_State* L, int index) { return Convert<Bare<A>>::From(L, index); }
+  static decltype(auto) Resolve(std::remove_reference_t<Stored>& held) { return Pass<A, Stored>(held); }
+};
+
+template <class A>
+struct ArgSlot<A, std::enable_if_t<IsObjectPointer<Bare<A>>::value>> {
+  using U = std::remove_cv_t<std::remove_pointer_t<Bare<A>>>;
+  using Stored = StagedObject<U>;
+  static Stored Take(lua_State* L, int index) { return Stored::Of(const_cast<U*>(Convert<Bare<A>>::From(L, index))); }
+  static Bare<A> Resolve(const Stored& held) { return held.Resolve(); }
+};
+
+template <class A>
+struct ArgSlot<A, std::enable_if_t<std::is_base_of_v<engine::Object, Bare<A>>>> {
+  static_assert(std::is_reference_v<A>, "engine objects are passed by pointer or reference");
+  using U = Bare<A>;
+  using Stored = StagedObject<U>;
+  static Stored Take(lua_State* L, int index) { return Stored::Of(&Convert<U>::From(L, index)); }
+  static A Resolve(const Stored& held) {
+    U* object = held.Resolve();
+    if (object == nullptr) ThrowDestroyed();
+    return static_cast<A>(*object);
+  }
+};
+
+template <class A>
+struct ArgSlot<A, std::enable_if_t<IsObjectList<Bare<A>>::value>> {
+  using P = typename Bare<A>::value_type;
+  using U = std::remove_cv_t<std::remove_pointer_t<P>>;
+  using Stored = std::vector<StagedObject<U>>;
+  static Stored Take(lua_State* L, int index) { return Stage(Convert<Bare<A>>::From(L, index)); }
+  static Bare<A> Resolve(const Stored& held) {
+    Bare<A> objects;
+    objects.reserve(held.size());
+    for (const StagedObject<U>& staged : held) objects.push_back(staged.Resolve());
+    return objects;
+  }
+};
+
+template <class A>
+struct ArgSlot<A, std::enable_if_t<IsOptionalObject<Bare<A>>::value>> {
+  using P = typename Bare<A>::value_type;
+  using U = std::remove_cv_t<std::remove_pointer_t<P>>;
+  using Stored = std::optional<StagedObject<U>>;
+  static Stored Take(lua_State* L, int index) { return Stage(Convert<Bare<A>>::From(L, index)); }
+  static Bare<A> Resolve(const Stored& held) { return held ? Bare<A>(held->Resolve()) : std::nullopt; }
+};
+
+// Whether taking an argument of type A never allocates in the runtime (so never runs a finalizer):
+// numbers, flags, enums, engine objects, bound values by reference.
+template <class A>
+struct TakesArgInPlace
+    : std::bool_constant<std::is_arithmetic_v<Bare<A>> || std::is_enum_v<Bare<A>> || IsObjectPointer<Bare<A>>::value ||
+                         (std::is_reference_v<A> && std::is_class_v<Bare<A>> &&
+                          std::is_same_v<Held<A>, Bare<A>&>)> {};
+template <class List>
+struct AllTakeInPlace;
+template <class... A>
+struct AllTakeInPlace<TypeList<A...>> : std::bool_constant<(TakesArgInPlace<A>::value && ...)> {};
+
 // Self as the parameter type S of a method form.
 template <class S, class T>
 decltype(auto) SelfArg(T* self) {
@@ -153,14 +223,18 @@ decltype(auto) SelfArg(T* self) {
   }
 }
 
+// Calls f with the converted arguments; `pre` gives what comes before them (self), resolved after
+// the last conversion.
 template <class R, class F, class... A, size_t... I, class... Pre>
-int CallWith([[maybe_unused]] lua_State* L, const F& f, [[maybe_unused]] int first, TypeList<A...>, std::index_sequence<I...>, Pre&&... pre) {
-  [[maybe_unused]] std::tuple<Held<A>...> args{Convert<Bare<A>>::From(L, first + static_cast<int>(I))...};
+int CallWith([[maybe_unused]] lua_State* L, const F& f, [[maybe_unused]] int first, TypeList<A...>, std::index_sequence<I...>,
+             const Pre&... pre) {
+  [[maybe_unused]] std::tuple<typename ArgSlot<A>::Stored...> args{ArgSlot<A>::Take(L, first + static_cast<int>(I))...};
+  // From here to the call nothing allocates in the runtime, so what is resolved stays alive.
   if constexpr (std::is_void_v<R>) {
-    std::invoke(f, std::forward<Pre>(pre)..., Pass<A, Held<A>>(std::get<I>(args))...);
+    std::invoke(f, pre()..., ArgSlot<A>::Resolve(std::get<I>(args))...);
     return 0;
   } else {
-    return PushResult(L, std::invoke(f, std::forward<Pre>(pre)..., Pass<A, Held<A>>(std::get<I>(args))...));
+    return PushResult(L, std::invoke(f, pre()..., ArgSlot<A>::Resolve(std::get<I>(args))...));
   }
 }
 
@@ -182,15 +256,18 @@ struct FormTraits {
   using Params = typename ParamsOf<IsMethod, All>::type;
 };
 
-template <bool IsMethod, class F, class T>
-int CallForm(lua_State* L, const F& f, T* self, int first) {
+// `self()` resolves the instance (methods only); it runs after the arguments are converted.
+template <bool IsMethod, class F, class SelfFn>
+int CallForm(lua_State* L, const F& f, const SelfFn& self, int first) {
   using FT = FormTraits<IsMethod, F>;
   using P = typename FT::Params;
   if constexpr (IsMethod) {
     using Self = typename Split<typename FT::All>::Head;
+    using T = std::remove_pointer_t<decltype(self())>;
     static_assert(std::is_base_of_v<std::remove_cv_t<std::remove_pointer_t<Bare<Self>>>, T>,
                   "a method's first parameter must be its class (or a base of it)");
-    return CallWith<typename FT::Ret>(L, f, first, P{}, std::make_index_sequence<P::size>{}, SelfArg<Self>(self));
+    auto selfArg = [&self]() -> decltype(auto) { return SelfArg<Self>(self()); };
+    return CallWith<typename FT::Ret>(L, f, first, P{}, std::make_index_sequence<P::size>{}, selfArg);
   } else {
     return CallWith<typename FT::Ret>(L, f, first, P{}, std::make_index_sequence<P::size>{});
   }
@@ -213,6 +290,10 @@ int ScoreParams([[maybe_unused]] lua_State* L, [[maybe_unused]] int first, int a
   return ok ? score : -1;
 }
 
+// Whether a method form's arguments all convert without allocating.
+template <class F>
+struct TakesInPlace : AllTakeInPlace<typename FormTraits<true, F>::Params> {};
+
 template <bool IsMethod, class F>
 int ScoreForm(lua_State* L, int first, int argc) {
   using P = typename FormTraits<IsMethod, F>::Params;
@@ -230,8 +311,8 @@ struct FunctionData : FunctionHeader {
 
 // Chooses the form (see the overload rule) and calls it. With `orFalse`, no fitting form gives
 // false instead of an error (equality between unrelated types).
-template <bool IsMethod, class T, class... F, size_t... I>
-int Dispatch(lua_State* L, const FunctionData<F...>& data, T* self, int first, std::index_sequence<I...>,
+template <bool IsMethod, class SelfFn, class... F, size_t... I>
+int Dispatch(lua_State* L, const FunctionData<F...>& data, const SelfFn& self, int first, std::index_sequence<I...>,
              bool orFalse = false) {
   if constexpr (sizeof...(F) == 1) {
     if (orFalse && ScoreForm<IsMethod, F...>(L, first, lua_gettop(L) - first + 1) < 0) {
@@ -283,12 +364,30 @@ const D& UpvalueData(lua_State* L) {
   return *static_cast<const D*>(lua_touserdata(L, lua_upvalueindex(1)));
 }
 
+struct NoSelf {
+  void* operator()() const { return nullptr; }
+};
+
 template <class T, class... F>
 int MethodThunk(lua_State* L) {
   const auto& data = UpvalueData<FunctionData<F...>>(L);
   return Guarded(L, Site{data.name, 1}, [&]() -> int {
-    T* self = CheckSelf<T>(L, data.name, data.self);
-    return Dispatch<true>(L, data, self, 2, std::index_sequence_for<F...>{});
+    T* checked = CheckSelf<T>(L, data.name, data.self);  // a bad or destroyed self fails first
+    if constexpr (std::is_base_of_v<engine::Object, T> && !(TakesInPlace<F>::value && ...)) {
+      // Resolved again once the arguments are converted: a finalizer run meanwhile may destroy it.
+      const auto* box = static_cast<const ObjectBox*>(ToBox(L, 1));
+      auto self = [box] {
+        engine::Object* object = box->ref.get();
+        if (object == nullptr) ThrowDestroyed();
+        return static_cast<T*>(object);
+      };
+      return Dispatch<true>(L, data, self, 2, std::index_sequence_for<F...>{});
+    } else {
+      // Nothing can have run the collector (or the userdata at index 1 holds self itself, which
+      // the collector cannot free during the call).
+      auto self = [checked] { return checked; };
+      return Dispatch<true>(L, data, self, 2, std::index_sequence_for<F...>{});
+    }
   });
 }
 
@@ -298,7 +397,7 @@ template <int First, class... F>
 int FunctionThunk(lua_State* L) {
   const auto& data = UpvalueData<FunctionData<F...>>(L);
   return Guarded(L, Site{data.name, First - 1}, [&]() -> int {
-    return Dispatch<false>(L, data, static_cast<void*>(nullptr), First, std::index_sequence_for<F...>{});
+    return Dispatch<false>(L, data, NoSelf{}, First, std::index_sequence_for<F...>{});
   });
 }
 
@@ -306,7 +405,7 @@ template <class... F>
 int EqualThunk(lua_State* L) {
   const auto& data = UpvalueData<FunctionData<F...>>(L);
   return Guarded(L, Site{data.name, 0}, [&]() -> int {
-    return Dispatch<false>(L, data, static_cast<void*>(nullptr), 1, std::index_sequence_for<F...>{}, true);
+    return Dispatch<false>(L, data, NoSelf{}, 1, std::index_sequence_for<F...>{}, true);
   });
 }
 
@@ -366,9 +465,10 @@ struct PropertyData : Member {
       using Args = typename Sig<S>::Args;
       using Self = typename Split<Args>::Head;
       using V = typename Split<typename Split<Args>::Tail>::Head;
-      T* object = MemberSelf<T>(L, member);
-      Held<V> value = Convert<Bare<V>>::From(L, 3);
-      std::invoke(self->setter, SelfArg<Self>(object), Pass<V, Held<V>>(value));
+      MemberSelf<T>(L, member);
+      auto value = ArgSlot<V>::Take(L, 3);
+      T* object = MemberSelf<T>(L, member);  // again: converting the value may have destroyed it
+      std::invoke(self->setter, SelfArg<Self>(object), ArgSlot<V>::Resolve(value));
     }
   }
 };
@@ -388,8 +488,10 @@ struct FieldData : Member {
   static void Set(lua_State* L, const Member* member) {
     if constexpr (!std::is_const_v<M>) {
       const auto* self = static_cast<const FieldData*>(member);
-      C& object = *MemberSelf<T>(L, member);
-      object.*(self->field) = Convert<Bare<M>>::From(L, 3);
+      MemberSelf<T>(L, member);
+      auto value = ArgSlot<M&&>::Take(L, 3);
+      C& object = *MemberSelf<T>(L, member);  // again: converting the value may have destroyed it
+      object.*(self->field) = ArgSlot<M&&>::Resolve(value);
     }
   }
 };
@@ -408,8 +510,8 @@ struct StaticPropertyData : Member {
   static void Set(lua_State* L, const Member* member) {
     if constexpr (!std::is_same_v<S, NoSetter>) {
       using V = typename Split<typename Sig<S>::Args>::Head;
-      Held<V> value = Convert<Bare<V>>::From(L, 3);
-      std::invoke(static_cast<const StaticPropertyData*>(member)->setter, Pass<V, Held<V>>(value));
+      auto value = ArgSlot<V>::Take(L, 3);
+      std::invoke(static_cast<const StaticPropertyData*>(member)->setter, ArgSlot<V>::Resolve(value));
     }
   }
 };
@@ -425,7 +527,10 @@ struct StaticFieldData : Member {
     return PushResult(L, *static_cast<const StaticFieldData*>(member)->variable);
   }
   static void Set(lua_State* L, const Member* member) {
-    if constexpr (!std::is_const_v<V>) *static_cast<const StaticFieldData*>(member)->variable = Convert<Bare<V>>::From(L, 3);
+    if constexpr (!std::is_const_v<V>) {
+      auto value = ArgSlot<V&&>::Take(L, 3);
+      *static_cast<const StaticFieldData*>(member)->variable = ArgSlot<V&&>::Resolve(value);
+    }
   }
 };
 

@@ -234,9 +234,9 @@ void SetPayloadMetatable(lua_State* L) {
   lua_setmetatable(L, -2);
 }
 
-void PushObject(lua_State* L, engine::Object* object, const ClassInfo* staticClass) {
-  const engine::Ref<engine::Object> ref(object);
-  if (!ref) {  // null, or not (or no longer) a registered object
+void PushObject(lua_State* L, engine::Ref<engine::Object> ref, const ClassInfo* staticClass) {
+  engine::Object* object = ref.get();
+  if (object == nullptr) {  // null, or not (or no longer) a registered object
     lua_pushnil(L);
     return;
   }
@@ -249,17 +249,19 @@ void PushObject(lua_State* L, engine::Object* object, const ClassInfo* staticCla
   }
   lua_pop(L, 1);
   const ClassInfo* cls = ResolveObjectClass(data, object, staticClass);
+  const bool asset = dynamic_cast<engine::GameObject*>(object) == nullptr && dynamic_cast<engine::Component*>(object) == nullptr;
+  if (asset) EnsureFinalizer(L, *cls);
+  object = nullptr;  // the allocation below may run a finalizer that destroys it
   auto* box = static_cast<ObjectBox*>(lua_newuserdatauv(L, sizeof(ObjectBox), 0));
   box->magic = kBoxMagic;
   box->hold = Hold::Object;
   box->cls = cls;
   box->ptr = nullptr;
   new (&box->ref) engine::Ref<engine::Object>(ref);
-  box->holdsAsset = dynamic_cast<engine::GameObject*>(object) == nullptr && dynamic_cast<engine::Component*>(object) == nullptr;
-  if (box->holdsAsset) {
-    EnsureFinalizer(L, *cls);
-    engine::Resources::Hold(object);
-  }
+  // A box of an object destroyed meanwhile reads as destroyed, and holds nothing in the store.
+  engine::Object* alive = ref.get();
+  box->holdsAsset = asset && alive != nullptr;
+  if (box->holdsAsset) engine::Resources::Hold(alive);
   AttachMetatable(L, *cls);
   lua_pushvalue(L, -1);
   lua_rawseti(L, -3, key);

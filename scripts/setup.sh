@@ -10,6 +10,9 @@ packages=(
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   python3-sgp4 tzdata ccache
 )
+# `setup.sh --clang`: also what `scripts/test.sh --clang` builds with (libFuzzer and the
+# sanitizer runtimes come with the compiler-rt package).
+if [ "${1:-}" = "--clang" ]; then packages+=(clang libclang-rt-14-dev); fi
 
 missing=()
 for p in "${packages[@]}"; do

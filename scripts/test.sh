@@ -1,18 +1,100 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
-#   scripts/test.sh             release build with debug info, in build/
-#   scripts/test.sh --sanitize  debug build with address and undefined-behaviour sanitizers, in build-asan/
+#   scripts/test.sh             both suites, one after the other: the release build with debug info
+#                               (build/), then the debug build with address and undefined-behaviour
+#                               sanitizers (build-asan/); fails when either fails
+#   scripts/test.sh --release   the release suite alone
+#   scripts/test.sh --sanitize  the sanitizer suite alone
+#   scripts/test.sh --clang     everything built with Clang (build-clang/), the libFuzzer targets
+#                               included; runs the tests and each fuzz target for a few hundred inputs
+# JOBS=N sets the parallel build and test jobs (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
 
-dir=build
-args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
-if [ "${1:-}" = "--sanitize" ]; then
-  dir=build-asan
-  args=(-DCMAKE_BUILD_TYPE=Debug -DVANTARO_SANITIZE=ON -DVANTARO_BENCH=OFF)
+usage() {
+  sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+}
+
+mode=both
+case "${1:-}" in
+  "") ;;
+  --release) mode=release ;;
+  --sanitize) mode=sanitize ;;
+  --clang) mode=clang ;;
+  -h | --help)
+    usage
+    exit 0
+    ;;
+  *)
+    echo "test.sh: unknown option '$1'" >&2
+    usage >&2
+    exit 2
+    ;;
+esac
+if [ $# -gt 1 ]; then
+  echo "test.sh: one option at most" >&2
+  exit 2
 fi
-jobs=$(nproc)
-cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
-cmake --build "$dir" -j "$jobs"
-ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
+
+jobs=${JOBS:-$(nproc)}
+if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
+  echo "test.sh: JOBS must be a positive number, not '$jobs'" >&2
+  exit 2
+fi
+
+if [ "$mode" = clang ]; then
+  bash scripts/setup.sh --clang
+else
+  bash scripts/setup.sh
+fi
+
+# A sanitizer report ends the test that found it (and so fails the suite), with a stack trace.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_stack_use_after_return=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
+
+summary=()
+
+# suite NAME DIR CMAKE-ARGS...: configures, builds and runs the tests of one build.
+suite() {
+  local name=$1 dir=$2
+  shift 2
+  echo "== test.sh: $name suite in $dir/"
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  local log="$dir/ctest.log"
+  if ! ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 2>&1 | tee "$log"; then
+    echo "== test.sh: $name suite FAILED" >&2
+    exit 1
+  fi
+  summary+=("$name: $(grep -E 'tests passed' "$log" | tail -1)")
+}
+
+case "$mode" in
+  both | release)
+    suite release build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    ;;&
+  both | sanitize)
+    suite sanitize build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTARO_SANITIZE=ON -DVANTARO_BENCH=OFF
+    ;;
+  clang)
+    suite clang build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DVANTARO_BENCH=OFF
+    # The fuzz targets run from an empty corpus for a fixed number of inputs: they link, start and
+    # survive what they find in that time.
+    shopt -s nullglob
+    fuzzers=(build-clang/tests/fuzz/fuzz_*)
+    shopt -u nullglob
+    if [ ${#fuzzers[@]} -eq 0 ]; then
+      echo "test.sh: the Clang build made no fuzz targets" >&2
+      exit 1
+    fi
+    for fuzzer in "${fuzzers[@]}"; do
+      echo "== test.sh: $(basename "$fuzzer")"
+      "$fuzzer" -runs=500 -seed=1 -max_len=4096 2>&1 | tail -2
+      summary+=("clang: $(basename "$fuzzer") ran 500 inputs")
+    done
+    ;;
+esac
+
+echo
+for line in "${summary[@]}"; do echo "test.sh: $line"; done

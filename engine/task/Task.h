@@ -7,10 +7,17 @@
 //       ...
 //       co_await NextFrame{};           // the next frame's Tasks phase
 //       co_await request;               // std::shared_ptr<AsyncOperation> (or a derived type)
-//       co_await OtherTask();           // runs the nested task to completion first
+//       Task child = OtherTask(name);
+//       co_await child;                 // runs the nested task to completion first
 //     }
 //   }
 //   behaviour->StartCoroutine(Blink(image));
+//
+// GCC 12 can destroy a temporary of a co_await expression twice: the std::function made from a
+// lambda argument, a string, a task's call arguments. So what is awaited is always a named value:
+// tasks, operations, WaitUntil and WaitWhile are awaited as lvalues only (`co_await Load(path)`
+// does not compile; write `Task load = Load(path); co_await load;`), and callables and texts are
+// bound to named locals before the call that makes the awaited value.
 //
 // A started task runs at once up to its first suspension. Waiting tasks resume in the order they
 // were started; each resumes at most once per phase:
@@ -82,7 +89,7 @@ class Task {
   Handle Release() { return std::exchange(handle_, {}); }
 
   // Awaiting a task runs it as a child: it starts at once, and the awaiting task continues when it
-  // ends (rethrowing its exception, if any).
+  // ends (rethrowing its exception, if any). Only a named task can be awaited (see the top).
   struct Awaiter {
     Handle child;
     bool await_ready() const noexcept { return !child || child.done(); }
@@ -91,7 +98,8 @@ class Task {
       if (child && child.promise().exception) std::rethrow_exception(child.promise().exception);
     }
   };
-  Awaiter operator co_await() && noexcept { return Awaiter{handle_}; }
+  Awaiter operator co_await() & noexcept { return Awaiter{handle_}; }
+  void operator co_await() && = delete;
 
  private:
   explicit Task(Handle handle) : handle_(handle) {}
@@ -150,26 +158,38 @@ struct WaitForEndOfFrame {
   void await_resume() const noexcept {}
 };
 
+// Awaited by name: `WaitUntil ready{[&] { return done; }}; co_await ready;`.
 struct WaitUntil {
   explicit WaitUntil(std::function<bool()> predicate) : predicate(std::move(predicate)) {}
   std::function<bool()> predicate;
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(Task::Handle h) { detail::SuspendOn(h, detail::Wait(detail::WaitKind::Until, 0.0, std::move(predicate))); }
-  void await_resume() const noexcept {}
+  struct Awaiter {
+    const std::function<bool()>& predicate;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Task::Handle h) const { detail::SuspendOn(h, detail::Wait(detail::WaitKind::Until, 0.0, predicate)); }
+    void await_resume() const noexcept {}
+  };
+  Awaiter operator co_await() & noexcept { return Awaiter{predicate}; }
+  void operator co_await() && = delete;
 };
 
 struct WaitWhile {
   explicit WaitWhile(std::function<bool()> predicate) : predicate(std::move(predicate)) {}
   std::function<bool()> predicate;
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(Task::Handle h) { detail::SuspendOn(h, detail::Wait(detail::WaitKind::While, 0.0, std::move(predicate))); }
-  void await_resume() const noexcept {}
+  struct Awaiter {
+    const std::function<bool()>& predicate;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Task::Handle h) const { detail::SuspendOn(h, detail::Wait(detail::WaitKind::While, 0.0, predicate)); }
+    void await_resume() const noexcept {}
+  };
+  Awaiter operator co_await() & noexcept { return Awaiter{predicate}; }
+  void operator co_await() && = delete;
 };
 
+// Holds a reference to the awaited pointer, which is a named value of the awaiting task.
 template <class Op>
   requires std::is_base_of_v<AsyncOperation, Op>
 struct OperationAwaiter {
-  std::shared_ptr<Op> operation;
+  const std::shared_ptr<Op>& operation;
   bool await_ready() const noexcept { return !operation || operation->isDone(); }
   void await_suspend(Task::Handle h) const {
     detail::SuspendOn(h, detail::Wait(detail::WaitKind::Operation, 0.0, {}, operation));
@@ -179,9 +199,13 @@ struct OperationAwaiter {
 
 template <class Op>
   requires std::is_base_of_v<AsyncOperation, Op>
-OperationAwaiter<Op> operator co_await(std::shared_ptr<Op> operation) {
-  return {std::move(operation)};
+OperationAwaiter<Op> operator co_await(const std::shared_ptr<Op>& operation) noexcept {
+  return {operation};
 }
+// `auto op = request->SendWebRequest(owner); co_await op;` (see the top).
+template <class Op>
+  requires std::is_base_of_v<AsyncOperation, Op>
+void operator co_await(std::shared_ptr<Op>&& operation) = delete;
 
 // ---- Coroutine: a started task ----
 

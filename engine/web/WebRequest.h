@@ -3,7 +3,8 @@
 //
 //   auto request = WebRequest::Get(url);
 //   request->SetTimeout(10);
-//   co_await request->SendWebRequest(this);      // `this`: the owning behaviour
+//   auto sending = request->SendWebRequest(this);  // `this`: the owning behaviour
+//   co_await sending;                              // awaited as a named value
 //   if (request->result() == WebRequest::Result::Success) Use(request->downloadHandler()->TakeText());
 //
 // Tasks that only want the outcome use WebRoundTrip (WebRoundTrip.h), which also disposes the

@@ -142,6 +142,30 @@ TEST_F(GameLaunchTest, CallbacksDoNotOutliveTheirEnvironment) {
   EXPECT_FALSE(log().Contains("stale"));
 }
 
+TEST_F(GameLaunchTest, StartGameWhileOneIsStartingIsAnErrorToItsCaller) {
+  // Caught by the script: the first start goes on with its environment.
+  Script("Main", R"(
+    starts = (starts or 0) + 1
+    nested_ok, nested_err = pcall(function() GameLaunch.Instance:StartGame() end)
+  )");
+  launch->StartGame();
+  EXPECT_EQ(ReadGlobal("starts"), "1");
+  EXPECT_EQ(ReadGlobal("nested_ok"), "false");
+  EXPECT_NE(ReadGlobal("nested_err").find("StartGame: a game is already starting"), std::string::npos);
+
+  // Not caught: the error reaches the outer caller instead of recursing, and a later start works.
+  Script("Main", "GameLaunch.Instance:StartGame()");
+  try {
+    launch->StartGame();
+    ADD_FAILURE() << "the nested StartGame went through";
+  } catch (const script::ScriptError& e) {
+    EXPECT_NE(std::string(e.what()).find("a game is already starting"), std::string::npos) << e.what();
+  }
+  Script("Main", "restarted = true");
+  launch->StartGame();
+  EXPECT_EQ(ReadGlobal("restarted"), "true");
+}
+
 TEST_F(GameLaunchTest, ScreenShotHandsOverATextureOfTheScreenAfterTheFrame) {
   engine::Screen::SetResolution(64, 32);
   engine::Texture2D* shot = nullptr;

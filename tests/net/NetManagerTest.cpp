@@ -15,6 +15,10 @@
 
 #include "core/BuildSettings.h"
 #include "core/GameLaunch.h"
+#include "core/register_lua.h"
+#include "net/register_lua.h"
+#include "script/Bindings.h"
+#include "script/Lua.h"
 #include "engine/log/Log.h"
 #include "engine/object/Object.h"
 #include "engine/web/WebRequest.h"
@@ -384,6 +388,61 @@ TEST_F(NetManagerTest, RequestsOfADestroyedNetManagerEndWithoutCallbacks) {
   second->PostWithIp(base(), "again", "{}", again.func(), again.errFunc());
   ASSERT_TRUE(RunUntilAnswered([&] { return again.done(); }));
   EXPECT_EQ(again.answer, "POST /again");
+}
+
+// Requests again and again with script callbacks (collected between the calls) and with C++
+// callbacks too large for std::function's inline storage: the shape in which a callback destroyed
+// twice inside the request's task shows under the sanitizers.
+TEST_F(NetManagerTest, RepeatedRequestsWithScriptAndLargeCallbacks) {
+  server.http().Post("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+  ServeEcho();
+  server.Start();
+  script::Bindings::Add("core", &RegisterCoreLua);
+  script::Bindings::Add("net", &RegisterNetLua);
+  script::State state;
+  script::Bindings::RegisterAll(state);
+  script::SetGlobal(state, "base", base());
+  script::SetGlobal(state, "putUrl", server.Url("/bucket/f.bin"));
+  state.DoString("answers, errors, puts = {}, 0, 0");
+  auto count = [&](const char* expression) { return script::Eval<int>(state, std::string("return ") + expression); };
+
+  constexpr int kRounds = 6;
+  for (int round = 1; round <= kRounds; ++round) {
+    state.DoString(R"(
+      local net = NetManager.Instance
+      net:PostWithIp(base, 'api/echo', 'x', function(text) answers[#answers + 1] = text end,
+                     function(e) errors = errors + 1 end)
+      net:Post('missing', 'x', function(text) answers[#answers + 1] = 'unexpected' end,
+               function(e) errors = errors + 1 end)
+      net:PUT(putUrl, 'bytes', function() puts = puts + 1 end, function(e) errors = errors + 100 end)
+      collectgarbage()
+    )");
+    ASSERT_TRUE(RunUntilAnswered([&] { return count("#answers + errors + puts") >= 3 * round; })) << round;
+    state.DoString("collectgarbage()");
+  }
+  EXPECT_EQ(count("#answers"), kRounds);
+  EXPECT_EQ(script::Eval<std::string>(state, "return answers[1]"), "POST /api/echo");
+  EXPECT_EQ(count("errors"), kRounds);
+  EXPECT_EQ(count("puts"), kRounds);
+
+  struct Payload {
+    std::string text = std::string(64, 'p');
+    int* count = nullptr;
+    double padding[3] = {};
+  };
+  int answers = 0, errors = 0, puts = 0;
+  NetManager* net = NetManager::Instance();
+  for (int round = 1; round <= kRounds; ++round) {
+    Payload a{.count = &answers}, e{.count = &errors}, p{.count = &puts};
+    net->PostWithIp(base(), "api/echo", "x", [a](const std::string& text) { *a.count += text == "POST /api/echo"; },
+                    [e](const std::string&) { ++*e.count; });
+    net->Post("missing", "x", [a](const std::string&) { *a.count -= 100; }, [e](const std::string&) { ++*e.count; });
+    net->PUT(server.Url("/bucket/f.bin"), {1, 2, 3}, [p] { ++*p.count; }, [e](const std::string&) { *e.count += 100; });
+    ASSERT_TRUE(RunUntilAnswered([&] { return answers + errors + puts >= 3 * round; })) << round;
+  }
+  EXPECT_EQ(answers, kRounds);
+  EXPECT_EQ(errors, kRounds);
+  EXPECT_EQ(puts, kRounds);
 }
 
 TEST_F(NetManagerTest, TheLaunchComponentsStartStepPointsTheClientAtItsServer) {

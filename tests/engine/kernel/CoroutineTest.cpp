@@ -310,14 +310,17 @@ Task Child(std::vector<std::string>* out, bool fail) {
 
 Task Parent(std::vector<std::string>* out) {
   out->push_back("parent:start");
-  co_await Child(out, false);
+  Task first = Child(out, false);
+  co_await first;
   out->push_back("parent:after-child");
   try {
-    co_await Child(out, true);
+    Task second = Child(out, true);
+    co_await second;
   } catch (const std::exception& e) {
     out->push_back(std::string("parent:caught ") + e.what());
   }
-  co_await Child(out, true);  // not caught: ends the coroutine
+  Task third = Child(out, true);
+  co_await third;  // not caught: ends the coroutine
   out->push_back("parent:unreachable");
 }
 
@@ -344,6 +347,8 @@ TEST_F(Coroutines, AnExceptionEndsOnlyThatTask) {
   EXPECT_EQ(progress, 3);
   EXPECT_EQ(log().Count(LogLevel::Error), 1u);
   EXPECT_EQ(engine().tasks().count(), 1u);
+  host->StopAllCoroutines();  // while the counters it writes still exist
+  EXPECT_EQ(destroyed, 1);
 }
 
 TEST_F(Coroutines, WaitUntilAndWaitWhileCheckOncePerFrame) {
@@ -351,12 +356,14 @@ TEST_F(Coroutines, WaitUntilAndWaitWhileCheckOncePerFrame) {
   int checks = 0;
   std::vector<std::string> out;
   auto task = [](int* v, int* c, std::vector<std::string>* o) -> Task {
-    co_await WaitUntil([=] {
+    WaitUntil reached([=] {
       ++*c;
       return *v >= 2;
     });
+    co_await reached;
     o->push_back("until@" + std::to_string(Time::frameCount()));
-    co_await WaitWhile([=] { return *v < 4; });
+    WaitWhile below([=] { return *v < 4; });
+    co_await below;
     o->push_back("while@" + std::to_string(Time::frameCount()));
   };
   host->StartCoroutine(task(&value, &checks, &out));

@@ -48,7 +48,7 @@ class Tripper : public engine::MonoBehaviour {
   // As loaders do: the trip inside a task that another task awaits.
   engine::Task Nested(std::shared_ptr<WebRequest> request) {
     auto inner = Run({std::move(request)});
-    co_await std::move(inner);
+    co_await inner;
   }
 
   engine::Task AwaitTwice(std::shared_ptr<WebRequest> request) {
