@@ -14,6 +14,7 @@
 #include "script/Bindings.h"
 #include "script/State.h"
 #include "tools/register_lua.h"
+#include "widgets/register_lua.h"
 
 namespace vantaro::app {
 
@@ -26,11 +27,13 @@ void InstallModules() {
   engine::RegisterPhysicsComponents();
   engine::RegisterUiComponents();
   engine::RegisterListViewComponents();
+  RegisterWidgetComponents();
   script::Bindings::Add("core", &RegisterCoreLua);
   script::Bindings::Add("net", &RegisterNetLua);
   script::Bindings::Add("tools", &RegisterToolsLua);
   script::Bindings::Add("platform", &RegisterPlatformLua);
   script::Bindings::Add("orbit", &RegisterOrbitLua);
+  script::Bindings::Add("widgets", &RegisterWidgetsLua);
   GameLaunch::SetEnvironmentSetup([](script::State& state) { script::Bindings::RegisterAll(state); });
   InstallNetStartHook();
 }
