@@ -62,7 +62,8 @@ suite() {
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   local log="$dir/ctest.log"
-  if ! ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 2>&1 | tee "$log"; then
+  # The minute-long soak runs by name only (ctest -L soak).
+  if ! ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 -LE soak 2>&1 | tee "$log"; then
     echo "== test.sh: $name suite FAILED" >&2
     exit 1
   fi
