@@ -112,9 +112,12 @@ TEST_F(TcpNetManagerTest, DefaultsAreTheProtocolsPeriods) {
 }
 
 TEST_F(TcpNetManagerTest, FramesGoOutWithALittleEndianLengthAndTheFirstHeartbeatAtOnce) {
+  TcpNetManager::settings().heartbeatPeriodMs = 600000;  // no second heartbeat among the frames
   ConnectToPeer();
   EXPECT_EQ(events.connects, (std::vector<std::pair<bool, bool>>{{true, false}}));
   EXPECT_TRUE(log().Has(LogLevel::Info, "连接服务器成功"));
+  // The heartbeat worker writes its first frame on its own; wait for it so the order is known.
+  ASSERT_TRUE(WaitFor([&] { return peer.HeartbeatsOn(1) == 1; }));
 
   EXPECT_TRUE(tcp->SendMessage(""));
   EXPECT_TRUE(tcp->SendMessage("卫星 ok"));
@@ -302,8 +305,12 @@ TEST_F(TcpNetManagerTest, ScriptsDriveTheConnectionThroughItsMembers) {
                "tcp:Connection()");
   ASSERT_TRUE(Until([&] { return tcp->IsConnected(); }));
   lua.DoString("collectgarbage(); assert(tcp:SendMessage('from lua') == true)");
-  ASSERT_TRUE(WaitFor([&] { return peer.received().size() >= 2; }));
-  EXPECT_EQ(peer.received().back().body, "from lua");
+  // The heartbeat worker writes on its own, before or after the script's message.
+  ASSERT_TRUE(WaitFor([&] {
+    for (const auto& r : peer.received())
+      if (r.body == "from lua") return true;
+    return false;
+  }));
   peer.Send("to lua");
   ASSERT_TRUE(Until([&] { return Eval(lua, "#got") == "1"; }));
   EXPECT_EQ(Eval(lua, "got[1]"), "to lua");
