@@ -3,6 +3,10 @@
 #include "core/CoreComponents.h"
 #include "core/GameLaunch.h"
 #include "core/register_lua.h"
+#include "engine/listview/LoopListView2.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/ui/UiComponents.h"
 #include "net/NetManager.h"
 #include "net/register_lua.h"
 #include "script/Bindings.h"
@@ -16,6 +20,10 @@ void InstallModules() {
   if (installed) return;
   installed = true;
   RegisterCoreComponents();
+  engine::RegisterRenderComponents();
+  engine::RegisterPhysicsComponents();
+  engine::RegisterUiComponents();
+  engine::RegisterListViewComponents();
   script::Bindings::Add("core", &RegisterCoreLua);
   script::Bindings::Add("net", &RegisterNetLua);
   script::Bindings::Add("tools", &RegisterToolsLua);

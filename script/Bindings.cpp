@@ -15,6 +15,12 @@ void RegisterEngineObjects(State& state);
 void RegisterAssets(State& state);
 void RegisterAudio(State& state);
 void RegisterRandom(State& state);
+void RegisterRender(State& state);
+void RegisterPhysics(State& state);
+void RegisterTween(State& state);
+void RegisterUi(State& state);
+void RegisterListView(State& state);
+void RegisterInput(State& state);
 }  // namespace detail
 
 namespace {
@@ -52,6 +58,12 @@ void Bindings::RegisterEngine(State& state) {
   detail::RegisterAssets(state);
   detail::RegisterAudio(state);
   detail::RegisterRandom(state);
+  detail::RegisterRender(state);
+  detail::RegisterPhysics(state);
+  detail::RegisterTween(state);
+  detail::RegisterUi(state);
+  detail::RegisterListView(state);
+  detail::RegisterInput(state);
 }
 
 void Bindings::RegisterAll(State& state) {

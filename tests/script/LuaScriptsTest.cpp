@@ -53,7 +53,13 @@ TEST_P(LuaScript, RunsWithoutErrors) {
   script::Bindings::RegisterEngine(state);
   script::Class<TestHost>(state, "TestHost")
       .StaticMethod("Step", [&harness](std::optional<double> seconds) { harness.Step(seconds.value_or(1.0 / 60.0)); })
-      .StaticMethod("LogContains", [&harness](const std::string& fragment) { return harness.log().Contains(fragment); });
+      .StaticMethod("LogContains", [&harness](const std::string& fragment) { return harness.log().Contains(fragment); })
+      // The scripted pointer: a finger (id 0 unless given) fed to Input, latched by the next Step.
+      .StaticMethod("Press", [&harness](float x, float y, std::optional<int> id) { harness.pointer().Press({x, y}, id.value_or(0)); })
+      .StaticMethod("MoveTo", [&harness](float x, float y, std::optional<int> id) { harness.pointer().MoveTo({x, y}, id.value_or(0)); })
+      .StaticMethod("Release", [&harness](std::optional<int> id) { harness.pointer().Release(id.value_or(0)); })
+      .StaticMethod("Cancel", [&harness](std::optional<int> id) { harness.pointer().Cancel(id.value_or(0)); })
+      .StaticMethod("Scroll", [&harness](float x, float y) { harness.pointer().Scroll({x, y}); });
   state.DoString(kPrelude, "=prelude");
 
   std::ifstream in(LuaFolder() / GetParam(), std::ios::binary);

@@ -2,7 +2,8 @@
 // The frame harness every engine-level test uses:
 //   - an Engine on a ManualClock (time only moves when the test says so),
 //   - temporary packaged and persistent folders set through engine::Paths (restored afterwards),
-//   - a LogCapture collecting every log line written while it lives.
+//   - a LogCapture collecting every log line written while it lives,
+//   - a scripted pointer (a finger feeding engine::Input; ScriptedPointer.h).
 //
 //   TEST(Fader, FadesOverHalfASecond) {
 //     testsupport::Harness h;
@@ -23,6 +24,7 @@
 #include "engine/log/Log.h"
 #include "engine/loop/Clock.h"
 #include "engine/loop/Engine.h"
+#include "ScriptedPointer.h"
 #include "TempDir.h"
 
 namespace testsupport {
@@ -39,6 +41,7 @@ class Harness {
   engine::Engine& engine() { return engine_; }
   engine::ManualClock& clock() { return clock_; }
   engine::LogCapture& log() { return log_; }
+  ScriptedPointer& pointer() { return pointer_; }
   // The temporary folders (also what engine::Paths returns while the harness lives).
   const std::string& packaged() const { return packaged_.path(); }
   const std::string& persistent() const { return persistent_.path(); }
@@ -58,6 +61,7 @@ class Harness {
   engine::LogCapture log_;
   engine::ManualClock clock_;
   engine::Engine engine_;
+  ScriptedPointer pointer_;
 };
 
 }  // namespace testsupport
