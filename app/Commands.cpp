@@ -35,6 +35,15 @@ const std::vector<CommandSpec>& Commands() {
        {{"SRC", "the source folder (version.json, bundles/, lua/)"}, {"OUT", "the folder to write them to"}},
        {},
        [](const ParsedArgs& args) { return Pack(args.operands()); }},
+      {"sgp4", "positions and velocities of the element sets of a verification file",
+       "Propagates each pair of element lines of FILE (line 2 carries start, stop and step minutes after\n"
+       "column 69) and prints, per set, \"<satellite number> xx\" and one line per time: minutes since the\n"
+       "epoch, x y z (km) and vx vy vz (km/s) in the true-equator mean-equinox frame. A propagation error\n"
+       "is printed as a \"# *** error\" line where its set stops. Lines starting with '#' are comments.\n"
+       "Exits 1 when the file cannot be read or a set cannot be parsed.",
+       {{"FILE", "the verification file"}},
+       {{"--opsmode", ValueKind::Text, "MODE", "improved (default) or afspc"}},
+       [](const ParsedArgs& args) { return Sgp4(args.operand(0), args.Text("--opsmode").value_or("improved")); }},
   };
   return commands;
 }

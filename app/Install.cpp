@@ -9,6 +9,8 @@
 #include "engine/ui/UiComponents.h"
 #include "net/NetManager.h"
 #include "net/register_lua.h"
+#include "platform/register_lua.h"
+#include "orbit/register_lua.h"
 #include "script/Bindings.h"
 #include "script/State.h"
 #include "tools/register_lua.h"
@@ -27,6 +29,8 @@ void InstallModules() {
   script::Bindings::Add("core", &RegisterCoreLua);
   script::Bindings::Add("net", &RegisterNetLua);
   script::Bindings::Add("tools", &RegisterToolsLua);
+  script::Bindings::Add("platform", &RegisterPlatformLua);
+  script::Bindings::Add("orbit", &RegisterOrbitLua);
   GameLaunch::SetEnvironmentSetup([](script::State& state) { script::Bindings::RegisterAll(state); });
   InstallNetStartHook();
 }

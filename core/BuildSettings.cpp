@@ -1,13 +1,21 @@
 #include "core/BuildSettings.h"
 
 #include <map>
-#include <nlohmann/json.hpp>
 
 #include "engine/io/Files.h"
+#include "engine/json/Json.h"
 #include "engine/log/Log.h"
 
 namespace vantaro {
 namespace {
+
+// The file's record: environment name -> host.
+struct BuildSettingsFile {
+  std::map<std::string, std::string> serverHosts;
+  static void DeclareFields(engine::FieldList<BuildSettingsFile>& f) {
+    f("serverHosts", &BuildSettingsFile::serverHosts);
+  }
+};
 
 struct Settings {
   bool loaded = false;
@@ -31,18 +39,16 @@ void LoadIfNeeded() {
   const std::string path = folder + "/" + BuildSettings::kFileName;
   auto text = engine::fs::ReadText(path);
   if (!text) return;
-  nlohmann::json root = nlohmann::json::parse(*text, nullptr, false);
-  if (root.is_discarded() || !root.is_object()) {
-    engine::Log::Error("BuildSettings: " + path + " is not a JSON object");
+  std::string error;
+  auto file = engine::json::TryRead<BuildSettingsFile>(*text, &error);
+  if (!file) {
+    engine::Log::Error("BuildSettings: " + path + ": " + error);
     return;
   }
-  auto hosts = root.find("serverHosts");
-  if (hosts == root.end() || !hosts->is_object()) return;
   for (int i = kFirstServer; i <= kLastServer; ++i) {
     Server server = static_cast<Server>(i);
-    auto it = hosts->find(std::string(ServerName(server)));
-    if (it != hosts->end() && it->is_string() && !it->get<std::string>().empty())
-      s.fileHosts[server] = it->get<std::string>();
+    auto it = file->serverHosts.find(std::string(ServerName(server)));
+    if (it != file->serverHosts.end() && !it->second.empty()) s.fileHosts[server] = it->second;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/asset/AssetBundle.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "engine/asset/AssetLoading.h"
 #include "engine/asset/BundleFormat.h"
@@ -301,15 +302,20 @@ std::vector<std::string> AssetBundle::GetAllScenePaths() const {
 }
 
 void AssetBundle::RegisterScenes() {
+  // A scene's entry is inflated when the scene is loaded, not when the bundle is.
   for (const bundle::SceneEntry& s : index_->scenes) {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!reader_->Read(s.entry, bytes, error)) {
-      Log::Error("AssetBundle '" + name() + "': cannot read scene '" + s.path + "': " + error);
-      continue;
-    }
-    detail::RegisterBundleScene(s.name, s.path, std::string(bytes.begin(), bytes.end()),
-                                detail::MakeResolver([self = Ref<AssetBundle>(this)](AssetKind k, std::string_view n) {
+    Ref<AssetBundle> self(this);
+    auto read = [self, entry = s.entry, path = s.path]() -> std::string {
+      AssetBundle* bundle = self.get();
+      if (bundle == nullptr || !bundle->open_) throw std::runtime_error("its bundle is unloaded");
+      std::vector<uint8_t> bytes;
+      std::string error;
+      if (!bundle->reader_->Read(entry, bytes, error))
+        throw std::runtime_error("AssetBundle '" + bundle->name() + "': cannot read scene '" + path + "': " + error);
+      return std::string(bytes.begin(), bytes.end());
+    };
+    detail::RegisterBundleScene(s.name, s.path, std::move(read),
+                                detail::MakeResolver([self](AssetKind k, std::string_view n) {
                                   if (AssetBundle* bundle = self.get(); bundle && bundle->open_)
                                     return bundle->FindReferenced(k, n);
                                   return detail::FindAnyAsset(k, n);

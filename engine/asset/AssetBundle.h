@@ -6,7 +6,9 @@
 // Only one bundle of a given name (the index's "name") is loaded at a time: loading another copy
 // fails with "The AssetBundle '<path>' can't be loaded because another AssetBundle with the same
 // files is already loaded." A file that is no ZIP archive, has no index, or whose index names a
-// missing entry fails too; every failure returns null and logs the reason.
+// missing entry, lists one asset or scene name twice or has another format than 1 fails too;
+// every failure returns null and logs the reason. Loading reads only the index: an entry is
+// inflated (within engine::assetLimits()) when its asset or scene is first loaded.
 //
 // While loaded, a bundle's scenes are registered with SceneManager under their names and paths
 // (GetAllScenePaths), so SceneManager::LoadScene finds them.

@@ -1,8 +1,10 @@
 #include "engine/asset/AssetLoading.h"
 
-#include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/asset/AssetBundleManifest.h"
+#include "engine/json/Json.h"
+#include "engine/json/OrderedMap.h"
 #include "engine/asset/AudioClip.h"
 #include "engine/asset/BundleFormat.h"
 #include "engine/asset/Material.h"
@@ -20,57 +22,153 @@
 namespace engine::detail {
 namespace {
 
-using Json = nlohmann::json;
+// ---- the description files, as records of the engine's JSON reader ----
 
-bool ParseObject(const std::vector<uint8_t>& bytes, Json& out, std::string& error) {
-  out = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-  if (out.is_discarded() || !out.is_object()) {
-    error = out.is_discarded() ? "not valid JSON" : "not a JSON object";
+// A vector written as [x, y, z, w] (1 to 4 numbers, missing ones 0) or as an object with
+// "x".."w" or "r".."a" members; `count` is how many numbers an array gave.
+struct LooseVector {
+  Vector4 value;
+  int count = 4;
+  bool array = false;
+};
+
+}  // namespace
+}  // namespace engine::detail
+
+namespace engine {
+
+template <>
+struct FieldCodec<detail::LooseVector> {
+  static constexpr bool kSupported = true;
+  static json::Value Write(const detail::LooseVector& v, FieldWriteContext&) {
+    json::Value out = json::Value::EmptyArray();
+    for (int i = 0; i < v.count; ++i) out.Push(v.value[i]);
+    return out;
+  }
+  static void Read(const json::Value& v, detail::LooseVector& out, FieldReadContext&) {
+    out = detail::LooseVector{};
+    if (v.isArray()) {
+      if (v.empty() || v.size() > 4) throw json::JsonError("expected 1 to 4 numbers, got " + std::to_string(v.size()));
+      for (size_t i = 0; i < v.size(); ++i) {
+        if (!v[i].isNumber()) field_detail::Mismatch("a number", v[i]);
+        out.value[int(i)] = float(v[i].AsDouble());
+      }
+      out.count = int(v.size());
+      out.array = true;
+      return;
+    }
+    if (!v.isObject()) field_detail::Mismatch("a list of numbers or an object", v);
+    static const char* kNames[2][4] = {{"x", "y", "z", "w"}, {"r", "g", "b", "a"}};
+    for (auto& set : kNames) {
+      bool any = false;
+      for (int i = 0; i < 4; ++i) {
+        const json::Value* member = v.Find(set[i]);
+        if (member == nullptr) continue;
+        if (!member->isNumber()) {
+          try {
+            field_detail::Mismatch("a number", *member);
+          } catch (const json::JsonError&) {
+            field_detail::RethrowWithin(set[i]);
+          }
+        }
+        out.value[i] = float(member->AsDouble());
+        any = true;
+      }
+      if (any) return;
+    }
+    throw json::JsonError("expected x, y, z, w or r, g, b, a members");
+  }
+  static bool HasRefs() { return false; }
+  static void Remap(detail::LooseVector&, RefRemapper&) {}
+};
+
+}  // namespace engine
+
+namespace engine::detail {
+namespace {
+
+struct MaterialFile {
+  std::string shader;
+  std::optional<int> renderQueue;
+  OrderedMap<std::string, std::optional<std::string>> textures;  // null: no texture
+  OrderedMap<std::string, float> floats;
+  OrderedMap<std::string, int64_t> ints;
+  OrderedMap<std::string, LooseVector> vectors;
+  OrderedMap<std::string, LooseVector> colors;
+  std::vector<std::string> keywords;
+  static void DeclareFields(FieldList<MaterialFile>& f) {
+    f("shader", &MaterialFile::shader)("renderQueue", &MaterialFile::renderQueue)(
+        "textures", &MaterialFile::textures)("floats", &MaterialFile::floats)("ints", &MaterialFile::ints)(
+        "vectors", &MaterialFile::vectors)("colors", &MaterialFile::colors)("keywords", &MaterialFile::keywords);
+  }
+};
+
+struct AtlasSprite {
+  std::string name;
+  std::optional<std::string> texture;  // the atlas's when missing
+  std::optional<LooseVector> rect;     // the whole texture when missing
+  LooseVector pivot{Vector4(0.5f, 0.5f, 0, 0), 2};
+  LooseVector border{Vector4(), 4};
+  float pixelsPerUnit = Sprite::kDefaultPixelsPerUnit;
+  static void DeclareFields(FieldList<AtlasSprite>& f) {
+    f("name", &AtlasSprite::name)("texture", &AtlasSprite::texture)("rect", &AtlasSprite::rect)(
+        "pivot", &AtlasSprite::pivot)("border", &AtlasSprite::border)("pixelsPerUnit", &AtlasSprite::pixelsPerUnit);
+  }
+};
+
+struct AtlasFile {
+  std::string texture;
+  std::optional<std::vector<AtlasSprite>> sprites;
+  static void DeclareFields(FieldList<AtlasFile>& f) {
+    f("texture", &AtlasFile::texture)("sprites", &AtlasFile::sprites);
+  }
+};
+
+template <class T>
+bool ReadRecord(const std::vector<uint8_t>& bytes, T& out, std::string& error) {
+  try {
+    out = json::Read<T>(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return true;
+  } catch (const json::JsonError& e) {
+    error = e.what();
+    return false;
+  }
+}
+
+// The checks that span fields (or need more than a field's type says), made before anything exists.
+bool ReadMaterialFile(const std::vector<uint8_t>& bytes, MaterialFile& file, std::string& error) {
+  if (!ReadRecord(bytes, file, error)) return false;
+  if (file.shader.empty()) {
+    error = "a material needs a text \"shader\"";
     return false;
   }
   return true;
 }
 
-// [x, y, z, w] with 1..4 numbers (missing ones 0), or {"x":..,"y":..,"z":..,"w":..}; also
-// {"r":..,"g":..,"b":..,"a":..} for colours.
-bool ReadVector(const Json& value, Vector4& out) {
-  out = Vector4();
-  if (value.is_array()) {
-    if (value.empty() || value.size() > 4) return false;
-    for (size_t i = 0; i < value.size(); ++i) {
-      if (!value[i].is_number()) return false;
-      out[int(i)] = value[i].get<float>();
-    }
-    return true;
-  }
-  if (value.is_object()) {
-    const char* names[2][4] = {{"x", "y", "z", "w"}, {"r", "g", "b", "a"}};
-    for (auto& set : names) {
-      bool any = false;
-      for (int i = 0; i < 4; ++i) {
-        auto it = value.find(set[i]);
-        if (it == value.end()) continue;
-        if (!it->is_number()) return false;
-        out[i] = it->get<float>();
-        any = true;
-      }
-      if (any) return true;
-    }
-  }
-  return false;
-}
-
-template <class Fn>
-bool ForMembers(const Json& json, const char* key, std::string& error, Fn&& fn) {
-  auto it = json.find(key);
-  if (it == json.end()) return true;
-  if (!it->is_object()) {
-    error = std::string("\"") + key + "\" must be an object";
+bool ReadAtlasFile(const std::vector<uint8_t>& bytes, AtlasFile& file, std::string& error) {
+  if (!ReadRecord(bytes, file, error)) return false;
+  if (!file.sprites) {
+    error = "an atlas needs a list \"sprites\"";
     return false;
   }
-  for (auto member = it->begin(); member != it->end(); ++member) {
-    if (!fn(member.key(), member.value())) {
-      error = std::string("\"") + key + "\": bad value for \"" + member.key() + "\"";
+  for (size_t i = 0; i < file.sprites->size(); ++i) {
+    const AtlasSprite& s = (*file.sprites)[i];
+    std::string where = "sprite " + std::to_string(i);
+    if (s.name.empty()) {
+      error = where + " needs a text \"name\"";
+      return false;
+    }
+    where += " (" + s.name + ")";
+    if (s.texture.value_or(file.texture).empty()) {
+      error = where + " has no texture";
+      return false;
+    }
+    if (s.rect && (!s.rect->array || s.rect->count != 4)) {
+      error = where + ": \"rect\" must be [x, y, width, height]";
+      return false;
+    }
+    if (!(s.pixelsPerUnit > 0)) {
+      error = where + ": \"pixelsPerUnit\" must be a positive number";
       return false;
     }
   }
@@ -83,177 +181,67 @@ Texture2D* FindTexture(const AssetLookup& lookup, std::string_view name) {
 
 bool MakeMaterial(const std::string& name, const std::vector<uint8_t>& bytes, const AssetLookup& lookup,
                   MadeAsset& out, std::string& error) {
-  Json json;
-  if (!ParseObject(bytes, json, error)) return false;
-  auto shader = json.find("shader");
-  if (shader == json.end() || !shader->is_string()) {
-    error = "a material needs a text \"shader\"";
-    return false;
+  MaterialFile file;
+  if (!ReadMaterialFile(bytes, file, error)) return false;
+  std::vector<std::pair<std::string, Texture2D*>> textures;
+  for (const auto& [key, textureName] : file.textures) {
+    Texture2D* texture = textureName ? FindTexture(lookup, *textureName) : nullptr;
+    if (textureName && texture == nullptr)
+      Log::Warning("Material '" + name + "': texture '" + *textureName + "' for " + key + " not found");
+    textures.emplace_back(key, texture);
   }
-  // Values are checked before the material exists, so a bad file makes no object.
-  struct Pending {
-    std::vector<std::pair<std::string, Texture2D*>> textures;
-    std::vector<std::pair<std::string, float>> floats;
-    std::vector<std::pair<std::string, Vector4>> vectors;
-    std::vector<std::string> keywords;
-  } p;
-  bool ok = ForMembers(json, "textures", error, [&](const std::string& key, const Json& v) {
-              if (v.is_null()) return true;
-              if (!v.is_string()) return false;
-              Texture2D* texture = FindTexture(lookup, v.get<std::string>());
-              if (texture == nullptr)
-                Log::Warning("Material '" + name + "': texture '" + v.get<std::string>() + "' for " + key +
-                             " not found");
-              p.textures.emplace_back(key, texture);
-              return true;
-            }) &&
-            ForMembers(json, "floats", error, [&](const std::string& key, const Json& v) {
-              if (!v.is_number()) return false;
-              p.floats.emplace_back(key, v.get<float>());
-              return true;
-            }) &&
-            ForMembers(json, "ints", error, [&](const std::string& key, const Json& v) {
-              if (!v.is_number_integer()) return false;
-              p.floats.emplace_back(key, float(v.get<int64_t>()));
-              return true;
-            }) &&
-            ForMembers(json, "vectors", error, [&](const std::string& key, const Json& v) {
-              Vector4 vector;
-              if (!ReadVector(v, vector)) return false;
-              p.vectors.emplace_back(key, vector);
-              return true;
-            }) &&
-            ForMembers(json, "colors", error, [&](const std::string& key, const Json& v) {
-              Vector4 vector;
-              if (!ReadVector(v, vector)) return false;
-              if (v.is_array() && v.size() == 3) vector.w = 1.0f;  // [r, g, b] is opaque
-              p.vectors.emplace_back(key, vector);
-              return true;
-            });
-  if (!ok) return false;
-  if (auto keywords = json.find("keywords"); keywords != json.end()) {
-    if (!keywords->is_array()) {
-      error = "\"keywords\" must be a list of texts";
-      return false;
-    }
-    for (const Json& k : *keywords) {
-      if (!k.is_string()) {
-        error = "\"keywords\" must be a list of texts";
-        return false;
-      }
-      p.keywords.push_back(k.get<std::string>());
-    }
-  }
-  auto queue = json.find("renderQueue");
-  if (queue != json.end() && !queue->is_number_integer()) {
-    error = "\"renderQueue\" must be an integer";
-    return false;
-  }
-  auto* material = New<Material>(shader->get<std::string>());
+  auto* material = New<Material>(file.shader);
   material->SetName(name);
-  if (queue != json.end()) material->SetRenderQueue(int(queue->get<int64_t>()));
-  for (auto& [key, texture] : p.textures) material->SetTexture(key, texture);
-  for (auto& [key, value] : p.floats) material->SetFloat(key, value);
-  for (auto& [key, value] : p.vectors) material->SetVector(key, value);
-  for (auto& keyword : p.keywords) material->EnableKeyword(keyword);
+  if (file.renderQueue) material->SetRenderQueue(*file.renderQueue);
+  for (auto& [key, texture] : textures) material->SetTexture(key, texture);
+  for (const auto& [key, value] : file.floats) material->SetFloat(key, value);
+  for (const auto& [key, value] : file.ints) material->SetFloat(key, float(value));
+  for (const auto& [key, value] : file.vectors) material->SetVector(key, value.value);
+  for (const auto& [key, value] : file.colors) {
+    Vector4 color = value.value;
+    if (value.count == 3) color.w = 1.0f;  // [r, g, b] is opaque
+    material->SetVector(key, color);
+  }
+  for (const std::string& keyword : file.keywords) material->EnableKeyword(keyword);
   out.main = material;
   return true;
 }
 
 bool MakeAtlas(const std::string& name, const std::vector<uint8_t>& bytes, const AssetLookup& lookup,
                MadeAsset& out, std::string& error) {
-  Json json;
-  if (!ParseObject(bytes, json, error)) return false;
-  std::string atlasTexture;
-  if (auto t = json.find("texture"); t != json.end()) {
-    if (!t->is_string()) {
-      error = "\"texture\" must be a text";
-      return false;
-    }
-    atlasTexture = t->get<std::string>();
-  }
-  auto sprites = json.find("sprites");
-  if (sprites == json.end() || !sprites->is_array()) {
-    error = "an atlas needs a list \"sprites\"";
-    return false;
-  }
+  AtlasFile file;
+  if (!ReadAtlasFile(bytes, file, error)) return false;
   struct Cut {
-    std::string name;
+    const AtlasSprite* source;
     Texture2D* texture;
     Rect rect;
-    Vector2 pivot;
-    float ppu;
-    Vector4 border;
   };
   std::vector<Cut> cuts;
-  for (size_t i = 0; i < sprites->size(); ++i) {
-    const Json& s = (*sprites)[i];
-    std::string where = "sprite " + std::to_string(i);
-    if (!s.is_object() || !s.contains("name") || !s["name"].is_string()) {
-      error = where + " needs a text \"name\"";
+  for (size_t i = 0; i < file.sprites->size(); ++i) {
+    const AtlasSprite& s = (*file.sprites)[i];
+    std::string where = "sprite " + std::to_string(i) + " (" + s.name + ")";
+    std::string textureName = s.texture.value_or(file.texture);
+    Texture2D* texture = FindTexture(lookup, textureName);
+    if (texture == nullptr) {
+      error = where + ": texture '" + textureName + "' not found";
       return false;
     }
-    Cut cut{s["name"].get<std::string>(), nullptr, {}, {0.5f, 0.5f}, Sprite::kDefaultPixelsPerUnit, {}};
-    std::string textureName = atlasTexture;
-    if (auto t = s.find("texture"); t != s.end()) {
-      if (!t->is_string()) {
-        error = where + ": \"texture\" must be a text";
-        return false;
-      }
-      textureName = t->get<std::string>();
-    }
-    if (textureName.empty()) {
-      error = where + " (" + cut.name + ") has no texture";
+    Rect rect = s.rect ? Rect(s.rect->value.x, s.rect->value.y, s.rect->value.z, s.rect->value.w)
+                       : Rect(0, 0, float(texture->width()), float(texture->height()));
+    if (rect.x < 0 || rect.y < 0 || rect.width <= 0 || rect.height <= 0 || rect.xMax() > float(texture->width()) ||
+        rect.yMax() > float(texture->height())) {
+      error = where + ": rectangle " + rect.ToString() + " lies outside texture '" + textureName + "'";
       return false;
     }
-    cut.texture = FindTexture(lookup, textureName);
-    if (cut.texture == nullptr) {
-      error = where + " (" + cut.name + "): texture '" + textureName + "' not found";
-      return false;
-    }
-    Vector4 v;
-    if (auto r = s.find("rect"); r != s.end()) {
-      if (!ReadVector(*r, v) || !r->is_array() || r->size() != 4) {
-        error = where + " (" + cut.name + "): \"rect\" must be [x, y, width, height]";
-        return false;
-      }
-      cut.rect = Rect(v.x, v.y, v.z, v.w);
-    } else {
-      cut.rect = Rect(0, 0, float(cut.texture->width()), float(cut.texture->height()));
-    }
-    if (cut.rect.x < 0 || cut.rect.y < 0 || cut.rect.width <= 0 || cut.rect.height <= 0 ||
-        cut.rect.xMax() > float(cut.texture->width()) || cut.rect.yMax() > float(cut.texture->height())) {
-      error = where + " (" + cut.name + "): rectangle " + cut.rect.ToString() + " lies outside texture '" +
-              textureName + "'";
-      return false;
-    }
-    if (auto pv = s.find("pivot"); pv != s.end()) {
-      if (!ReadVector(*pv, v)) {
-        error = where + " (" + cut.name + "): bad \"pivot\"";
-        return false;
-      }
-      cut.pivot = Vector2(v.x, v.y);
-    }
-    if (auto b = s.find("border"); b != s.end()) {
-      if (!ReadVector(*b, cut.border)) {
-        error = where + " (" + cut.name + "): bad \"border\"";
-        return false;
-      }
-    }
-    if (auto ppu = s.find("pixelsPerUnit"); ppu != s.end()) {
-      if (!ppu->is_number() || !(ppu->get<float>() > 0)) {
-        error = where + " (" + cut.name + "): \"pixelsPerUnit\" must be a positive number";
-        return false;
-      }
-      cut.ppu = ppu->get<float>();
-    }
-    cuts.push_back(std::move(cut));
+    cuts.push_back({&s, texture, rect});
   }
   auto* atlas = New<SpriteAtlas>();
   atlas->SetName(name);
   for (const Cut& cut : cuts) {
-    auto* sprite = New<Sprite>(cut.texture, cut.rect, cut.pivot, cut.ppu, cut.border);
-    sprite->SetName(cut.name);
+    const AtlasSprite& s = *cut.source;
+    auto* sprite = New<Sprite>(cut.texture, cut.rect, Vector2(s.pivot.value.x, s.pivot.value.y), s.pixelsPerUnit,
+                               s.border.value);
+    sprite->SetName(s.name);
     atlas->Add(sprite);
     out.parts.push_back(sprite);
   }
@@ -314,6 +302,36 @@ bool MakeAsset(AssetKind kind, const std::string& name, const std::vector<uint8_
   }
   error = std::string("cannot make an asset of kind ") + AssetKindName(kind);
   return false;
+}
+
+bool CheckAssetFile(AssetKind kind, bool scene, const std::vector<uint8_t>& bytes, const std::string& origin,
+                    std::string& error) {
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  try {
+    if (scene) {
+      (void)SceneFile::Parse(text, origin);
+      return true;
+    }
+    switch (kind) {
+      case AssetKind::Prefab: (void)SceneFile::ParsePrefab(text, origin); return true;
+      case AssetKind::Material: {
+        MaterialFile file;
+        return ReadMaterialFile(bytes, file, error);
+      }
+      case AssetKind::SpriteAtlas: {
+        AtlasFile file;
+        return ReadAtlasFile(bytes, file, error);
+      }
+      case AssetKind::Manifest: {
+        std::vector<bundle::ManifestBundle> bundles;
+        return bundle::ParseManifest(bytes, bundles, error);
+      }
+      default: return true;
+    }
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
 }
 
 Sprite* WholeTextureSprite(Texture2D* texture) {

@@ -40,6 +40,12 @@ struct MadeAsset {
 bool MakeAsset(AssetKind kind, const std::string& name, const std::vector<uint8_t>& bytes,
                const AssetLookup& lookup, MadeAsset& out, std::string& error);
 
+// Reads a file of `kind` the way MakeAsset does, without making anything or looking anything up:
+// a material, atlas or manifest description, a prefab or (with `scene`) a scene file. True for
+// kinds whose bytes need no reading here. The packer's check of a source.
+bool CheckAssetFile(AssetKind kind, bool scene, const std::vector<uint8_t>& bytes, const std::string& origin,
+                    std::string& error);
+
 // The sprite a texture asset gives when loaded as a Sprite: the whole picture, pivot centred.
 Sprite* WholeTextureSprite(Texture2D* texture);
 

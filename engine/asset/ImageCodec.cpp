@@ -1,5 +1,7 @@
 #include "engine/asset/ImageCodec.h"
 
+#include "engine/asset/AssetLimits.h"
+
 #include <png.h>
 #include <turbojpeg.h>
 
@@ -22,6 +24,12 @@ bool DimensionsAllowed(int width, int height, std::string& error) {
   if (width > g_maxDimension || height > g_maxDimension) {
     error = "image of " + std::to_string(width) + "x" + std::to_string(height) +
             " pixels exceeds the limit of " + std::to_string(g_maxDimension) + " per side";
+    return false;
+  }
+  const uint64_t budget = assetLimits().maxImagePixels;
+  if (uint64_t(width) * uint64_t(height) > budget) {
+    error = "image of " + std::to_string(width) + "x" + std::to_string(height) + " pixels exceeds the budget of " +
+            std::to_string(budget) + " pixels";
     return false;
   }
   return true;
@@ -70,29 +78,43 @@ bool DecodePng(const uint8_t* data, size_t size, const PixelAllocator& allocate,
   return true;
 }
 
-struct TjHandle {
-  tjhandle handle = nullptr;
-  explicit TjHandle(bool compress) : handle(compress ? tjInitCompress() : tjInitDecompress()) {}
-  ~TjHandle() {
-    if (handle) tjDestroy(handle);
-  }
+// A libjpeg-turbo handle keeps state from its last call, and after an error that state can make
+// every later call on it fail ("Bogus marker length"): a handle that saw an error is replaced, so
+// each decode and encode stands alone.
+class TjHandle {
+ public:
+  explicit TjHandle(bool compress) : compress_(compress) {}
+  ~TjHandle() { Drop(); }
   TjHandle(const TjHandle&) = delete;
   TjHandle& operator=(const TjHandle&) = delete;
+
+  tjhandle get() {
+    if (handle_ == nullptr) handle_ = compress_ ? tjInitCompress() : tjInitDecompress();
+    return handle_;
+  }
+  void Drop() {
+    if (handle_) tjDestroy(handle_);
+    handle_ = nullptr;
+  }
+
+ private:
+  bool compress_;
+  tjhandle handle_ = nullptr;
 };
 
 // One handle per thread and direction: creating one costs more than decoding a small tile.
-tjhandle Decompressor() {
+TjHandle& Decompressor() {
   thread_local TjHandle handle(false);
-  return handle.handle;
+  return handle;
 }
-tjhandle Compressor() {
+TjHandle& Compressor() {
   thread_local TjHandle handle(true);
-  return handle.handle;
+  return handle;
 }
 
 bool DecodeJpeg(const uint8_t* data, size_t size, const PixelAllocator& allocate, DecodedImage& out,
                 std::string& error, bool forceRGBA) {
-  tjhandle tj = Decompressor();
+  tjhandle tj = Decompressor().get();
   if (tj == nullptr) {
     error = "JPEG decoder unavailable";
     return false;
@@ -101,6 +123,7 @@ bool DecodeJpeg(const uint8_t* data, size_t size, const PixelAllocator& allocate
   if (tjDecompressHeader3(tj, data, static_cast<unsigned long>(size), &width, &height, &subsampling,
                           &colorspace) != 0) {
     error = std::string("invalid JPEG header: ") + tjGetErrorStr2(tj);
+    Decompressor().Drop();
     return false;
   }
   if (!DimensionsAllowed(width, height, error)) return false;
@@ -116,6 +139,7 @@ bool DecodeJpeg(const uint8_t* data, size_t size, const PixelAllocator& allocate
   if (tjDecompress2(tj, data, static_cast<unsigned long>(size), pixels, width, 0, height,
                     forceRGBA ? TJPF_RGBA : TJPF_RGB, flags) != 0) {
     error = std::string("corrupt JPEG data: ") + tjGetErrorStr2(tj);
+    Decompressor().Drop();
     return false;
   }
   out = {FileKind::Jpeg, width, height, layout};
@@ -207,7 +231,7 @@ std::vector<uint8_t> EncodePng(const uint8_t* pixels, int width, int height, Lay
 std::vector<uint8_t> EncodeJpg(const uint8_t* pixels, int width, int height, Layout layout,
                                int quality, std::string& error) {
   if (!EncodableSize(width, height, error)) return {};
-  tjhandle tj = Compressor();
+  tjhandle tj = Compressor().get();
   if (tj == nullptr) {
     error = "JPEG encoder unavailable";
     return {};
@@ -226,6 +250,7 @@ std::vector<uint8_t> EncodeJpg(const uint8_t* pixels, int width, int height, Lay
   if (tjCompress2(tj, pixels, width, 0, height, format, &buffer, &size, TJSAMP_420,
                   std::clamp(quality, 1, 100), TJFLAG_BOTTOMUP | TJFLAG_NOREALLOC) != 0) {
     error = std::string("JPEG encoding failed: ") + tjGetErrorStr2(tj);
+    Compressor().Drop();
     return {};
   }
   out.resize(size);

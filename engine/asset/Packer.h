@@ -11,7 +11,9 @@
 //
 // Output: OUT/<bundle name> for every bundle, OUT/lua.ab, OUT/Android (holding the asset
 // "AssetBundleManifest") and OUT/Version.txt listing every one of them with its MD5. The same
-// source always gives the same bytes. Nothing is written when the source has an error.
+// source always gives the same bytes. The output is built in a folder beside OUT that replaces OUT
+// whole when complete, so an error (in the source or half-way) leaves OUT as it was; OUT must be
+// new, empty or an earlier pack's output. Links in the source are followed only inside it.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -65,8 +65,9 @@ bool InstallSceneHooks() {
   return installed;
 }
 
-void RegisterBundleScene(const std::string& name, const std::string& path, std::string json, AssetResolver assets) {
-  SceneManager::AddSceneSource(name, path, std::move(json), std::move(assets));
+void RegisterBundleScene(const std::string& name, const std::string& path, std::function<std::string()> read,
+                         AssetResolver assets) {
+  SceneManager::AddLazySceneSource(name, path, std::move(read), std::move(assets));
 }
 
 void UnregisterBundleScene(const std::string& path) { SceneManager::RemoveSceneSource(path); }

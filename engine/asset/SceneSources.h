@@ -26,7 +26,9 @@ Object* FindAnyAsset(AssetKind kind, std::string_view name);
 // A scene resolver over a lookup by kind and name (checked against the field's type).
 AssetResolver MakeResolver(std::function<Object*(AssetKind, std::string_view)> lookup);
 
-void RegisterBundleScene(const std::string& name, const std::string& path, std::string json, AssetResolver assets);
+// `read` gives the scene's text when it is loaded (throwing with the reason when it cannot).
+void RegisterBundleScene(const std::string& name, const std::string& path, std::function<std::string()> read,
+                         AssetResolver assets);
 void UnregisterBundleScene(const std::string& path);
 
 // Calls `visit` for every object referenced by a configured field of a component of a scene

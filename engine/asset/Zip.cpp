@@ -1,5 +1,7 @@
 #include "engine/asset/Zip.h"
 
+#include "engine/asset/AssetLimits.h"
+
 #include <zip.h>
 
 #include <ctime>
@@ -7,9 +9,6 @@
 
 namespace engine::zip {
 namespace {
-
-// No single asset of the app comes near this; a larger entry is a damaged or hostile archive.
-constexpr zip_uint64_t kMaxEntryBytes = zip_uint64_t(1) << 30;
 
 std::string ErrorText(int code) {
   zip_error_t error;
@@ -98,8 +97,13 @@ bool Reader::Read(std::string_view entry, std::vector<uint8_t>& out, std::string
     error = "entry '" + name + "': " + zip_strerror(impl_->archive);
     return false;
   }
-  if ((stat.valid & ZIP_STAT_SIZE) && stat.size > kMaxEntryBytes) {
-    error = "entry '" + name + "' is too large (" + std::to_string(stat.size) + " bytes)";
+  // The declared size is never trusted for an allocation: memory follows the bytes actually
+  // inflated, which stop at the declared size (more means a damaged or lying entry) and the cap.
+  const zip_uint64_t cap = assetLimits().maxBundleEntryBytes;
+  const bool declared = (stat.valid & ZIP_STAT_SIZE) != 0;
+  if (declared && stat.size > cap) {
+    error = "entry '" + name + "' is too large (" + std::to_string(stat.size) + " bytes, the limit is " +
+            std::to_string(cap) + ")";
     return false;
   }
   zip_file_t* file = zip_fopen_index(impl_->archive, zip_uint64_t(index), 0);
@@ -107,8 +111,8 @@ bool Reader::Read(std::string_view entry, std::vector<uint8_t>& out, std::string
     error = "entry '" + name + "': " + zip_strerror(impl_->archive);
     return false;
   }
-  // Read in pieces rather than trusting the declared size: memory follows the real data.
-  if (stat.valid & ZIP_STAT_SIZE) out.reserve(std::min<zip_uint64_t>(stat.size, 1u << 24));
+  const zip_uint64_t limit = declared ? stat.size : cap;
+  if (declared) out.reserve(std::min<zip_uint64_t>(stat.size, 1u << 24));
   uint8_t chunk[65536];
   bool ok = true;
   while (true) {
@@ -119,15 +123,17 @@ bool Reader::Read(std::string_view entry, std::vector<uint8_t>& out, std::string
       break;
     }
     if (n == 0) break;
-    if (out.size() + zip_uint64_t(n) > kMaxEntryBytes) {
-      error = "entry '" + name + "' is too large";
+    if (out.size() + zip_uint64_t(n) > limit) {
+      error = declared ? "entry '" + name + "' is damaged: it inflates past its declared " +
+                             std::to_string(stat.size) + " bytes"
+                       : "entry '" + name + "' is too large (the limit is " + std::to_string(cap) + " bytes)";
       ok = false;
       break;
     }
     out.insert(out.end(), chunk, chunk + n);
   }
   zip_fclose(file);
-  if (ok && (stat.valid & ZIP_STAT_SIZE) && out.size() != stat.size) {
+  if (ok && declared && out.size() != stat.size) {
     error = "entry '" + name + "' is damaged: " + std::to_string(out.size()) + " of " +
             std::to_string(stat.size) + " bytes";
     ok = false;

@@ -2,12 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -91,6 +95,28 @@ int CreateTemporary(const std::string& path, std::string& tempPath) {
   }
   errno = EEXIST;
   return -1;
+}
+
+// Temporary files of earlier replaces of `path` whose process has ended (killed before its
+// rename) are removed. A live process's file, this process's own included (another thread may be
+// replacing the same file), is left alone.
+void RemoveStrayTemporaries(const std::string& path) {
+  const std::string folder = fs::Parent(path);
+  const std::string prefix = "." + BaseName(path) + ".tmp-";
+  for (const std::string& name : fs::List(folder.empty() ? "." : folder)) {
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    // ".<name>.tmp-<pid>-<counter>"
+    const char* digits = name.c_str() + prefix.size();
+    char* end = nullptr;
+    errno = 0;
+    long pid = std::strtol(digits, &end, 10);
+    if (end == digits || *end != '-' || errno != 0 || pid <= 0 || pid > INT32_MAX) continue;
+    if (pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::string stray = folder.empty() ? name : fs::Join(folder, name);
+    if (::unlink(stray.c_str()) != 0 && errno != ENOENT)
+      Log::Warning("cannot remove the stray temporary file " + stray + ": " + std::strerror(errno));
+  }
 }
 
 void SyncFolder(const std::string& folder) {
@@ -236,6 +262,7 @@ void AtomicReplace(const std::string& path, const void* data, size_t size) {
   std::string folder = Parent(path);
   CreateDirectories(folder);
 
+  RemoveStrayTemporaries(path);
   std::string tempPath;
   Fd fd(CreateTemporary(path, tempPath));
   if (fd.get() < 0) Fail("cannot create a temporary file for", path, errno);

@@ -71,6 +71,9 @@ class FieldReadContext {
   virtual ~FieldReadContext() = default;
   // The object a reference value names. The default (plain JSON records) accepts only null.
   virtual Object* ResolveRef(const json::Value& value, const RefType& type);
+  // A reference element of a list could not be read. True keeps that element null and reads the
+  // others (scene files do, reporting it); the default fails the whole list.
+  virtual bool SkipBadElement(size_t /*index*/, const json::JsonError& /*error*/) { return false; }
 };
 
 class FieldWriteContext {
@@ -477,8 +480,13 @@ struct FieldCodec<std::vector<T>> {
       T element{};
       try {
         FieldCodec<T>::Read(items[i], element, ctx);
-      } catch (const json::JsonError&) {
-        field_detail::RethrowAtIndex(i);
+      } catch (const json::JsonError& e) {
+        if constexpr (requires { requires FieldCodec<T>::kReference; }) {
+          if (ctx.SkipBadElement(i, e)) element = T{};
+          else field_detail::RethrowAtIndex(i);
+        } else {
+          field_detail::RethrowAtIndex(i);
+        }
       }
       out.push_back(std::move(element));
     }
@@ -561,6 +569,7 @@ template <class T>
 struct FieldCodec<Ref<T>> {
   static constexpr bool kSupported = true;
   static constexpr bool kNullable = true;
+  static constexpr bool kReference = true;
   static bool Accepts(const Object* o) { return dynamic_cast<const T*>(o) != nullptr; }
   static RefType Type() { return RefType{&typeid(T), &Accepts}; }
   static json::Value Write(const Ref<T>& v, FieldWriteContext& ctx) { return ctx.WriteRef(v.get(), Type()); }

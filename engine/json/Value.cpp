@@ -493,7 +493,8 @@ Value Parse(std::string_view text) {
   Access::Sax sax;
   bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &sax);
   if (!ok) {
-    if (sax.tooDeep) throw JsonError("not valid JSON: nested deeper than 512 levels");
+    if (sax.tooDeep)
+      throw JsonError("not valid JSON: nested too deeply (more than " + std::to_string(kMaxDepth) + " levels)");
     throw JsonError("not valid JSON: " + (sax.error.empty() ? std::string("unexpected input") : sax.error));
   }
   return std::move(sax.root);

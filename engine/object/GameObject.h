@@ -118,6 +118,7 @@ class GameObject final : public Object {
 
  private:
   friend class Registry;
+  friend class RootList;
   friend class Transform;
   friend class SceneRegistry;
 
@@ -135,6 +136,7 @@ class GameObject final : public Object {
   std::vector<Component*> components_;
   std::string tag_ = "Untagged";
   int sceneHandle_ = 0;
+  uint32_t rootIndex_ = 0;  // place in the scene's root list while a root
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;

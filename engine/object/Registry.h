@@ -15,13 +15,52 @@
 
 namespace engine {
 
+// The root objects of a scene in sibling order. Removing one is constant time: it leaves a hole
+// (each object knows its place), and holes are closed once they make up half the list, never
+// while a walk is running.
+class RootList {
+ public:
+  void Add(GameObject* gameObject);
+  void Remove(GameObject* gameObject);
+  size_t size() const { return items_.size() - holes_; }
+  bool empty() const { return size() == 0; }
+  // The roots in order.
+  std::vector<GameObject*> Snapshot() const;
+  // The sibling index of a root of this list.
+  int IndexOf(const GameObject* gameObject);
+  // Moves a root to sibling index `index` (clamped); false when it is there already.
+  bool Move(GameObject* gameObject, int index);
+  // Calls `visit` for every root in order, including roots added meanwhile; stops when `visit`
+  // returns false (and then returns false).
+  template <class F>
+  bool Walk(F&& visit) {
+    ++walking_;
+    bool all = true;
+    for (size_t i = 0; all && i < items_.size(); ++i)
+      if (GameObject* g = items_[i]) all = visit(g);
+    --walking_;
+    MaybeCompact();
+    return all;
+  }
+  // Entries looked at or moved so far: what the list's operations cost, for tests.
+  uint64_t work() const { return work_; }
+
+ private:
+  void MaybeCompact();
+  void Compact();
+  std::vector<GameObject*> items_;
+  size_t holes_ = 0;
+  int walking_ = 0;
+  uint64_t work_ = 0;
+};
+
 struct SceneRecord {
   int handle = 0;
   std::string name;
   std::string path;
   int buildIndex = -1;
   bool loaded = true;
-  std::vector<GameObject*> roots;
+  RootList roots;
 };
 
 // A list of behaviours run once per frame, in the order they joined. Leaving only clears the entry

@@ -42,7 +42,7 @@ int Scene::rootCount() const {
 
 std::vector<GameObject*> Scene::GetRootGameObjects() const {
   const SceneRecord* s = Registry::FindScene(handle_);
-  return s ? s->roots : std::vector<GameObject*>{};
+  return s ? s->roots.Snapshot() : std::vector<GameObject*>{};
 }
 
 // ---- SceneRegistry ----
@@ -153,7 +153,8 @@ SceneRecord& Registry::SceneForNewRoot() {
 void Registry::DestroyRoots(SceneRecord& scene) {
   // Callbacks may destroy other roots or add new ones; go round until nothing is left to destroy.
   for (int round = 0; round < 16 && !scene.roots.empty(); ++round) {
-    std::vector<Ref<GameObject>> roots(scene.roots.begin(), scene.roots.end());
+    std::vector<GameObject*> current = scene.roots.Snapshot();
+    std::vector<Ref<GameObject>> roots(current.begin(), current.end());
     bool any = false;
     for (const Ref<GameObject>& ref : roots) {
       GameObject* g = ref.get();
@@ -166,15 +167,94 @@ void Registry::DestroyRoots(SceneRecord& scene) {
 }
 
 void Registry::AddRoot(GameObject* gameObject, SceneRecord& scene) {
-  scene.roots.push_back(gameObject);
+  scene.roots.Add(gameObject);
   SetSceneOfTree(gameObject, scene.handle);
 }
 
 void Registry::RemoveRoot(GameObject* gameObject) {
-  if (SceneRecord* s = FindScene(gameObject->sceneHandle_)) {
-    auto it = std::find(s->roots.begin(), s->roots.end(), gameObject);
-    if (it != s->roots.end()) s->roots.erase(it);
+  if (SceneRecord* s = FindScene(gameObject->sceneHandle_)) s->roots.Remove(gameObject);
+}
+
+// ---- RootList ----
+
+void RootList::Add(GameObject* gameObject) {
+  gameObject->rootIndex_ = static_cast<uint32_t>(items_.size());
+  items_.push_back(gameObject);
+  ++work_;
+}
+
+void RootList::Remove(GameObject* gameObject) {
+  const size_t i = gameObject->rootIndex_;
+  ++work_;
+  if (i >= items_.size() || items_[i] != gameObject) return;  // not a root of this list
+  if (i + 1 == items_.size()) {
+    items_.pop_back();
+    // Holes at the end go with it, so a list emptied from the back stays compact.
+    while (!items_.empty() && items_.back() == nullptr) {
+      items_.pop_back();
+      --holes_;
+      ++work_;
+    }
+  } else {
+    items_[i] = nullptr;
+    ++holes_;
   }
+  MaybeCompact();
+}
+
+std::vector<GameObject*> RootList::Snapshot() const {
+  std::vector<GameObject*> out;
+  out.reserve(size());
+  for (GameObject* g : items_)
+    if (g) out.push_back(g);
+  return out;
+}
+
+int RootList::IndexOf(const GameObject* gameObject) {
+  if (holes_ != 0 && walking_ == 0) Compact();
+  const size_t place = gameObject->rootIndex_;
+  if (place >= items_.size() || items_[place] != gameObject) return 0;
+  if (holes_ == 0) return static_cast<int>(place);
+  int index = 0;
+  for (size_t i = 0; i < place; ++i) index += items_[i] != nullptr;
+  work_ += place;
+  return index;
+}
+
+bool RootList::Move(GameObject* gameObject, int index) {
+  if (holes_ != 0 && walking_ == 0) Compact();
+  const size_t from = gameObject->rootIndex_;
+  if (from >= items_.size() || items_[from] != gameObject || empty()) return false;
+  // The place of the index-th live root (holes only exist while a walk runs).
+  const int wanted = std::clamp(index, 0, static_cast<int>(size()) - 1);
+  size_t to = 0;
+  for (int live = -1; to < items_.size(); ++to)
+    if (items_[to] && ++live == wanted) break;
+  if (to == from) return false;
+  if (from < to) std::rotate(items_.begin() + from, items_.begin() + from + 1, items_.begin() + to + 1);
+  else std::rotate(items_.begin() + to, items_.begin() + from, items_.begin() + from + 1);
+  const size_t lo = std::min(from, to), hi = std::max(from, to);
+  for (size_t i = lo; i <= hi; ++i)
+    if (items_[i]) items_[i]->rootIndex_ = static_cast<uint32_t>(i);
+  work_ += hi - lo + 1;
+  return true;
+}
+
+void RootList::MaybeCompact() {
+  if (walking_ == 0 && holes_ >= 16 && holes_ * 2 >= items_.size()) Compact();
+}
+
+void RootList::Compact() {
+  size_t out = 0;
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (GameObject* g = items_[i]) {
+      g->rootIndex_ = static_cast<uint32_t>(out);
+      items_[out++] = g;
+    }
+  }
+  work_ += items_.size();
+  items_.resize(out);
+  holes_ = 0;
 }
 
 void Registry::SetSceneOfTree(GameObject* gameObject, int handle) {
@@ -207,8 +287,7 @@ bool WalkTree(GameObject* g, bool includeInactive, const std::function<bool(Game
 void Registry::Walk(bool includeInactive, const std::function<bool(GameObject*)>& visit) {
   for (SceneRecord* s : WalkOrder()) {
     if (!s->loaded && s != world().dontDestroyOnLoad.get()) continue;
-    for (size_t i = 0; i < s->roots.size(); ++i)
-      if (!WalkTree(s->roots[i], includeInactive, visit)) return;
+    if (!s->roots.Walk([&](GameObject* root) { return WalkTree(root, includeInactive, visit); })) return;
   }
 }
 

@@ -207,10 +207,7 @@ int Transform::GetSiblingIndex() const {
     auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
     return static_cast<int>(it - parent_->children_.begin());
   }
-  if (SceneRecord* scene = Registry::FindScene(gameObject()->sceneHandle_)) {
-    auto it = std::find(scene->roots.begin(), scene->roots.end(), gameObject());
-    if (it != scene->roots.end()) return static_cast<int>(it - scene->roots.begin());
-  }
+  if (SceneRecord* scene = Registry::FindScene(gameObject()->sceneHandle_)) return scene->roots.IndexOf(gameObject());
   return 0;
 }
 
@@ -238,7 +235,7 @@ void Transform::SetSiblingIndex(int index) {
     if (MoveInList(parent_->children_, this, index)) NotifyChildrenChanged(parent_);
     return;
   }
-  if (SceneRecord* scene = Registry::FindScene(gameObject()->sceneHandle_)) MoveInList(scene->roots, gameObject(), index);
+  if (SceneRecord* scene = Registry::FindScene(gameObject()->sceneHandle_)) scene->roots.Move(gameObject(), index);
 }
 
 void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }

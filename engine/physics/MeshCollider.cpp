@@ -1,9 +1,11 @@
 #include "engine/physics/MeshCollider.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "engine/object/GameObject.h"
+#include "engine/physics/ConvexHull.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/ShapeMath.h"
 #include "engine/render/MeshFilter.h"
@@ -92,27 +94,42 @@ bool MeshCollider::IntersectTriangles(const Mesh& mesh, const Ray& ray, float ma
   return true;
 }
 
-const std::vector<MeshCollider::Plane>& MeshCollider::ConvexPlanes(const Mesh& mesh) const {
+const std::vector<HullPlane>& MeshCollider::ConvexPlanes(const Mesh& mesh) const {
   if (planesMesh_.get() == &mesh && planesVersion_ == mesh.version()) return planes_;
-  planes_.clear();
   const auto& v = mesh.vertices();
-  const auto& tri = mesh.triangles();
-  const Bounds box = mesh.bounds();
-  const float tolerance = 1e-4f * std::max(1e-3f, box.extents.magnitude());
-  for (size_t i = 0; i + 2 < tri.size(); i += 3) {
-    const Vector3& a = v[tri[i]];
-    const Vector3 n = Vector3::Cross(v[tri[i + 1]] - a, v[tri[i + 2]] - a).normalized();
-    if (n == Vector3::zero()) continue;
-    const float offset = Vector3::Dot(n, a);
-    bool supporting = true;
-    for (const Vector3& p : v) {
-      if (Vector3::Dot(n, p) > offset + tolerance) {
-        supporting = false;
-        break;
+  if (auto hull = ConvexHullPlanes(v)) {
+    planes_ = std::move(*hull);
+  } else {
+    // A flat mesh: its plane from both sides, bounded by the triangle edges that have every
+    // vertex on one side (the outline of a convex shape), and by its bounds below.
+    planes_.clear();
+    const auto& tri = mesh.triangles();
+    Vector3 n;
+    for (size_t i = 0; i + 2 < tri.size() && n == Vector3::zero(); i += 3)
+      n = physics_detail::Unit(Vector3::Cross(v[tri[i + 1]] - v[tri[i]], v[tri[i + 2]] - v[tri[i]]));
+    if (n != Vector3::zero()) {
+      planes_.push_back({n, Vector3::Dot(n, v[tri[0]])});
+      planes_.push_back({-n, -Vector3::Dot(n, v[tri[0]])});
+      const float tolerance = 1e-5f * std::max(mesh.bounds().extents.magnitude(), 1e-6f);
+      for (size_t i = 0; i + 2 < tri.size(); i += 3) {
+        for (int k = 0; k < 3; ++k) {
+          const Vector3& a = v[tri[i + k]];
+          const Vector3 out = physics_detail::Unit(Vector3::Cross(v[tri[i + (k + 1) % 3]] - a, n));
+          if (out == Vector3::zero()) continue;
+          float most = -1e30f, least = 1e30f;
+          for (const Vector3& p : v) {
+            const float d = Vector3::Dot(out, p - a);
+            most = std::max(most, d);
+            least = std::min(least, d);
+          }
+          if (most <= tolerance) planes_.push_back({out, Vector3::Dot(out, a)});
+          else if (least >= -tolerance) planes_.push_back({-out, -Vector3::Dot(out, a)});
+        }
       }
     }
-    if (supporting) planes_.push_back({n, offset});
   }
+  // The bounds hold the hull; as planes they also close a flat mesh's solid at its edges.
+  const Bounds box = mesh.bounds();
   const Vector3 lo = box.min(), hi = box.max();
   for (int axis = 0; axis < 3; ++axis) {
     Vector3 n;
@@ -130,8 +147,8 @@ bool MeshCollider::IntersectConvex(const Mesh& mesh, const Ray& ray, float maxDi
   if (!physics_detail::ToLocal(*transform(), ray, local)) return false;
   float tEnter = -std::numeric_limits<float>::infinity();
   float tExit = std::numeric_limits<float>::infinity();
-  const Plane* entered = nullptr;
-  for (const Plane& plane : ConvexPlanes(mesh)) {
+  const HullPlane* entered = nullptr;
+  for (const HullPlane& plane : ConvexPlanes(mesh)) {
     const float denom = Vector3::Dot(plane.normal, local.direction);
     const float room = plane.offset - Vector3::Dot(plane.normal, local.origin);
     if (std::fabs(denom) < 1e-12f) {

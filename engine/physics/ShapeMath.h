@@ -26,12 +26,20 @@ inline bool ToLocal(const Transform& t, const Ray& ray, LocalRay& out) {
   return true;
 }
 
+// `v` scaled to length one however short it is (Vector3::normalized gives zero below 1e-5,
+// which the normals of small triangles are); zero stays zero.
+inline Vector3 Unit(const Vector3& v) {
+  const float length = v.magnitude();
+  return length > 0.0f ? v / length : Vector3::zero();
+}
+
 // A local surface normal in world space: through the inverse transpose, so it stays
 // perpendicular to the surface under non-uniform scale.
-inline Vector3 NormalToWorld(const Matrix4x4& worldToLocal, const Vector3& n) {
+inline Vector3 NormalToWorld(const Matrix4x4& worldToLocal, const Vector3& local) {
+  const Vector3 n = Unit(local);
   Vector3 w;
   for (int i = 0; i < 3; ++i) w[i] = worldToLocal(0, i) * n.x + worldToLocal(1, i) * n.y + worldToLocal(2, i) * n.z;
-  return w.normalized();
+  return Unit(w);
 }
 
 }  // namespace engine::physics_detail

@@ -85,7 +85,11 @@ void Mesh::RecalculateNormals() {
     sums[b] += n;
     sums[c] += n;
   }
-  for (Vector3& n : sums) n = n.normalized();
+  // Not Vector3::normalized: its cut-off would zero the normals of a small mesh.
+  for (Vector3& n : sums) {
+    const float length = n.magnitude();
+    n = length > 0.0f ? n / length : Vector3::zero();
+  }
   normals_ = std::move(sums);
   Changed();
 }

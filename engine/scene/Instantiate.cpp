@@ -126,11 +126,16 @@ Object* Object::InstantiateObject(const Object* original, Transform* parent) {
 
 // ---- prefabs ----
 
-Prefab* Prefab::Create(std::string_view jsonText, std::string origin, AssetResolver assets) {
-  SceneFile file = SceneFile::Parse(jsonText, std::move(origin));
+SceneFile SceneFile::ParsePrefab(std::string_view text, std::string origin) {
+  SceneFile file = Parse(text, std::move(origin));
   if (file.roots().size() != 1)
     throw SceneError(file.origin() + ": a prefab holds exactly one root object, not " +
                      std::to_string(file.roots().size()));
+  return file;
+}
+
+Prefab* Prefab::Create(std::string_view jsonText, std::string origin, AssetResolver assets) {
+  SceneFile file = SceneFile::ParsePrefab(jsonText, std::move(origin));
   return New<Prefab>(Key{}, std::move(file), std::move(assets));
 }
 
@@ -151,10 +156,7 @@ GameObject* Prefab::Instantiate(Transform* parent) const {
 
 GameObject* InstantiateFromJson(std::string_view jsonText, Transform* parent, std::string origin,
                                 AssetResolver assets) {
-  SceneFile file = SceneFile::Parse(jsonText, std::move(origin));
-  if (file.roots().size() != 1)
-    throw SceneError(file.origin() + ": a prefab holds exactly one root object, not " +
-                     std::to_string(file.roots().size()));
+  SceneFile file = SceneFile::ParsePrefab(jsonText, std::move(origin));
   SceneFile::BuildOptions options;
   options.parent = parent;
   options.rootNameSuffix = kCloneSuffix;

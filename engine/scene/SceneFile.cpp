@@ -1,6 +1,7 @@
 #include "engine/scene/SceneFile.h"
 
 #include <tuple>
+#include <utility>
 #include <unordered_map>
 
 #include "engine/json/Json.h"
@@ -147,9 +148,16 @@ class SceneReadContext final : public FieldReadContext {
  public:
   explicit SceneReadContext(const Builder& builder) : builder_(builder) {}
   Object* ResolveRef(const json::Value& value, const RefType& type) override;
+  // A list keeps its other references: the bad element is null, reported after the field.
+  bool SkipBadElement(size_t index, const json::JsonError& error) override {
+    skipped_.push_back("[" + std::to_string(index) + "]: " + error.what());
+    return true;
+  }
+  std::vector<std::string> TakeSkipped() { return std::exchange(skipped_, {}); }
 
  private:
   const Builder& builder_;
+  std::vector<std::string> skipped_;
 };
 
 class Builder {
@@ -270,9 +278,24 @@ class Builder {
         if (table.Find(m.key) == nullptr)
           Log::Warning(file_.origin() + ": " + at + ": no configured field '" + m.key + "'; ignored.");
       }
-      table.ReadEach(*part.fields, part.type->FieldObject(component), ctx, [&](const FieldError& e) {
-        Log::Error(file_.origin() + ": " + at + "." + e.what() + "; the field keeps its default.");
-      });
+      void* object = part.type->FieldObject(component);
+      for (const auto& field : table.fields()) {
+        const json::Value* member = part.fields->Find(field->name());
+        if (member == nullptr) continue;
+        (void)ctx.TakeSkipped();
+        try {
+          try {
+            field->Read(*member, object, ctx);
+          } catch (const json::JsonError&) {
+            field_detail::RethrowWithin(field->name());
+          }
+        } catch (const FieldError& e) {
+          Log::Error(file_.origin() + ": " + at + "." + e.what() + "; the field keeps its default.");
+          continue;
+        }
+        for (const std::string& skipped : ctx.TakeSkipped())
+          Log::Error(file_.origin() + ": " + at + "." + field->name() + skipped + "; the element stays null.");
+      }
     }
     for (Node& child : node.children) ReadFields(child, where + "/" + child.name, ctx);
   }

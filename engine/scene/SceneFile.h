@@ -50,6 +50,8 @@ class SceneFile {
   // Parses and checks a scene file or a prefab. `origin` names it in messages (a path or a name).
   static SceneFile Parse(std::string_view text, std::string origin);
   static SceneFile FromValue(json::Value document, std::string origin);
+  // Parses a prefab: the same, and it must hold exactly one root object.
+  static SceneFile ParsePrefab(std::string_view text, std::string origin);
 
   const std::string& origin() const { return origin_; }
   // The root object descriptions, in file order.

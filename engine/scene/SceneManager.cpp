@@ -40,6 +40,7 @@ constexpr std::string_view kSceneSuffix = ".scene.json";
 struct Source {
   SceneInfo info;
   std::string text;
+  std::function<std::string()> read;  // when set, gives the text at load time instead
   AssetResolver assets;
 };
 
@@ -119,12 +120,21 @@ struct Prepared {
   std::string error;
 };
 
-Prepared PrepareFrom(const SceneInfo& info, const std::string* text, AssetResolver assets) {
+Prepared PrepareFrom(const SceneInfo& info, const std::string* text, AssetResolver assets,
+                     const std::function<std::string()>* readSource = nullptr) {
   Prepared p;
   p.info = info;
   p.assets = std::move(assets);
   std::optional<std::string> read;
-  if (text == nullptr) {
+  if (readSource != nullptr && *readSource) {
+    try {
+      read = (*readSource)();
+    } catch (const std::exception& e) {
+      p.error = e.what();
+      return p;
+    }
+    text = &*read;
+  } else if (text == nullptr) {
     read = fs::ReadText(fs::Join(Paths::packaged(), info.path));
     if (!read) {
       p.error = "the file " + info.path + " cannot be read";
@@ -145,9 +155,9 @@ Prepared PrepareFrom(const SceneInfo& info, const std::string* text, AssetResolv
 Prepared Prepare(std::string_view nameOrPath) {
   State& s = state();
   for (auto it = s.sources.rbegin(); it != s.sources.rend(); ++it)
-    if (it->info.path == nameOrPath) return PrepareFrom(it->info, &it->text, it->assets);
+    if (it->info.path == nameOrPath) return PrepareFrom(it->info, &it->text, it->assets, &it->read);
   for (auto it = s.sources.rbegin(); it != s.sources.rend(); ++it)
-    if (it->info.name == nameOrPath) return PrepareFrom(it->info, &it->text, it->assets);
+    if (it->info.name == nameOrPath) return PrepareFrom(it->info, &it->text, it->assets, &it->read);
   std::vector<SceneInfo> builtIns = ListBuiltIns();
   for (const SceneInfo& info : builtIns)
     if (info.path == nameOrPath) return PrepareFrom(info, nullptr, {});
@@ -439,16 +449,34 @@ std::vector<SceneInfo> SceneManager::BuiltInScenes() { return ListBuiltIns(); }
 
 int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(ListBuiltIns().size()); }
 
-void SceneManager::AddSceneSource(std::string name, std::string path, std::string jsonText, AssetResolver assets) {
+namespace {
+
+void AddSource(Source source) {
   State& s = state();
-  if (path.empty()) path = name;
-  std::erase_if(s.sources, [&](const Source& src) { return src.info.path == path; });
+  if (source.info.path.empty()) source.info.path = source.info.name;
+  std::erase_if(s.sources, [&](const Source& src) { return src.info.path == source.info.path; });
+  s.sources.push_back(std::move(source));
+}
+
+}  // namespace
+
+void SceneManager::AddSceneSource(std::string name, std::string path, std::string jsonText, AssetResolver assets) {
   Source source;
   source.info.name = std::move(name);
   source.info.path = std::move(path);
   source.text = std::move(jsonText);
   source.assets = std::move(assets);
-  s.sources.push_back(std::move(source));
+  AddSource(std::move(source));
+}
+
+void SceneManager::AddLazySceneSource(std::string name, std::string path, std::function<std::string()> read,
+                                      AssetResolver assets) {
+  Source source;
+  source.info.name = std::move(name);
+  source.info.path = std::move(path);
+  source.read = std::move(read);
+  source.assets = std::move(assets);
+  AddSource(std::move(source));
 }
 
 bool SceneManager::RemoveSceneSource(std::string_view nameOrPath) {

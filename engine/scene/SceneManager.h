@@ -121,6 +121,10 @@ class SceneManager {
   // Makes a scene loadable by `name` or `path` (replacing an earlier source of the same path).
   // `assets` resolves the file's {"asset": ...} references (the default resolver when empty).
   static void AddSceneSource(std::string name, std::string path, std::string jsonText, AssetResolver assets = {});
+  // The same, with the text read by `read` each time the scene is loaded (a bundle's entries are
+  // inflated only when used); `read` throws with the reason when it cannot give it.
+  static void AddLazySceneSource(std::string name, std::string path, std::function<std::string()> read,
+                                 AssetResolver assets = {});
   static void RegisterSceneSource(std::string name, std::string jsonText) {
     std::string path = name;
     AddSceneSource(std::move(name), std::move(path), std::move(jsonText));

@@ -328,7 +328,8 @@ TEST_F(LoaderBundlesTest, AssetsFromResourceLoadsNeitherManifestNorScripts) {
 }
 
 TEST_F(LoaderBundlesTest, TwoScriptsOfOneNameFailTheScriptLoad) {
-  // The packer refuses such a source, so the script bundle is written by hand.
+  // The packer refuses such a source, so the script bundle is written by hand; the bundle itself
+  // refuses to load such an index.
   engine::bundle::Index index;
   index.name = "lua.ab";
   index.assets.push_back({"Same", "a/Same.lua", engine::AssetKind::TextAsset, "assets/a/Same.lua"});
@@ -345,8 +346,9 @@ TEST_F(LoaderBundlesTest, TwoScriptsOfOneNameFailTheScriptLoad) {
       loader_->LoadLua();
       ADD_FAILURE() << "LoadLua must fail";
     } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find("two scripts named \"Same\""), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("cannot load the script bundle"), std::string::npos) << e.what();
     }
+    EXPECT_TRUE(log().Contains(LogLevel::Error, "index lists the asset \"Same\" twice"));
   }
   EXPECT_FALSE(loader_->luas);
   EXPECT_TRUE(LoadedBundleNames().empty());

@@ -3,7 +3,7 @@
 //   odd:  the bytes are the index text of a bundle that holds a few valid entries, so the index
 //         parser and everything it names (kinds, entries, scenes, prefabs, materials, atlases)
 //         get exercised without the fuzzer having to build ZIP archives.
-// Loading, loading every asset and unloading must never crash.
+// Loading, loading every asset and scene and unloading must never crash.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,6 +14,8 @@
 #include "engine/asset/Texture2D.h"
 #include "engine/asset/Zip.h"
 #include "engine/log/Log.h"
+#include "engine/object/Scene.h"
+#include "engine/scene/SceneManager.h"
 
 namespace {
 
@@ -61,7 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::AssetBundle* bundle = engine::AssetBundle::LoadFromMemory(std::move(archive));
   if (bundle == nullptr) return 0;
   (void)bundle->GetAllAssetNames();
-  (void)bundle->GetAllScenePaths();
+  // Scene entries are read when a scene loads, not with the bundle.
+  for (const std::string& path : bundle->GetAllScenePaths()) {
+    engine::Scene scene = engine::SceneManager::LoadScene(path, engine::LoadSceneMode::Additive);
+    if (scene.IsValid()) engine::SceneRegistry::Unload(scene);
+  }
   for (engine::Object* asset : bundle->LoadAllAssets()) (void)asset->name();
   (void)bundle->LoadAllAssets(engine::AssetKind::Sprite);
   bundle->Unload(true);

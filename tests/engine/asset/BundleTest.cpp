@@ -260,6 +260,26 @@ TEST_F(BundleTest, DamagedBundleFilesFailWithTheReason) {
        "the index names entry 't.txt' (asset 't'), which is missing"},
       {"unknown kind", Archive({{"index.json", R"({"name":"t","assets":[{"name":"t","kind":"Mesh","entry":"t"}]})"}}),
        "unknown kind \"Mesh\""},
+      {"one asset name twice",
+       Archive({{"index.json", R"({"name":"t","assets":[{"name":"t","kind":"TextAsset","entry":"t.txt"},)"
+                               R"({"name":"t","kind":"TextAsset","entry":"u.txt"}]})"},
+                {"t.txt", "t"}, {"u.txt", "u"}}),
+       "index lists the asset \"t\" twice"},
+      {"one scene name twice",
+       Archive({{"index.json", R"({"name":"t","scenes":[{"name":"S","entry":"a"},{"name":"S","entry":"b"}]})"},
+                {"a", "{}"}, {"b", "{}"}}),
+       "index lists the scene \"S\" twice"},
+      {"member of the wrong kind",
+       Archive({{"index.json", R"({"name":"t","assets":[{"name":5,"kind":"TextAsset","entry":"t.txt"}]})"},
+                {"t.txt", "t"}}),
+       "index: assets[0].name: expected a string, got the number 5"},
+      {"index not an object", Archive({{"index.json", "[]"}}), "index is not a JSON object"},
+      {"newer format", Archive({{"index.json", R"({"format":2,"name":"t"})"}}), "unsupported format 2"},
+      {"format zero", Archive({{"index.json", R"({"format":0,"name":"t"})"}}), "unsupported format 0"},
+      {"format as text", Archive({{"index.json", R"({"format":"1","name":"t"})"}}), "unsupported format \"1\""},
+      {"index nested 100000 levels deep",
+       Archive({{"index.json", R"({"name":"t","x":)" + std::string(100000, '[') + std::string(100000, ']') + "}"}}),
+       "index is not valid JSON: nested too deeply"},
   };
   int i = 0;
   for (const Case& c : cases) {

@@ -119,6 +119,42 @@ TEST_F(ResourcesTest, MaterialsAtlasesAudioAndPrefabsFindTheirTextures) {
   EXPECT_EQ(go->GetComponent<TextureHolder>()->texture.get(), icon);
 }
 
+TEST_F(ResourcesTest, DescriptionMistakesFailTheAssetNamingTheMember) {
+  Write(R("icon.png"), assettest::Png(8, 4, {0, 255, 0, 255}));
+  struct Case {
+    const char* file;
+    const char* text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"m1.mat.json", R"({"shader":"S","floats":{"_R":"x"}})", "floats._R: expected a number, got string"},
+      {"m2.mat.json", R"({"shader":"S","renderQueue":1.5})", "renderQueue: expected an integer, got the number 1.5"},
+      {"m3.mat.json", R"({"shader":"S","colors":{"_C":{"r":"red"}}})", "colors._C.r: expected a number, got string"},
+      {"m4.mat.json", R"({"shader":7})", "shader: expected a string, got the number 7"},
+      {"m5.mat.json", R"({"shader":"S","keywords":"GLOW"})", "keywords: expected an array, got string"},
+      {"a1.atlas.json", R"({"texture":"icon","sprites":[{"name":"a"},{"rect":[0,0,1,1]}]})",
+       "sprite 1 needs a text \"name\""},
+      {"a2.atlas.json", R"({"texture":"icon","sprites":[{"name":"a","pixelsPerUnit":0}]})",
+       "sprite 0 (a): \"pixelsPerUnit\" must be a positive number"},
+      {"a3.atlas.json", R"({"texture":"icon","sprites":[{"name":"a","pivot":[1,2,3,4,5]}]})",
+       "sprites[0].pivot: expected 1 to 4 numbers, got 5"},
+      {"a4.atlas.json", R"({"texture":"icon","sprites":[{"name":"a","rect":{"x":0,"y":0,"z":1,"w":1}}]})",
+       "\"rect\" must be [x, y, width, height]"},
+      {"a5.atlas.json", R"({"texture":"icon","sprites":[{"name":"a","rect":[4,0,8,4]}]})",
+       "rectangle (x:4.00, y:0.00, width:8.00, height:4.00) lies outside texture 'icon'"},
+      {"a6.atlas.json", R"({"sprites":[{"name":"a"}]})", "sprite 0 (a) has no texture"},
+      {"a7.atlas.json", R"({"texture":"icon"})", "an atlas needs a list \"sprites\""},
+  };
+  for (const Case& c : cases) Write(R(c.file), c.text);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    log().Clear();
+    std::string name(c.file);
+    EXPECT_EQ(Resources::Load(name.substr(0, name.find('.'))), nullptr);
+    EXPECT_TRUE(log().Contains(LogLevel::Error, c.reason)) << (log().Lines().empty() ? "" : log().Lines()[0].text);
+  }
+}
+
 TEST_F(ResourcesTest, UnloadUnusedAssetsKeepsHeldAndReferencedAssets) {
   for (const char* name : {"a", "b", "c", "d"}) Write(R(std::string(name) + ".png"), assettest::Png(1, 1, {1, 2, 3, 4}));
   Write(R("m.mat.json"), R"({"shader":"S","textures":{"_MainTex":"c"}})");

@@ -1,8 +1,13 @@
 #include "engine/io/Files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "tests/support/TempDir.h"
@@ -188,6 +193,47 @@ TEST(AtomicReplace, FailedWriteLeavesOldFileIntactAndNoTemporary) {
   // With the seam reset the same replacement goes through.
   fs::AtomicReplace(path, std::string_view(replacement));
   EXPECT_EQ(fs::ReadText(path), replacement);
+}
+
+// Runs a replace in a child process that is killed part-way through writing its temporary file
+// (by the file size limit's signal), as a crash or a kill would.
+void ReplaceAndDieHalfWay(const std::string& path, const std::string& text) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    rlimit small{16, 16};
+    setrlimit(RLIMIT_FSIZE, &small);
+    fs::AtomicReplace(path, std::string_view(text));
+    _exit(0);  // not reached: the write past 16 bytes kills the child
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+}
+
+TEST(AtomicReplace, TemporariesOfKilledReplacesGoAtTheNextReplace) {
+  testsupport::TempDir dir;
+  const std::string path = dir / "Version.txt";
+  fs::AtomicReplace(path, std::string_view("kept"));
+  // Each killed replace removes the strays of the ones before it: one is left, not five.
+  for (int i = 0; i < 5; ++i) ReplaceAndDieHalfWay(path, std::string(1000, 'x'));
+  EXPECT_EQ(fs::List(dir.path()).size(), 2u);
+  EXPECT_EQ(fs::ReadText(path), "kept");
+
+  // Temporaries of a live process (this one, another thread may be writing) and of other files stay.
+  const std::string own = dir / (".Version.txt.tmp-" + std::to_string(getpid()) + "-99");
+  const std::string live = dir / (".Version.txt.tmp-" + std::to_string(getppid()) + "-0");
+  const std::string other = dir / ".prefs.json.tmp-999999999-0";
+  for (const std::string& p : {own, live, other}) fs::WriteText(p, "?");
+
+  fs::AtomicReplace(path, std::string_view("new"));
+  EXPECT_EQ(fs::ReadText(path), "new");
+  std::vector<std::string> left{own.substr(dir.path().size() + 1), live.substr(dir.path().size() + 1),
+                                other.substr(dir.path().size() + 1), "Version.txt"};
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(fs::List(dir.path()), left);
 }
 
 TEST(AtomicReplace, FailingRenameCleansUp) {

@@ -66,9 +66,16 @@ TEST(JsonValue, RefusesMalformedAndTooDeepInputAndRepairsBadUtf8OnOutput) {
     EXPECT_THROW(json::Parse(bad), json::JsonError);
     EXPECT_FALSE(json::TryParse(bad).has_value());
   }
-  std::string deep(600, '[');
-  deep += std::string(600, ']');
-  EXPECT_THROW(json::Parse(deep), json::JsonError);
+  // 100,000 levels in a few hundred kilobytes: refused with one message, whatever the nesting.
+  std::string objects;
+  for (int i = 0; i < 100000; ++i) objects += R"({"a":)";
+  objects += "1" + std::string(100000, '}');
+  for (const std::string& deep : {std::string(600, '[') + std::string(600, ']'),
+                                  std::string(100000, '[') + std::string(100000, ']'), objects}) {
+    std::string error;
+    EXPECT_FALSE(json::TryParse(deep, &error).has_value());
+    EXPECT_EQ(error.rfind("not valid JSON: nested too deeply", 0), 0u) << error;
+  }
   std::string fine(500, '[');
   fine += std::string(500, ']');
   EXPECT_NO_THROW(json::Parse(fine));

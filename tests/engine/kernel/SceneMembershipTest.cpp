@@ -3,6 +3,7 @@
 
 #include "engine/object/GameObject.h"
 #include "engine/object/MonoBehaviour.h"
+#include "engine/object/Registry.h"
 #include "engine/object/Transform.h"
 #include "tests/support/Harness.h"
 
@@ -121,6 +122,70 @@ TEST_F(SceneMembership, TagsFindActiveObjects) {
   EXPECT_EQ(GameObject::FindWithTag("Player"), b);
   EXPECT_TRUE(b->transform()->CompareTag("Player"));
   EXPECT_EQ(GameObject::Create("c")->tag(), "Untagged");
+}
+
+}  // namespace
+
+namespace {
+
+// Work the active scene's root list did while `n` roots were made and destroyed one by one, from
+// the front (the order that made removal quadratic) and from the middle out.
+uint64_t WorkToDestroyRoots(int n) {
+  std::vector<GameObject*> roots;
+  for (int i = 0; i < n; ++i) roots.push_back(GameObject::Create("r"));
+  SceneRecord* record = Registry::FindScene(SceneRegistry::active().handle());
+  const uint64_t before = record->roots.work();
+  for (int i = 0; i < n; i += 2) Object::DestroyImmediate(roots[size_t(i)]);
+  for (int i = n - 1 - (n % 2 == 0 ? 0 : 1); i > 0; i -= 2) Object::DestroyImmediate(roots[size_t(i)]);
+  EXPECT_EQ(SceneRegistry::active().rootCount(), 0);
+  return record->roots.work() - before;
+}
+
+TEST_F(SceneMembership, DestroyingManyRootsCostsLinearWork) {
+  const uint64_t small = WorkToDestroyRoots(20000);
+  const uint64_t large = WorkToDestroyRoots(40000);
+  // Twice the roots, about twice the work (a scan per removal would make it four times).
+  EXPECT_LT(double(large), 2.5 * double(small)) << small << " " << large;
+  EXPECT_LT(large, uint64_t(40000) * 8);
+}
+
+TEST_F(SceneMembership, RootOrderSurvivesHolesMovesAndWalks) {
+  std::vector<GameObject*> roots;
+  for (int i = 0; i < 40; ++i) roots.push_back(GameObject::Create("r" + std::to_string(i)));
+  for (int i = 0; i < 40; i += 3) Object::DestroyImmediate(roots[size_t(i)]);
+  std::vector<GameObject*> live;
+  for (int i = 0; i < 40; ++i)
+    if (i % 3 != 0) live.push_back(roots[size_t(i)]);
+  Scene scene = SceneRegistry::active();
+  EXPECT_EQ(scene.GetRootGameObjects(), live);
+  for (size_t i = 0; i < live.size(); ++i) EXPECT_EQ(live[i]->transform()->GetSiblingIndex(), int(i));
+
+  live[5]->transform()->SetAsFirstSibling();
+  live[0]->transform()->SetSiblingIndex(1000);
+  std::vector<GameObject*> moved = live;
+  std::rotate(moved.begin(), moved.begin() + 5, moved.begin() + 6);
+  GameObject* oldFirst = live[0];
+  moved.erase(std::find(moved.begin(), moved.end(), oldFirst));
+  moved.push_back(oldFirst);
+  EXPECT_EQ(scene.GetRootGameObjects(), moved);
+  for (size_t i = 0; i < moved.size(); ++i) EXPECT_EQ(moved[i]->transform()->GetSiblingIndex(), int(i));
+
+  // Destroying roots while the scene is walked neither skips nor repeats the others.
+  std::vector<std::string> seen;
+  int visits = 0;
+  Registry::Walk(true, [&](GameObject* g) {
+    ++visits;
+    seen.push_back(g->name());
+    if (visits % 2 == 1) {
+      std::vector<GameObject*> now = scene.GetRootGameObjects();
+      if (now.back() != g) Object::DestroyImmediate(now.back());
+    }
+    return true;
+  });
+  std::vector<std::string> remaining;
+  for (GameObject* g : scene.GetRootGameObjects()) remaining.push_back(g->name());
+  EXPECT_EQ(seen, remaining);
+  EXPECT_EQ(scene.rootCount(), int(remaining.size()));
 }
 
 }  // namespace

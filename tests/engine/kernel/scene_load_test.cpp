@@ -372,6 +372,36 @@ TEST_F(SceneLoad, ProblemsInsideAValidFileAreLoggedAndTheRestLoads) {
                                            "ignored."));
 }
 
+TEST_F(SceneLoad, AListReferenceThatNamesNothingLeavesThatElementNull) {
+  WriteScene("list", R"({"objects": [{"name": "Root", "children": [{"name": "A"}, {"name": "B"}], "components": [
+      {"type": "LoadPanel", "fields": {"items": ["Root/A", "Root/Gone", 7, "Root/B", null, "Root#LoadPanel"]}}]}]})");
+  SceneManager::LoadScene("list");
+  GameObject* root = GameObject::Find("Root");
+  ASSERT_NE(root, nullptr);
+  auto* panel = root->GetComponent<LoadPanel>();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_EQ(panel->items.size(), 6u);
+  EXPECT_EQ(panel->items[0].get(), GameObject::Find("Root/A"));
+  EXPECT_FALSE(panel->items[1]);
+  EXPECT_FALSE(panel->items[2]);
+  EXPECT_EQ(panel->items[3].get(), GameObject::Find("Root/B"));
+  EXPECT_FALSE(panel->items[4]);
+  EXPECT_FALSE(panel->items[5]);
+  EXPECT_TRUE(log().Has(LogLevel::Error, "Scenes/list.scene.json: Root#LoadPanel.items[1]: no object 'Root/Gone' in "
+                                         "the file; the element stays null."));
+  EXPECT_TRUE(log().Has(LogLevel::Error, "Scenes/list.scene.json: Root#LoadPanel.items[2]: expected a path or "
+                                         "{\"asset\": path}, got the number 7; the element stays null."));
+  EXPECT_TRUE(log().Has(LogLevel::Error, "Scenes/list.scene.json: Root#LoadPanel.items[5]: 'Root#LoadPanel' is not a "
+                                         "GameObject; the element stays null."));
+  // A list that is not a list at all still keeps its default.
+  WriteScene("notalist", R"({"objects": [{"name": "R2", "components": [
+      {"type": "LoadPanel", "fields": {"items": "Root/A"}}]}]})");
+  SceneManager::LoadScene("notalist");
+  ASSERT_NE(GameObject::Find("R2"), nullptr);
+  EXPECT_TRUE(GameObject::Find("R2")->GetComponent<LoadPanel>()->items.empty());
+  EXPECT_TRUE(log().Contains(LogLevel::Error, "R2#LoadPanel.items: expected an array"));
+}
+
 TEST_F(SceneLoad, ComponentsAreAddedAndNamedThroughTheRegistry) {
   GameObject* go = GameObject::Create("go");
   Component* added = go->AddComponent("LoadPanel");

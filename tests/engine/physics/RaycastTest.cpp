@@ -5,6 +5,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/ConvexHull.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsComponents.h"
@@ -269,6 +270,106 @@ TEST_F(RaycastTest, CollidersLoadFromSceneFilesAndCopiesKeepTheirMesh) {
   ASSERT_NE(filter, nullptr);
   filter->SetSharedMesh(engine::Mesh::GetBuiltin("Sphere"));
   EXPECT_EQ(copy->GetComponent<engine::MeshCollider>()->sharedMesh(), engine::Mesh::GetBuiltin("Sphere"));
+}
+
+}  // namespace
+
+namespace {
+
+// Two unit cubes, one around (-2, -2, 0) and one around (2, 2, 0): concave taken together.
+engine::Mesh* TwoCubes() {
+  engine::Mesh* cube = Cube();
+  std::vector<Vector3> v;
+  std::vector<int> t;
+  for (const Vector3& offset : {Vector3(-2.0f, -2.0f, 0.0f), Vector3(2.0f, 2.0f, 0.0f)}) {
+    const int first = static_cast<int>(v.size());
+    for (const Vector3& p : cube->vertices()) v.push_back(p + offset);
+    for (int i : cube->triangles()) t.push_back(first + i);
+  }
+  cube->SetVertices(v);
+  cube->SetTriangles(t);
+  return cube;
+}
+
+TEST_F(RaycastTest, ConvexMeshColliderIsTheHullOfItsMesh) {
+  auto* go = GameObject::Create("pair");
+  auto* collider = go->AddComponent<engine::MeshCollider>();
+  collider->SetSharedMesh(TwoCubes());
+  const Ray between({-10.0f, 1.8f, 0.0f}, Vector3::right());
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(between, hit));  // by triangles: the upper cube's left face
+  ExpectNear(hit.point, {1.5f, 1.8f, 0.0f});
+  collider->convex = true;
+  // The hull's slanted side runs from (-2.5, -1.5) to (1.5, 2.5): x = y - 1.
+  ASSERT_TRUE(Physics::Raycast(between, hit));
+  ExpectNear(hit.point, {0.8f, 1.8f, 0.0f});
+  ExpectNear(hit.normal, Vector3(-1.0f, 1.0f, 0.0f).normalized());
+  EXPECT_EQ(hit.triangleIndex, -1);
+  // The corner outside the hull but inside the bounds is empty.
+  EXPECT_FALSE(Physics::Raycast(Ray({-2.2f, 2.2f, -10.0f}, Vector3::forward())));
+  EXPECT_TRUE(Physics::Raycast(Ray({-1.0f, -1.2f, -10.0f}, Vector3::forward())));
+
+  // A flat triangle: its outline, from either side.
+  auto* flat = engine::New<engine::Mesh>();
+  flat->SetVertices({{0.0f, 0.0f, 0.0f}, {0.0f, 2.0f, 0.0f}, {2.0f, 0.0f, 0.0f}});
+  flat->SetTriangles({0, 1, 2});
+  collider->SetSharedMesh(flat);
+  for (float side : {-1.0f, 1.0f}) {
+    ASSERT_TRUE(Physics::Raycast(Ray({0.5f, 0.5f, 5.0f * side}, Vector3(0.0f, 0.0f, -side)), hit));
+    ExpectNear(hit.point, {0.5f, 0.5f, 0.0f});
+    ExpectNear(hit.normal, {0.0f, 0.0f, side});
+  }
+  EXPECT_FALSE(Physics::Raycast(Ray({1.5f, 1.5f, -5.0f}, Vector3::forward())));  // in the bounds, off the triangle
+
+  // A mesh a millimetre across keeps proper normals, by triangles and as a hull.
+  engine::Mesh* tiny = Cube();
+  std::vector<Vector3> small;
+  for (const Vector3& p : tiny->vertices()) small.push_back(p * 0.001f);
+  tiny->SetVertices(small);
+  collider->SetSharedMesh(tiny);
+  for (bool convex : {false, true}) {
+    collider->convex = convex;
+    ASSERT_TRUE(Physics::Raycast(Ray({0.0001f, 0.0002f, -1.0f}, Vector3::forward()), hit));
+    ExpectNear(hit.point, {0.0001f, 0.0002f, -0.0005f}, 1e-6f);
+    ExpectNear(hit.normal, {0.0f, 0.0f, -1.0f});
+  }
+  tiny->RecalculateNormals();
+  EXPECT_NEAR(tiny->normals()[0].magnitude(), 1.0f, 1e-5f);
+}
+
+TEST(ConvexHull, HoldsEveryPointOnOrInsideItsFaces) {
+  testsupport::Harness h;
+  // Also a cloud of scattered points, each of the first hundred given twice.
+  auto* cloud = engine::New<engine::Mesh>();
+  std::vector<Vector3> scattered;
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<float>((seed >> 8) & 0xffff) / 65535.0f - 0.5f;
+  };
+  for (int i = 0; i < 900; ++i) scattered.emplace_back(next(), next() * 3.0f, next());
+  for (int i = 0; i < 100; ++i) scattered.push_back(scattered[static_cast<size_t>(i)]);
+  cloud->SetVertices(scattered);
+  for (engine::Mesh* mesh : {Cube(), engine::Mesh::GetBuiltin("Sphere"), TwoCubes(), engine::Mesh::CreateUVSphere(2.0f, 120, 60), cloud}) {
+    SCOPED_TRACE(mesh->vertexCount());
+    const auto planes = engine::ConvexHullPlanes(mesh->vertices());
+    ASSERT_TRUE(planes.has_value());
+    // Dense meshes are hulled through their extreme points: within a small part of their size.
+    const bool dense = mesh->vertexCount() > 1024;
+    const float tolerance = dense ? 0.01f * mesh->bounds().extents.magnitude() : 1e-4f;
+    for (const Vector3& p : mesh->vertices()) {
+      bool onSome = false;
+      for (const engine::HullPlane& plane : *planes) {
+        const float d = Vector3::Dot(plane.normal, p) - plane.offset;
+        ASSERT_LE(d, tolerance);
+        onSome = onSome || d > -tolerance;
+      }
+      if (mesh != cloud) EXPECT_TRUE(onSome) << "every vertex of a convex mesh lies on its hull";
+    }
+  }
+  EXPECT_EQ(engine::ConvexHullPlanes(Cube()->vertices())->size(), 12u);
+  EXPECT_FALSE(engine::ConvexHullPlanes(engine::Mesh::GetBuiltin("Quad")->vertices()).has_value());
+  EXPECT_FALSE(engine::ConvexHullPlanes({Vector3::zero(), Vector3::one(), Vector3::one() * 2.0f, Vector3::one() * 3.0f}));
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+#include "engine/platformsvc/Desktop.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+
+#include "engine/io/Files.h"
+#include "engine/log/Log.h"
+
+namespace engine::platformsvc {
+namespace {
+
+struct ConfigCache {
+  bool loaded = false;
+  std::string folder;
+  json::Value root;
+};
+
+ConfigCache& cache() {
+  static ConfigCache c;
+  return c;
+}
+
+const json::Value& Root() {
+  ConfigCache& c = cache();
+  const std::string& folder = Paths::packaged();
+  if (c.loaded && c.folder == folder) return c.root;
+  c.loaded = true;
+  c.folder = folder;
+  c.root = json::Value();
+  const std::string path = fs::Join(folder, kDesktopConfigFile);
+  auto text = fs::ReadText(path);
+  if (!text) return c.root;
+  std::string error;
+  auto parsed = json::TryParse(*text, &error);
+  if (!parsed || !parsed->isObject()) {
+    Log::Error("desktop platform: " + path + " is not a JSON object" + (error.empty() ? "" : ": " + error));
+    return c.root;
+  }
+  c.root = std::move(*parsed);
+  return c.root;
+}
+
+}  // namespace
+
+const json::Value& DesktopConfig(std::string_view section) { return Root()[section]; }
+
+void ReloadDesktopConfig() { cache() = ConfigCache{}; }
+
+bool AppendJsonLines(std::string_view relativePath, const std::vector<json::Value>& records) {
+  const std::string path = fs::Join(Paths::persistent(), relativePath);
+  std::string text;
+  for (const auto& record : records) {
+    text += record.Dump();
+    text += '\n';
+  }
+  try {
+    fs::CreateDirectories(fs::Parent(path));
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out) throw IoError("cannot write " + path);
+  } catch (const std::exception& error) {
+    Log::Error(std::string("desktop platform: ") + error.what());
+    return false;
+  }
+  return true;
+}
+
+bool AppendJsonLine(std::string_view relativePath, const json::Value& record) {
+  return AppendJsonLines(relativePath, {record});
+}
+
+std::string UtcTimestamp() {
+  const auto now = std::chrono::system_clock::now();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+  const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", utc.tm_year + 1900, utc.tm_mon + 1,
+                utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms % 1000));
+  return text;
+}
+
+}  // namespace engine::platformsvc

@@ -1,0 +1,35 @@
+#pragma once
+// What the desktop stand-ins of the phone's services share: their configuration file and the
+// JSON-lines files they keep in the persistent folder.
+//
+// The configuration is "DesktopPlatform.json" in the packaged folder, read again whenever the
+// packaged folder changes; every member is optional:
+//   {"permissions": {"granted": ["android.permission.VIBRATE"]},   // "*" grants all (the default)
+//    "xiaomi": {"loginCode": 0, "uid": 10086, "sessionId": "s-1", "nikename": "Ann",
+//               "exitCode": 10001},
+//    "activity": {"answers": {"WXLogin": {"method": "OnWxLoginCallBack", "text": "ok"}}}}
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/json/Value.h"
+
+namespace engine::platformsvc {
+
+inline constexpr std::string_view kDesktopConfigFile = "DesktopPlatform.json";
+
+// The member `section` of the configuration (null when absent or unreadable; an unreadable file
+// is reported once in the log).
+const json::Value& DesktopConfig(std::string_view section);
+// Forgets the configuration read so far (tests write a new file).
+void ReloadDesktopConfig();
+
+// Appends `record` as one line of compact JSON to `<persistent>/<relativePath>`, creating the
+// folder. Failures are logged as errors and reported as false.
+bool AppendJsonLine(std::string_view relativePath, const json::Value& record);
+bool AppendJsonLines(std::string_view relativePath, const std::vector<json::Value>& records);
+
+// The current time as UTC "YYYY-MM-DD hh:mm:ss.mmm".
+std::string UtcTimestamp();
+
+}  // namespace engine::platformsvc

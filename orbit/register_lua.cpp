@@ -1,0 +1,11 @@
+#include "orbit/register_lua.h"
+
+#include "script/State.h"
+
+namespace vantaro {
+
+void RegisterOrbitToolsLua(script::State& state);
+
+void RegisterOrbitLua(script::State& state) { RegisterOrbitToolsLua(state); }
+
+}  // namespace vantaro

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "sgp4/Satellite.h"
+
+namespace {
+
+struct Pair {
+  const char* line1;
+  const char* line2;
+};
+// Near Earth (CBERS 2) and deep space with half-day resonance (Molniya 1-36).
+const Pair kNear = {"1 28057U 03049A   06177.78615833  .00000060  00000-0  35940-4 0  1836",
+                    "2 28057  98.4283 247.6961 0000884  88.1964 271.9322 14.35478080140550"};
+const Pair kDeep = {"1 09880U 77021A   06176.56157475  .00000421  00000-0  10000-3 0  9814",
+                    "2 09880  64.5968 349.3786 7069051 270.0229  16.3320  2.00813614112380"};
+
+sgp4::Satellite Make(const Pair& p) {
+  sgp4::SetWarningHandler([](const std::string&) {});
+  sgp4::Satellite sat(sgp4::ParseTle(p.line1, p.line2));
+  sgp4::SetWarningHandler(nullptr);
+  return sat;
+}
+
+TEST(Satellite, ChoosesTheModelByPeriod) {
+  EXPECT_FALSE(Make(kNear).deepSpace());
+  EXPECT_TRUE(Make(kDeep).deepSpace());
+  EXPECT_EQ(Make(kNear).initError(), sgp4::Error::None);
+}
+
+TEST(Satellite, UtcInstantsMatchMinutesSinceEpoch) {
+  const sgp4::Satellite sat = Make(kNear);
+  // The epoch is 2006 day 177.78615833 = June 26th 18:52:04.08 UTC; a day later plus 90 s.
+  const sgp4::JulianDate utc = sgp4::FromCalendar(2006, 6, 27, 18, 53, 34.079712);
+  EXPECT_NEAR(sat.MinutesSinceEpoch(utc), 1441.5, 1e-6);
+  const sgp4::StateVector a = sat.At(utc);
+  const sgp4::StateVector b = sat.At(1441.5);
+  EXPECT_NEAR(a.position.x, b.position.x, 1e-3);
+  EXPECT_NEAR(a.velocity.z, b.velocity.z, 1e-6);
+  // A near-Earth orbit stays near its radius of about 7100 km.
+  const double r = std::hypot(a.position.x, a.position.y, a.position.z);
+  EXPECT_GT(r, 7000);
+  EXPECT_LT(r, 7200);
+}
+
+TEST(Satellite, ErrorsReachTheCaller) {
+  // Decays within the hour: propagation far out fails with the decay code.
+  const sgp4::Satellite decaying = Make({"1 28872U 05037B   05333.02012661  .25992681  00000-0  24476-3 0  1534",
+                                         "2 28872  96.4736 157.9986 0303955 244.0492 110.6523 16.46015938 10708"});
+  sgp4::StateVector s{};
+  EXPECT_EQ(decaying.Propagate(50.0, s), sgp4::Error::None);
+  const sgp4::StateVector kept = s;
+  EXPECT_EQ(decaying.Propagate(55.0, s), sgp4::Error::Decayed);
+  EXPECT_EQ(s.position.x, kept.position.x);  // left as it was
+  try {
+    decaying.At(55.0);
+    ADD_FAILURE() << "no error";
+  } catch (const sgp4::PropagationError& e) {
+    EXPECT_EQ(e.code(), sgp4::Error::Decayed);
+    EXPECT_NE(std::string(e.what()).find("satellite has decayed"), std::string::npos);
+  }
+  // A time that is not a number is an error, not a state of NaNs.
+  EXPECT_EQ(decaying.Propagate(std::nan(""), s), sgp4::Error::NotFinite);
+  EXPECT_EQ(decaying.Propagate(INFINITY, s), sgp4::Error::NotFinite);
+  // An orbit that is unusable at its epoch says so.
+  const sgp4::Satellite broken = Make({"1 33334U 78066F   06174.85818871  .00000620  00000-0  10000-3 0  6809",
+                                       "2 33334  68.4714 236.1303 5602877 123.7484 302.5767  0.00001000 67521"});
+  EXPECT_EQ(broken.initError(), sgp4::Error::PerturbedEccentricity);
+  EXPECT_THROW(broken.At(0.0), sgp4::PropagationError);
+}
+
+TEST(Satellite, OperationModesDifferOnlyWhereTheyShould) {
+  // Near the Earth the modes are the same model; at low inclination in deep space the Lyddane node
+  // handling and the epoch sidereal time differ.
+  const auto elements = sgp4::ParseTle(kNear.line1, kNear.line2);
+  const sgp4::StateVector a = sgp4::Satellite(elements, sgp4::OpsMode::Afspc).At(720.0);
+  const sgp4::StateVector b = sgp4::Satellite(elements, sgp4::OpsMode::Improved).At(720.0);
+  EXPECT_EQ(a.position.x, b.position.x);
+  sgp4::SetWarningHandler([](const std::string&) {});
+  const auto low = sgp4::ParseTle("1 23599U 95029B   06171.76535463  .00085586  12891-6  12956-2 0  2905",
+                                  "2 23599   6.9327   0.2849 5782022 274.4436  25.2425  4.47796565123555");
+  sgp4::SetWarningHandler(nullptr);
+  const sgp4::StateVector c = sgp4::Satellite(low, sgp4::OpsMode::Afspc).At(600.0);
+  const sgp4::StateVector d = sgp4::Satellite(low, sgp4::OpsMode::Improved).At(600.0);
+  EXPECT_GT(std::fabs(c.position.x - d.position.x) + std::fabs(c.position.y - d.position.y), 1e-3);
+}
+
+// The Debian python3-sgp4 package as an independent oracle for instants given as UTC dates.
+TEST(Satellite, AgreesWithTheOracleAtUtcInstants) {
+  if (std::system("/usr/bin/python3 -c 'import sgp4.api' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3-sgp4 is not installed";
+  for (const Pair& p : {kNear, kDeep}) {
+    const sgp4::Satellite sat = Make(p);
+    std::ostringstream script;
+    script << "from sgp4.api import Satrec, WGS72\n"
+           << "s = Satrec.twoline2rv('" << p.line1 << "', '" << p.line2 << "', WGS72)\n"
+           << "for d in range(0, 30, 7):\n"
+           << "  e, r, v = s.sgp4(2453918.5 + d, 0.3125)\n"
+           << "  print(e, *r, *v)\n";
+    const std::string command = "/usr/bin/python3 -c \"" + script.str() + "\"";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    int d = 0, rows = 0, error = 0;
+    double r[3], v[3];
+    while (std::fscanf(pipe, "%d %lf %lf %lf %lf %lf %lf", &error, &r[0], &r[1], &r[2], &v[0], &v[1], &v[2]) == 7) {
+      ASSERT_EQ(error, 0);
+      const sgp4::StateVector s = sat.At(sgp4::JulianDate{2453918.5 + d, 0.3125});
+      EXPECT_NEAR(s.position.x, r[0], 1e-6);
+      EXPECT_NEAR(s.position.y, r[1], 1e-6);
+      EXPECT_NEAR(s.position.z, r[2], 1e-6);
+      EXPECT_NEAR(s.velocity.x, v[0], 1e-9);
+      EXPECT_NEAR(s.velocity.y, v[1], 1e-9);
+      EXPECT_NEAR(s.velocity.z, v[2], 1e-9);
+      d += 7;
+      ++rows;
+    }
+    pclose(pipe);
+    EXPECT_EQ(rows, 5);
+  }
+}
+
+}  // namespace
