@@ -10,6 +10,7 @@
 #include "net/NetManager.h"
 #include "net/register_lua.h"
 #include "platform/register_lua.h"
+#include "orbit/OrbitViewComponents.h"
 #include "orbit/register_lua.h"
 #include "script/Bindings.h"
 #include "script/State.h"
@@ -26,6 +27,7 @@ void InstallModules() {
   engine::RegisterPhysicsComponents();
   engine::RegisterUiComponents();
   engine::RegisterListViewComponents();
+  RegisterOrbitViewComponents();
   script::Bindings::Add("core", &RegisterCoreLua);
   script::Bindings::Add("net", &RegisterNetLua);
   script::Bindings::Add("tools", &RegisterToolsLua);

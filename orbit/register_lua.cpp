@@ -5,7 +5,11 @@
 namespace vantaro {
 
 void RegisterOrbitToolsLua(script::State& state);
+void RegisterSatelliteAssemblyLua(script::State& state);
 
-void RegisterOrbitLua(script::State& state) { RegisterOrbitToolsLua(state); }
+void RegisterOrbitLua(script::State& state) {
+  RegisterOrbitToolsLua(state);
+  RegisterSatelliteAssemblyLua(state);
+}
 
 }  // namespace vantaro
