@@ -6,10 +6,16 @@ namespace vantaro {
 
 void RegisterOrbitToolsLua(script::State& state);
 void RegisterSatelliteAssemblyLua(script::State& state);
+void RegisterEarthLua(script::State& state);
+void RegisterVRCamCtrlLua(script::State& state);
+void RegisterSatelliteMoveLua(script::State& state);
 
 void RegisterOrbitLua(script::State& state) {
   RegisterOrbitToolsLua(state);
   RegisterSatelliteAssemblyLua(state);
+  RegisterEarthLua(state);
+  RegisterVRCamCtrlLua(state);
+  RegisterSatelliteMoveLua(state);
 }
 
 }  // namespace vantaro
