@@ -3,8 +3,10 @@
 #include "core/CoreComponents.h"
 #include "core/GameLaunch.h"
 #include "core/register_lua.h"
+#include "engine/listview/LoopListView2.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/ui/UiComponents.h"
 #include "net/NetManager.h"
 #include "net/register_lua.h"
 #include "platform/register_lua.h"
@@ -22,6 +24,8 @@ void InstallModules() {
   RegisterCoreComponents();
   engine::RegisterRenderComponents();
   engine::RegisterPhysicsComponents();
+  engine::RegisterUiComponents();
+  engine::RegisterListViewComponents();
   script::Bindings::Add("core", &RegisterCoreLua);
   script::Bindings::Add("net", &RegisterNetLua);
   script::Bindings::Add("tools", &RegisterToolsLua);

@@ -8,8 +8,11 @@
 #include "engine/log/Log.h"
 #include "engine/math/Rect.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/settings/Analytics.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "script/State.h"
 
 namespace vantaro {

@@ -21,6 +21,9 @@ namespace script {
 class State;
 }
 namespace engine {
+class Camera;
+class Canvas;
+class RectTransform;
 class Texture2D;
 }
 
@@ -45,16 +48,16 @@ class GameLaunch : public MonoSingleton<GameLaunch> {
   static void DeclareFields(engine::FieldList<GameLaunch>& f);
 
   // ---- configured on the launch scene ----
-  engine::Ref<engine::Component> tempBaseCamera;  // a camera for the scripts
-  engine::Ref<engine::Component> uiCam;           // the camera that renders the UI canvas
+  engine::Ref<engine::Camera> tempBaseCamera;  // a camera for the scripts
+  engine::Ref<engine::Camera> uiCam;           // the camera that renders the UI canvas
   engine::Ref<LuaBehaviour> lb;
-  engine::Ref<engine::Transform> uiRoot;
-  engine::Ref<engine::Transform> uiNormal;
-  engine::Ref<engine::Transform> uiTips;
-  engine::Ref<engine::Transform> uiGuide;
-  engine::Ref<engine::Transform> uiSuperTips;
-  engine::Ref<engine::Transform> uiLoading;
-  engine::Ref<engine::Component> uiCanvas;
+  engine::Ref<engine::RectTransform> uiRoot;
+  engine::Ref<engine::RectTransform> uiNormal;
+  engine::Ref<engine::RectTransform> uiTips;
+  engine::Ref<engine::RectTransform> uiGuide;
+  engine::Ref<engine::RectTransform> uiSuperTips;
+  engine::Ref<engine::RectTransform> uiLoading;
+  engine::Ref<engine::Canvas> uiCanvas;
   bool assetsFromResource = false;
   bool assetsFromStreaming = false;
   // Screen size as first seen at start-up; kept across restarts.

@@ -3,6 +3,9 @@
 #include "core/SingletonLua.h"
 #include "engine/asset/Texture2D.h"
 #include "engine/object/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "script/Registrar.h"
 #include "script/TaskHandle.h"
 

@@ -17,6 +17,9 @@ void RegisterAudio(State& state);
 void RegisterRandom(State& state);
 void RegisterRender(State& state);
 void RegisterPhysics(State& state);
+void RegisterTween(State& state);
+void RegisterUi(State& state);
+void RegisterListView(State& state);
 void RegisterInput(State& state);
 }  // namespace detail
 
@@ -57,6 +60,9 @@ void Bindings::RegisterEngine(State& state) {
   detail::RegisterRandom(state);
   detail::RegisterRender(state);
   detail::RegisterPhysics(state);
+  detail::RegisterTween(state);
+  detail::RegisterUi(state);
+  detail::RegisterListView(state);
   detail::RegisterInput(state);
 }
 

@@ -1,0 +1,17 @@
+#include "engine/ui/Button.h"
+
+#include "engine/json/Fields.h"
+#include "engine/scene/ComponentRegistry.h"
+
+namespace engine {
+
+ENGINE_COMPONENT(Button);
+
+void Button::DeclareFields(FieldList<Button>& f) { f.Inherit<Selectable>(); }
+
+void Button::OnPointerClick(PointerEventData& eventData) {
+  if (eventData.button != PointerEventData::InputButton::Left || !IsInteractable()) return;
+  onClick.Invoke();
+}
+
+}  // namespace engine
