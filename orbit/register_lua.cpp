@@ -5,7 +5,13 @@
 namespace vantaro {
 
 void RegisterOrbitToolsLua(script::State& state);
+void RegisterTrack3DToolsLua(script::State& state);
+void RegisterTrack2DToolsLua(script::State& state);
 
-void RegisterOrbitLua(script::State& state) { RegisterOrbitToolsLua(state); }
+void RegisterOrbitLua(script::State& state) {
+  RegisterOrbitToolsLua(state);
+  RegisterTrack3DToolsLua(state);
+  RegisterTrack2DToolsLua(state);
+}
 
 }  // namespace vantaro
