@@ -2,23 +2,18 @@
 
 #include "engine/loop/Time.h"
 #include "engine/object/Transform.h"
+#include "orbit/EarthRotation.h"
 #include "tools/Tools.h"
 
 namespace vantaro {
-
-namespace {
-constexpr double kSiderealDay = 86164.0;
-}
 
 void Earth::DeclareFields(engine::FieldList<Earth>& f) {
   f("rotation", &Earth::rotation)("updateTime", &Earth::updateTime)("isPause", &Earth::isPause)(
       "timeDiff", &Earth::timeDiff);
 }
 
-// The clock time of day, not sidereal time: the whole orbit display shares this rule.
-float Earth::AngleAt(const engine::DateTime& dt) {
-  return static_cast<float>(Tools::GetSecondInDay(dt) / kSiderealDay * -360.0);
-}
+// The model turns backwards by the Earth frame's angle, the rule every conversion shares.
+float Earth::AngleAt(const engine::DateTime& dt) { return static_cast<float>(-EarthRotation::AngleDegrees(dt)); }
 
 namespace {
 engine::DateTime Plus(const engine::DateTime& dt, int64_t seconds) {

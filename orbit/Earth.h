@@ -29,7 +29,8 @@ class Earth : public engine::MonoBehaviour {
   void SetIsPause(bool _isPause);
   void SetTime(const engine::DateTime& _dt);
 
-  // The model's angle about y, in degrees, at `dt`.
+  // The model's angle about y, in degrees, at `dt`: minus the Earth frame's turn (EarthRotation),
+  // so the time of day over a sidereal day unless sidereal time is switched on.
   static float AngleAt(const engine::DateTime& dt);
 
  protected:

@@ -5,6 +5,8 @@
 namespace vantaro {
 
 void RegisterOrbitToolsLua(script::State& state);
+void RegisterTrack3DToolsLua(script::State& state);
+void RegisterTrack2DToolsLua(script::State& state);
 void RegisterSatelliteAssemblyLua(script::State& state);
 void RegisterEarthLua(script::State& state);
 void RegisterVRCamCtrlLua(script::State& state);
@@ -12,6 +14,8 @@ void RegisterSatelliteMoveLua(script::State& state);
 
 void RegisterOrbitLua(script::State& state) {
   RegisterOrbitToolsLua(state);
+  RegisterTrack3DToolsLua(state);
+  RegisterTrack2DToolsLua(state);
   RegisterSatelliteAssemblyLua(state);
   RegisterEarthLua(state);
   RegisterVRCamCtrlLua(state);

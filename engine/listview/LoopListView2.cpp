@@ -155,9 +155,13 @@ LoopListViewItem2* LoopListView2::NewListViewItem(std::string_view itemPrefabNam
     }
   }
   const ItemPrefabConfData* t = Template(itemPrefabName);
-  RectTransform* container = ContainerTrans();
-  if (t == nullptr || container == nullptr) {
+  if (t == nullptr) {
     Log::Error("LoopListView2.NewListViewItem: no item template named '" + std::string(itemPrefabName) + "'");
+    return nullptr;
+  }
+  RectTransform* container = ContainerTrans();
+  if (container == nullptr) {
+    Log::Error("LoopListView2.NewListViewItem: the list view has no ScrollRect with a content rectangle");
     return nullptr;
   }
   GameObject* copy = Object::Instantiate(t->mItemPrefab.get(), container);

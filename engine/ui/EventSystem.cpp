@@ -85,34 +85,6 @@ GameObject* FindCommonRoot(GameObject* a, GameObject* b) {
   return nullptr;
 }
 
-template <class F>
-void ForMouseHandlers(GameObject* go, F&& call) {
-  if (go == nullptr) return;
-  std::vector<Ref<Component>> refs;
-  for (Component* c : go->components())
-    if (dynamic_cast<IMouseHandler*>(c) != nullptr) refs.emplace_back(c);
-  for (const Ref<Component>& ref : refs) {
-    Component* c = ref.get();
-    if (c == nullptr) continue;
-    if (auto* b = dynamic_cast<Behaviour*>(c); b != nullptr && !b->isActiveAndEnabled()) continue;
-    call(*dynamic_cast<IMouseHandler*>(c));
-  }
-}
-
-// The collider object under the point, through the cameras from the highest depth down.
-GameObject* ColliderUnder(const Vector2& point) {
-  std::vector<Camera*> cameras = Camera::allCameras();
-  std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth > b->depth; });
-  for (const Camera* camera : cameras) {
-    if (!InView(camera, point)) continue;
-    const Ray ray = camera->ScreenPointToRay(Vector3(point.x, point.y, 0.0f));
-    RaycastHit hit;
-    if (Physics::Raycast(ray, hit, camera->farClipPlane, camera->cullingMask & ~Physics::IgnoreRaycastLayer))
-      if (Collider* c = hit.collider()) return c->gameObject();
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 // ---- data ----
@@ -217,14 +189,10 @@ void EventSystem::RaycastAll(const PointerEventData& eventData, std::vector<Rayc
 
 void EventSystem::Process(const std::vector<PointerSample>& pointers) {
   Ref<EventSystem> self(this);
-  bool primaryTaken = false;
   for (const PointerSample& sample : pointers) {
     if (self.get() == nullptr) return;  // a handler destroyed the system
-    PointerState& state = pointers_[sample.id];
-    const bool primary = !primaryTaken;
-    primaryTaken = true;
     // A lifted finger's record stays (it has left everything), so its next tap can count clicks.
-    ProcessPointer(sample, state, primary);
+    ProcessPointer(sample, pointers_[sample.id]);
   }
   if (self.get() == nullptr) return;
   if (GameObject* selected = selected_.get()) {
@@ -233,7 +201,7 @@ void EventSystem::Process(const std::vector<PointerSample>& pointers) {
   }
 }
 
-void EventSystem::ProcessPointer(const PointerSample& sample, PointerState& state, bool primary) {
+void EventSystem::ProcessPointer(const PointerSample& sample, PointerState& state) {
   PointerEventData& data = state.data;
   data.pointerId = sample.id;
   data.Reset();
@@ -246,15 +214,12 @@ void EventSystem::ProcessPointer(const PointerSample& sample, PointerState& stat
   data.pointerCurrentRaycast = hits.empty() ? RaycastResult() : hits.front();
   GameObject* over = data.pointerCurrentRaycast.gameObject.get();
 
-  if (sample.pressed) {
-    ProcessPress(data, over);
-    if (primary) MouseDown(state, sample.position);
-  }
+  if (sample.pressed) ProcessPress(data, over);
   if (sample.released) {
     ProcessRelease(data, over);
-    if (primary) MouseUp(state, sample.position);
     if (sample.removed) {
       HandleEnterExit(data, nullptr);
+      data.pointerCurrentRaycast.Clear();  // a lifted finger is over nothing
       return;
     }
   }
@@ -379,22 +344,6 @@ void EventSystem::HandleEnterExit(PointerEventData& data, GameObject* enter) {
     data.hovered.emplace_back(go);
     ExecuteEvents::Execute<IPointerEnterHandler>(go, data, &IPointerEnterHandler::OnPointerEnter);
   }
-}
-
-void EventSystem::MouseDown(PointerState& state, const Vector2& position) {
-  GameObject* target = ColliderUnder(position);
-  state.mouseDownTarget = target;
-  ForMouseHandlers(target, [](IMouseHandler& h) { h.OnMouseDown(); });
-}
-
-void EventSystem::MouseUp(PointerState& state, const Vector2& position) {
-  GameObject* target = state.mouseDownTarget.get();
-  state.mouseDownTarget = nullptr;
-  if (target == nullptr) return;
-  Ref<GameObject> ref(target);
-  const bool asButton = ColliderUnder(position) == target;
-  ForMouseHandlers(target, [](IMouseHandler& h) { h.OnMouseUp(); });
-  if (asButton && ref.get() != nullptr) ForMouseHandlers(ref.get(), [](IMouseHandler& h) { h.OnMouseUpAsButton(); });
 }
 
 }  // namespace engine

@@ -10,13 +10,15 @@
 // Events, each to the nearest handler up the hierarchy of the hit: enter/exit (to every object
 // entered or left), down, up, click (down and up on the same handler), initialize-potential-drag
 // (at the press, to the drag handler), begin-drag once the pointer has moved pixelDragThreshold
-// pixels from the press (at once when a handler cleared useDragThreshold), drag, end-drag; a
+// pixels from the press (at its first movement when a handler cleared useDragThreshold), drag,
+// end-drag; a drag that starts ends the press without a click (unless the pressed object is the
+// dragged one); a
 // press selects the nearest select handler (ISelectHandler) and update-selected goes to the
-// selected object every frame. Colliders also receive OnMouseDown/OnMouseUp (IMouseHandler) for
-// presses of the primary pointer through any camera.
+// selected object every frame. (Mouse events of colliders: MouseEvents.h.)
 #include <map>
 #include <vector>
 
+#include "engine/json/Fields.h"
 #include "engine/object/MonoBehaviour.h"
 #include "engine/ui/EventData.h"
 
@@ -30,16 +32,6 @@ struct PointerSample {
   bool released = false;  // went up this frame
   bool held = false;      // is down (also in the frame it went down)
   bool removed = false;   // a touch that ends with this frame
-};
-
-// Scene objects with colliders receive presses of the primary pointer on them.
-class IMouseHandler {
- public:
-  virtual ~IMouseHandler() = default;
-  virtual void OnMouseDown() {}
-  virtual void OnMouseUp() {}
-  // The release was over the same collider as the press.
-  virtual void OnMouseUpAsButton() {}
 };
 
 // Put on a camera's object: the event system casts pointer rays into the colliders it sees.
@@ -82,16 +74,13 @@ class EventSystem : public MonoBehaviour {
  private:
   struct PointerState {
     PointerEventData data;
-    Ref<GameObject> mouseDownTarget;  // the collider object that took OnMouseDown
   };
 
-  void ProcessPointer(const PointerSample& sample, PointerState& state, bool primary);
+  void ProcessPointer(const PointerSample& sample, PointerState& state);
   void ProcessPress(PointerEventData& data, GameObject* over);
   void ProcessRelease(PointerEventData& data, GameObject* over);
   void ProcessDrag(PointerEventData& data);
   void HandleEnterExit(PointerEventData& data, GameObject* enter);
-  void MouseDown(PointerState& state, const Vector2& position);
-  void MouseUp(PointerState& state, const Vector2& position);
 
   std::map<int, PointerState> pointers_;
   Ref<GameObject> selected_;

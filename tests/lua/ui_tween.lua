@@ -66,6 +66,23 @@ s2:Kill()
 TestHost.Step(0.3)
 check(#events == 2, 'a killed sequence runs no more callbacks')
 
+-- Join, Insert and PrependInterval place tweens on the time line; SetTarget ties a value tween to
+-- an object.
+local a, b2, c2 = 0, 0, 0
+local holder = GameObject('holder')
+local ta = Tweens.To(function() return a end, function(n) a = n end, 1, 0.2):SetEase(Ease.Linear):SetTarget(holder)
+local tb = Tweens.To(function() return b2 end, function(n) b2 = n end, 1, 0.2):SetEase(Ease.Linear)
+local tc = Tweens.To(function() return c2 end, function(n) c2 = n end, 1, 0.1):SetEase(Ease.Linear)
+local line = Tweens.Sequence():Append(ta):Join(tb):Insert(0.3, tc):PrependInterval(0.1)
+check(near(line:Duration(), 0.5, 1e-5) and ta.target == holder, 'time line of 0.5 s')
+TestHost.Step(0.2)
+check(near(a, 0.5, 1e-3) and near(b2, 0.5, 1e-3) and c2 == 0, 'joined tweens run together after the interval')
+TestHost.Step(0.2)
+check(a == 1 and b2 == 1 and c2 == 0, 'the inserted tween waits for 0.4 s')
+TestHost.Step(0.1)
+check(c2 == 1 and line:IsComplete(), 'and ends the line')
+check(Tweens.IsTweening(holder) == false, 'nothing left on the holder')
+
 -- A destroyed target stops its tween silently.
 local calls = 0
 local gone = GameObject('gone')

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/scene/SceneFile.h"
+#include "orbit/EarthRotation.h"
 #include "orbit/OrbitViewComponents.h"
 #include "tests/orbit/ViewTesting.h"
 #include "tests/support/Harness.h"
@@ -99,6 +101,22 @@ TEST_F(EarthTest, PausedItShowsOnlyWhatSetTimeSetsAndResumesAtOnce) {
   EXPECT_NEAR(Y(), Expected(3, 0, 0), 1e-3);
   earth->SetIsPause(false);
   EXPECT_NEAR(Y(), Expected(9, 0, 0), 1e-3) << "resumed at once";
+}
+
+TEST_F(EarthTest, WithSiderealTimeOnItTurnsAsTheEarthFrameDoes) {
+  EarthRotation::SetUseSiderealTime(true);
+  earth->SetIsPause(true);
+  earth->SetTimeDiff(60);
+  const DateTime a(2024, 5, 1, 6, 0, 0);
+  earth->SetTime(a);
+  const float ya = Y();
+  EXPECT_NEAR(ya, -EarthRotation::AngleDegrees(a.AddSeconds(60)), 1e-3);
+  EXPECT_TRUE(ModelShows(ya));
+  earth->SetTime(DateTime(2024, 11, 1, 6, 0, 0));
+  EXPECT_GT(std::abs(Y() - ya), 100.0f) << "the date matters for sidereal time";
+  EarthRotation::SetUseSiderealTime(false);
+  earth->SetTime(a);
+  EXPECT_NEAR(Y(), Expected(6, 1, 0), 1e-3);
 }
 
 TEST(EarthScene, ConfiguredTiltsStayWhileYTurns) {

@@ -13,6 +13,7 @@
 #include "engine/ui/EventInterfaces.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/MouseEvents.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/support/Harness.h"
 
@@ -63,6 +64,7 @@ class Recorder : public engine::MonoBehaviour,
   void OnSelect(engine::BaseEventData&) override { Note("select"); }
   void OnUpdateSelected(engine::BaseEventData&) override { Note("updateSelected"); }
   void OnMouseDown() override { Note("mouseDown"); }
+  void OnMouseDrag() override { Note("mouseDrag"); }
   void OnMouseUp() override { Note("mouseUp"); }
   void OnMouseUpAsButton() override { Note("mouseUpAsButton"); }
 
@@ -164,8 +166,10 @@ TEST_F(EventSystemTest, AClickUnderTheDragThresholdAndADragBeyondIt) {
   EXPECT_EQ(Take(), (Events{"item:enter", "list:enter", "item:down", "list:potential"}));
   pointer().MoveTo(Vector2(509, 500));  // 9 px: still a click
   Step();
+  EXPECT_TRUE(engine::EventSystem::current()->IsPointerOverGameObject(0));
   pointer().Release();
   Step();
+  EXPECT_FALSE(engine::EventSystem::current()->IsPointerOverGameObject(0));
   EXPECT_EQ(Take(), (Events{"item:up", "item:click", "item:exit", "list:exit"}));
 
   pointer().Press(Vector2(500, 500));
@@ -292,10 +296,11 @@ TEST_F(EventSystemTest, CollidersSeenByACameraTakePressesBehindTheUi) {
   (void)camera;
   pointer().Press(Vector2(960, 540));
   Step();
+  Step();
   pointer().Release();
   Step();
   const Events events = Take();
-  for (const char* e : {"ball:down", "ball:click", "ball:mouseDown", "ball:mouseUp", "ball:mouseUpAsButton"})
+  for (const char* e : {"ball:down", "ball:click", "ball:mouseDown", "ball:mouseDrag", "ball:mouseUp", "ball:mouseUpAsButton"})
     EXPECT_NE(std::find(events.begin(), events.end(), e), events.end()) << e;
   // UI over the ball takes the press first.
   Box("cover", Vector2(960, 540), Vector2(100, 100));
@@ -322,6 +327,27 @@ TEST_F(EventSystemTest, DoubleClicksCountUp) {
   pointer().Release();
   Step(0.05);
   EXPECT_EQ(r->clickCount, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EventSystemTest, CollidersHearTheMouseWithoutAnEventSystem) {
+  engine::Object::DestroyImmediate(engine::EventSystem::current()->gameObject());
+  GameObject::Create("eye")->AddComponent<engine::Camera>();
+  auto* ball = GameObject::Create("ball");
+  ball->AddComponent<engine::SphereCollider>();
+  ball->AddComponent<Recorder>();
+  ball->transform()->SetPosition(Vector3(0, 0, 10));
+  pointer().Press(Vector2(960, 540));
+  Step();
+  pointer().MoveTo(Vector2(1500, 540));
+  Step();
+  pointer().Release();
+  Step();
+  EXPECT_EQ(Take(), (Events{"ball:mouseDown", "ball:mouseDrag", "ball:mouseUp"})) << "released off the ball: no button";
+  EXPECT_EQ(engine::MouseEvents::pressed(), nullptr);
 }
 
 }  // namespace
