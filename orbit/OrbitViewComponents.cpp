@@ -12,6 +12,7 @@
 #include "orbit/SatelliteMove.h"
 #include "orbit/SatelliteObject.h"
 #include "orbit/SatellitePart.h"
+#include "orbit/TimeLine.h"
 #include "orbit/VRCamCtrl.h"
 
 namespace vantaro {
@@ -19,6 +20,7 @@ namespace vantaro {
 void RegisterOrbitViewComponents() {
   using engine::ComponentRegistry;
   engine::RegisterAnimationComponents();
+  ComponentRegistry::Register<TimeLine>("TimeLine");
   ComponentRegistry::Register<Earth>("Earth");
   ComponentRegistry::Register<VRCamCtrl>("VRCamCtrl");
   ComponentRegistry::Register<SatelliteMove>("SatelliteMove");

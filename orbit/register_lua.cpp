@@ -11,6 +11,7 @@ void RegisterSatelliteAssemblyLua(script::State& state);
 void RegisterEarthLua(script::State& state);
 void RegisterVRCamCtrlLua(script::State& state);
 void RegisterSatelliteMoveLua(script::State& state);
+void RegisterTimeLineLua(script::State& state);
 
 void RegisterOrbitLua(script::State& state) {
   RegisterOrbitToolsLua(state);
@@ -20,6 +21,7 @@ void RegisterOrbitLua(script::State& state) {
   RegisterEarthLua(state);
   RegisterVRCamCtrlLua(state);
   RegisterSatelliteMoveLua(state);
+  RegisterTimeLineLua(state);
 }
 
 }  // namespace vantaro
