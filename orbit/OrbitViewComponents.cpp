@@ -13,6 +13,8 @@
 #include "orbit/SatelliteObject.h"
 #include "orbit/SatellitePart.h"
 #include "orbit/TimeLine.h"
+#include "orbit/UIContentLine.h"
+#include "orbit/UIFollow.h"
 #include "orbit/VRCamCtrl.h"
 
 namespace vantaro {
@@ -28,6 +30,8 @@ void RegisterOrbitViewComponents() {
   ComponentRegistry::Register<LookAtCamera>("LookAtCamera");
   ComponentRegistry::Register<AutoRotate>("AutoRotate");
   ComponentRegistry::Register<Rotate>("Rotate");
+  ComponentRegistry::Register<UIFollow>("UIFollow");
+  ComponentRegistry::Register<UIContentLine>("UIContentLine");
   ComponentRegistry::Register<SatelliteEditor>("SatelliteEditor");
   ComponentRegistry::Register<SatelliteEditorNew>("SatelliteEditorNew");
   ComponentRegistry::Register<SatellitePart>("SatellitePart");

@@ -12,6 +12,8 @@ void RegisterEarthLua(script::State& state);
 void RegisterVRCamCtrlLua(script::State& state);
 void RegisterSatelliteMoveLua(script::State& state);
 void RegisterTimeLineLua(script::State& state);
+void RegisterUIFollowLua(script::State& state);
+void RegisterUIContentLineLua(script::State& state);
 
 void RegisterOrbitLua(script::State& state) {
   RegisterOrbitToolsLua(state);
@@ -22,6 +24,8 @@ void RegisterOrbitLua(script::State& state) {
   RegisterVRCamCtrlLua(state);
   RegisterSatelliteMoveLua(state);
   RegisterTimeLineLua(state);
+  RegisterUIFollowLua(state);
+  RegisterUIContentLineLua(state);
 }
 
 }  // namespace vantaro
