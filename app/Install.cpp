@@ -10,6 +10,7 @@
 #include "net/NetManager.h"
 #include "net/register_lua.h"
 #include "platform/register_lua.h"
+#include "orbit/OrbitViewComponents.h"
 #include "orbit/register_lua.h"
 #include "script/Bindings.h"
 #include "script/State.h"
@@ -28,6 +29,7 @@ void InstallModules() {
   engine::RegisterUiComponents();
   engine::RegisterListViewComponents();
   RegisterWidgetComponents();
+  RegisterOrbitViewComponents();
   script::Bindings::Add("core", &RegisterCoreLua);
   script::Bindings::Add("net", &RegisterNetLua);
   script::Bindings::Add("tools", &RegisterToolsLua);

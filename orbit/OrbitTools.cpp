@@ -5,6 +5,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "orbit/EarthRotation.h"
 #include "orbit/SatOrbitLibrary.h"
 
 namespace vantaro {
@@ -13,7 +14,6 @@ namespace {
 
 constexpr double kRad2Deg = 180.0 / std::numbers::pi;
 constexpr double kDeg2Rad = std::numbers::pi / 180.0;
-constexpr double kSiderealDay = 86164.0;
 
 // Longitude in (-180, 180]: the -180 that atan2 gives for a negative zero becomes 180.
 double HalfOpen(double lon) { return lon <= -180.0 ? lon + 360.0 : lon; }
@@ -32,8 +32,7 @@ engine::Vector2 OrbitTools::GetLonLat(engine::Vector3 pos, const engine::DateTim
   const double len = std::sqrt(x * x + y * y + z * z);
   if (len == 0.0) return {0.0f, 0.0f};
   const double nx = x / len, ny = y / len, nz = z / len;
-  const int s = dt.Hour() * 3600 + dt.Minute() * 60 + dt.Second();
-  const double theta = 360.0 * s / kSiderealDay * kDeg2Rad;
+  const double theta = EarthRotation::AngleDegrees(dt) * kDeg2Rad;
   // Prime meridian m = (-sin t, 0, cos t) and longitude +90 e = (-cos t, 0, -sin t).
   const double dm = -nx * std::sin(theta) + nz * std::cos(theta);
   const double de = -nx * std::cos(theta) - nz * std::sin(theta);

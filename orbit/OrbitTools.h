@@ -4,7 +4,7 @@
 //
 // Earth frame: y is the polar axis (north +y); in the Earth's own frame longitude 0 lies along +z
 // and east longitudes toward -x; one scene unit is 1000 km. The Earth model turns about y by
-// 360 deg * (seconds of the clock time of day) / 86164.
+// EarthRotation::AngleDegrees (by default 360 deg * (seconds of the clock time of day) / 86164).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -39,8 +39,7 @@ static_assert(sizeof(TraceInfo) == 32 && offsetof(TraceInfo, n_cycle) == 8 && of
 
 class OrbitTools {
  public:
-  // Longitude and latitude (degrees) of a scene-frame position over the Earth turned to the clock
-  // time of day of `dt`.
+  // Longitude and latitude (degrees) of a scene-frame position over the Earth turned as at `dt`.
   static engine::Vector2 GetLonLat(engine::Vector3 pos, const engine::DateTime& dt);
   // Longitude and latitude of a position in the Earth's own frame.
   static engine::Vector2 GetLonLatByPosition(engine::Vector3 pos);

@@ -5,7 +5,27 @@
 namespace vantaro {
 
 void RegisterOrbitToolsLua(script::State& state);
+void RegisterTrack3DToolsLua(script::State& state);
+void RegisterTrack2DToolsLua(script::State& state);
+void RegisterSatelliteAssemblyLua(script::State& state);
+void RegisterEarthLua(script::State& state);
+void RegisterVRCamCtrlLua(script::State& state);
+void RegisterSatelliteMoveLua(script::State& state);
+void RegisterTimeLineLua(script::State& state);
+void RegisterUIFollowLua(script::State& state);
+void RegisterUIContentLineLua(script::State& state);
 
-void RegisterOrbitLua(script::State& state) { RegisterOrbitToolsLua(state); }
+void RegisterOrbitLua(script::State& state) {
+  RegisterOrbitToolsLua(state);
+  RegisterTrack3DToolsLua(state);
+  RegisterTrack2DToolsLua(state);
+  RegisterSatelliteAssemblyLua(state);
+  RegisterEarthLua(state);
+  RegisterVRCamCtrlLua(state);
+  RegisterSatelliteMoveLua(state);
+  RegisterTimeLineLua(state);
+  RegisterUIFollowLua(state);
+  RegisterUIContentLineLua(state);
+}
 
 }  // namespace vantaro

@@ -20,7 +20,9 @@ void RegisterPhysics(State& state);
 void RegisterTween(State& state);
 void RegisterUi(State& state);
 void RegisterListView(State& state);
+void RegisterLines(State& state);
 void RegisterInput(State& state);
+void RegisterAnimation(State& state);
 }  // namespace detail
 
 namespace {
@@ -63,7 +65,9 @@ void Bindings::RegisterEngine(State& state) {
   detail::RegisterTween(state);
   detail::RegisterUi(state);
   detail::RegisterListView(state);
+  detail::RegisterLines(state);
   detail::RegisterInput(state);
+  detail::RegisterAnimation(state);
 }
 
 void Bindings::RegisterAll(State& state) {

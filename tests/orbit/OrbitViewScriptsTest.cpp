@@ -1,0 +1,110 @@
+// Runs tests/lua/orbit_*.lua through the real bindings (engine types, Tools and this module) in
+// Shanghai time, with the device clock, the frames and the pointer in the script's hands.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/render/RenderComponents.h"
+#include "engine/time/DateTime.h"
+#include "engine/ui/UiComponents.h"
+#include "orbit/OrbitViewComponents.h"
+#include "orbit/register_lua.h"
+#include "script/Lua.h"
+#include "tests/engine/time/ScopedTimeZone.h"
+#include "tests/support/Harness.h"
+#include "tools/Tools.h"
+#include "tools/register_lua.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::DateTime;
+using engine::DateTimeKind;
+
+fs::path LuaFolder() { return fs::path(VANTARO_SOURCE_DIR) / "tests" / "lua"; }
+
+std::vector<std::string> OrbitScripts() {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(LuaFolder(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("orbit_", 0) == 0 && entry.path().extension() == ".lua") files.push_back(name);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+constexpr const char* kPrelude = R"(
+function check(condition, message)
+  if not condition then error(message or 'check failed', 2) end
+end
+function near(a, b, eps) return math.abs(a - b) <= (eps or 1e-4) end
+function expect_error(fragment, f, ...)
+  local ok, err = pcall(f, ...)
+  if ok then error("expected an error containing '" .. fragment .. "'", 2) end
+  if not string.find(tostring(err), fragment, 1, true) then
+    error("error '" .. tostring(err) .. "' does not contain '" .. fragment .. "'", 2)
+  end
+end
+)";
+
+struct TestHost {};
+
+class OrbitViewScript : public ::testing::TestWithParam<std::string> {
+ protected:
+  OrbitViewScript() {
+    vantaro::Tools::timeDiff = 0;
+    engine::RegisterRenderComponents();
+    engine::RegisterUiComponents();
+    vantaro::RegisterOrbitViewComponents();
+    script::Bindings::RegisterEngine(state);
+    vantaro::RegisterToolsLua(state);
+    vantaro::RegisterOrbitLua(state);
+    auto& h = harness;
+    script::Class<TestHost>(state, "TestHost")
+        .StaticMethod("Step", [&h](std::optional<double> seconds) { h.Step(seconds.value_or(1.0 / 60.0)); })
+        .StaticMethod("LogContains", [&h](const std::string& fragment) { return h.log().Contains(fragment); })
+        .StaticMethod("Press", [&h](float x, float y, std::optional<int> id) { h.pointer().Press({x, y}, id.value_or(0)); })
+        .StaticMethod("MoveTo", [&h](float x, float y, std::optional<int> id) { h.pointer().MoveTo({x, y}, id.value_or(0)); })
+        .StaticMethod("Release", [&h](std::optional<int> id) { h.pointer().Release(id.value_or(0)); })
+        // The device clock, as local time of the test's zone; it stands still until set again.
+        .StaticMethod("SetLocalNow", [](const DateTime& local) {
+          const DateTime utc = DateTime::SpecifyKind(local, DateTimeKind::Local).ToUniversalTime();
+          DateTime::SetUtcNowSource([utc] { return utc; });
+        });
+    state.DoString(kPrelude, "=prelude");
+  }
+  ~OrbitViewScript() override {
+    DateTime::SetUtcNowSource({});
+    vantaro::Tools::timeDiff = 0;
+  }
+
+  ScopedTimeZone zone{"Asia/Shanghai"};
+  testsupport::Harness harness;
+  script::State state;
+};
+
+TEST_P(OrbitViewScript, RunsWithoutErrors) {
+  std::ifstream in(LuaFolder() / GetParam(), std::ios::binary);
+  ASSERT_TRUE(in) << GetParam();
+  std::stringstream source;
+  source << in.rdbuf();
+  const auto error = state.TryDoString(source.str(), "@" + GetParam());
+  EXPECT_FALSE(error.has_value()) << *error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OrbitViewScript, ::testing::ValuesIn(OrbitScripts()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = fs::path(info.param).stem().string();
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+}  // namespace
