@@ -14,6 +14,7 @@
 #include "script/Bindings.h"
 #include "script/State.h"
 #include "tools/register_lua.h"
+#include "widgets/register_lua.h"
 
 namespace vantaro::app {
 
@@ -31,6 +32,8 @@ void InstallModules() {
   script::Bindings::Add("tools", &RegisterToolsLua);
   script::Bindings::Add("platform", &RegisterPlatformLua);
   script::Bindings::Add("orbit", &RegisterOrbitLua);
+  RegisterWidgetsComponents();
+  script::Bindings::Add("widgets", &RegisterWidgetsLua);
   GameLaunch::SetEnvironmentSetup([](script::State& state) { script::Bindings::RegisterAll(state); });
   InstallNetStartHook();
 }

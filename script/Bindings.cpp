@@ -21,6 +21,7 @@ void RegisterTween(State& state);
 void RegisterUi(State& state);
 void RegisterListView(State& state);
 void RegisterInput(State& state);
+void RegisterWidgetEngine(State& state);
 }  // namespace detail
 
 namespace {
@@ -64,6 +65,7 @@ void Bindings::RegisterEngine(State& state) {
   detail::RegisterUi(state);
   detail::RegisterListView(state);
   detail::RegisterInput(state);
+  detail::RegisterWidgetEngine(state);
 }
 
 void Bindings::RegisterAll(State& state) {
