@@ -27,12 +27,12 @@ void InstallModules() {
   engine::RegisterPhysicsComponents();
   engine::RegisterUiComponents();
   engine::RegisterListViewComponents();
+  RegisterWidgetComponents();
   script::Bindings::Add("core", &RegisterCoreLua);
   script::Bindings::Add("net", &RegisterNetLua);
   script::Bindings::Add("tools", &RegisterToolsLua);
   script::Bindings::Add("platform", &RegisterPlatformLua);
   script::Bindings::Add("orbit", &RegisterOrbitLua);
-  RegisterWidgetsComponents();
   script::Bindings::Add("widgets", &RegisterWidgetsLua);
   GameLaunch::SetEnvironmentSetup([](script::State& state) { script::Bindings::RegisterAll(state); });
   InstallNetStartHook();

@@ -4,6 +4,8 @@
 
 namespace vantaro {
 
+void RegisterEventTriggerListenerLua(script::State& state);
+void RegisterTypeWriterTextLua(script::State& state);
 void RegisterHorScrollControllerLua(script::State& state);
 void RegisterCircleLayoutGroupLua(script::State& state);
 void RegisterFlipAnimationLua(script::State& state);
@@ -11,7 +13,9 @@ void RegisterUISafeFitLua(script::State& state);
 void RegisterVcCodeControllerLua(script::State& state);
 
 void RegisterWidgetsLua(script::State& state) {
-  RegisterWidgetsComponents();
+  RegisterWidgetComponents();
+  RegisterEventTriggerListenerLua(state);
+  RegisterTypeWriterTextLua(state);
   RegisterHorScrollControllerLua(state);
   RegisterCircleLayoutGroupLua(state);
   RegisterFlipAnimationLua(state);

@@ -1,13 +1,13 @@
 #pragma once
-// The widgets' script interface.
 namespace script {
 class State;
 }
 
 namespace vantaro {
 
+// The widgets' script classes.
 void RegisterWidgetsLua(script::State& state);
-// Registers the widget components by name (scene files, AddComponent by name).
-void RegisterWidgetsComponents();
+// The widgets' component types, by name for scene files.
+void RegisterWidgetComponents();
 
 }  // namespace vantaro
