@@ -1,5 +1,10 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "widgets/EventTriggerListener.h"
+#include "widgets/MouseEventTrigger.h"
+#include "widgets/MyUIDragHelper.h"
+#include "widgets/MyUIReSizeHelper.h"
+#include "widgets/UITouch.h"
+#include "widgets/UIViewDrag.h"
 #include "widgets/AdaptiveFullScreen.h"
 #include "widgets/CircleLayoutGroup.h"
 #include "widgets/ClickEffect.h"
@@ -22,6 +27,11 @@ namespace vantaro {
 void RegisterWidgetComponents() {
   engine::ComponentRegistry::Register<EventTriggerListener>("EventTriggerListener");
   engine::ComponentRegistry::Register<TypeWriterText>("TypeWriterText");
+  engine::ComponentRegistry::Register<UIViewDrag>();
+  engine::ComponentRegistry::Register<MyUIDragHelper>();
+  engine::ComponentRegistry::Register<MyUIReSizeHelper>();
+  engine::ComponentRegistry::Register<UITouch>();
+  engine::ComponentRegistry::Register<MouseEventTrigger>();
   engine::ComponentRegistry::Register<HorScrollController>();
   engine::ComponentRegistry::Register<HorizontalScrollScaleCtrl>();
   engine::ComponentRegistry::Register<CircleLayoutGroup>();

@@ -11,6 +11,7 @@ void RegisterCircleLayoutGroupLua(script::State& state);
 void RegisterFlipAnimationLua(script::State& state);
 void RegisterUISafeFitLua(script::State& state);
 void RegisterVcCodeControllerLua(script::State& state);
+void RegisterUITouchLua(script::State& state);
 
 void RegisterWidgetsLua(script::State& state) {
   RegisterWidgetComponents();
@@ -21,6 +22,7 @@ void RegisterWidgetsLua(script::State& state) {
   RegisterFlipAnimationLua(state);
   RegisterUISafeFitLua(state);
   RegisterVcCodeControllerLua(state);
+  RegisterUITouchLua(state);
 }
 
 }  // namespace vantaro
