@@ -19,7 +19,10 @@ void RegisterFlipAnimationLua(script::State& state) {
       .Field("duration", &FlipAnimation::duration);
   script::Class<DragEnhanceView>(state, "DragEnhanceView")
       .Base<engine::MonoBehaviour>()
-      .Method("SetScrollView", &DragEnhanceView::SetScrollView);
+      .Method("SetScrollView", &DragEnhanceView::SetScrollView)
+      .Method("OnBeginDrag", &DragEnhanceView::OnBeginDrag)
+      .Method("OnDrag", &DragEnhanceView::OnDrag)
+      .Method("OnEndDrag", &DragEnhanceView::OnEndDrag);
   script::Class<UGUIEnhanceItem>(state, "UGUIEnhanceItem")
       .Base<engine::EnhanceItem>()
       .Method("SetAction", &UGUIEnhanceItem::SetAction)
