@@ -16,6 +16,8 @@
 #include "script/Lua.h"
 #include "script/State.h"
 #include "tests/support/Harness.h"
+#include "engine/ui/Text.h"
+#include "widgets/InputItemController.h"
 #include "widgets/register_lua.h"
 
 namespace {
@@ -59,6 +61,12 @@ TEST_P(WidgetScript, RunsWithoutErrors) {
       .StaticMethod("Press", [&harness](float x, float y) { harness.pointer().Press({x, y}); })
       .StaticMethod("MoveTo", [&harness](float x, float y) { harness.pointer().MoveTo({x, y}); })
       .StaticMethod("Release", [&harness] { harness.pointer().Release(); })
+      // What a scene configures on a digit box (not script-visible).
+      .StaticMethod("ConfigureBox",
+                    [](vantaro::InputItemController* box, engine::GameObject* cursor, engine::Text* text) {
+                      box->cursor = cursor;
+                      box->tex_num = text;
+                    })
       .StaticMethod("SetSafeArea", [](const engine::Rect& area) { engine::Screen::SetSafeArea(area); })
       .StaticMethod("LogContains", [&harness](const std::string& fragment) { return harness.log().Contains(fragment); });
   state.DoString(kPrelude, "=prelude");
