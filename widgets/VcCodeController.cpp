@@ -41,7 +41,6 @@ void VcCodeController::Start() {
     field->onValueChanged.AddListener([self](const std::string& s) {
       if (VcCodeController* c = self.get()) c->OnValueChanged(s);
     });
-    subscribed_ = inputField;
     field->shouldHideMobileInput = true;
   }
   if (InputItemController* first = Box(0)) first->SetSelect(true);

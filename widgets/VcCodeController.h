@@ -42,7 +42,6 @@ class VcCodeController : public engine::MonoBehaviour {
 
  private:
   InputItemController* Box(int index) const;
-  engine::Ref<engine::InputField> subscribed_;
 };
 
 }  // namespace vantaro
