@@ -95,6 +95,35 @@ TEST_F(ScrollSyncTest, WithoutAnOuterAreaNothingIsHandedOver) {
   Step();
 }
 
+TEST_F(ScrollSyncTest, TheOuterAreaIsFoundByPathAndAConfiguredOwnAreaKeepsItsSwitches) {
+  auto* category = GameObject::Create("Canvas-category");
+  auto* found = GameObject::Create("Scroll View-content");
+  found->transform()->SetParent(category->transform(), false);
+  auto* foundScroll = found->AddComponent<ScrollRect>();
+  auto* other = GameObject::Create("other");
+  other->AddComponent<RectTransform>();
+  auto* byPath = other->AddComponent<vantaro::UIScrollEventSync>();
+  byPath->selfScrollRect = inner;
+  byPath->needVertical = true;
+  Step();
+  EXPECT_EQ(byPath->parentScrollRect.get(), foundScroll);
+  EXPECT_TRUE(log().Contains("Scroll View-content"));
+  // A drag that stays with the own area restores its switches as configured, not switched off.
+  engine::PointerEventData e;
+  e.delta = Vector2(0, -8);
+  byPath->OnBeginDrag(e);
+  EXPECT_FALSE(byPath->isStart);
+  EXPECT_TRUE(inner->vertical);
+  e.delta = Vector2(0, 8);
+  byPath->OnBeginDrag(e);
+  EXPECT_TRUE(byPath->isStart);
+  EXPECT_FALSE(inner->vertical);
+  byPath->OnEndDrag(e);
+  byPath->isStart = false;
+  byPath->OnEndDrag(e);
+  EXPECT_TRUE(inner->vertical) << "an inner drag's end restores the switches";
+}
+
 // A carousel of five items under a wall clock that follows the manual clock.
 class CarouselItemTest : public widgets_test::WidgetTest {
  protected:
