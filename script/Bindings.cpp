@@ -23,6 +23,7 @@ void RegisterListView(State& state);
 void RegisterLines(State& state);
 void RegisterInput(State& state);
 void RegisterAnimation(State& state);
+void RegisterWidgetEngine(State& state);
 }  // namespace detail
 
 namespace {
@@ -68,6 +69,7 @@ void Bindings::RegisterEngine(State& state) {
   detail::RegisterLines(state);
   detail::RegisterInput(state);
   detail::RegisterAnimation(state);
+  detail::RegisterWidgetEngine(state);
 }
 
 void Bindings::RegisterAll(State& state) {

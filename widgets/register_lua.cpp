@@ -6,10 +6,23 @@ namespace vantaro {
 
 void RegisterEventTriggerListenerLua(script::State& state);
 void RegisterTypeWriterTextLua(script::State& state);
+void RegisterHorScrollControllerLua(script::State& state);
+void RegisterCircleLayoutGroupLua(script::State& state);
+void RegisterFlipAnimationLua(script::State& state);
+void RegisterUISafeFitLua(script::State& state);
+void RegisterVcCodeControllerLua(script::State& state);
+void RegisterUITouchLua(script::State& state);
 
 void RegisterWidgetsLua(script::State& state) {
+  RegisterWidgetComponents();
   RegisterEventTriggerListenerLua(state);
   RegisterTypeWriterTextLua(state);
+  RegisterHorScrollControllerLua(state);
+  RegisterCircleLayoutGroupLua(state);
+  RegisterFlipAnimationLua(state);
+  RegisterUISafeFitLua(state);
+  RegisterVcCodeControllerLua(state);
+  RegisterUITouchLua(state);
 }
 
 }  // namespace vantaro

@@ -7,6 +7,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
@@ -29,6 +30,7 @@ void RegisterUiComponents() {
   ComponentRegistry::Register<LayoutElement>();
   ComponentRegistry::Register<EventSystem>();
   ComponentRegistry::Register<ScrollRect>();
+  ComponentRegistry::Register<InputField>();
   ComponentRegistry::Register<PhysicsRaycaster>();
 }
 

@@ -1,0 +1,91 @@
+// Runs tests/lua/widgets_*.lua through the real bindings (engine, core and widgets) on the manual
+// clock, with the scripted pointer and the screen's safe area in the scripts' hands (TestHost).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/register_lua.h"
+#include "engine/render/Screen.h"
+#include "script/Bindings.h"
+#include "script/Lua.h"
+#include "script/State.h"
+#include "tests/support/Harness.h"
+#include "engine/ui/Text.h"
+#include "widgets/InputItemController.h"
+#include "widgets/register_lua.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path LuaFolder() { return fs::path(VANTARO_SOURCE_DIR) / "tests" / "lua"; }
+
+std::vector<std::string> WidgetScripts() {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(LuaFolder(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("widgets_", 0) == 0 && entry.path().extension() == ".lua") files.push_back(name);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+constexpr const char* kPrelude = R"(
+function check(condition, message)
+  if not condition then error(message or 'check failed', 2) end
+end
+function near(a, b, eps) return math.abs(a - b) <= (eps or 1e-3) end
+function vnear(a, b, eps) return (a - b).magnitude <= (eps or 1e-3) end
+)";
+
+struct TestHost {};
+
+class WidgetScript : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(WidgetScript, RunsWithoutErrors) {
+  testsupport::Harness harness;
+  script::Bindings::Add("core", &vantaro::RegisterCoreLua);
+  script::Bindings::Add("widgets", &vantaro::RegisterWidgetsLua);
+  script::State state;
+  script::Bindings::RegisterAll(state);
+  script::Class<TestHost>(state, "TestHost")
+      .StaticMethod("Step", [&harness](std::optional<double> seconds) { harness.Step(seconds.value_or(1.0 / 60.0)); })
+      .StaticMethod("RunFrames", [&harness](int frames) { harness.RunFrames(frames); })
+      .StaticMethod("Press", [&harness](float x, float y) { harness.pointer().Press({x, y}); })
+      .StaticMethod("MoveTo", [&harness](float x, float y) { harness.pointer().MoveTo({x, y}); })
+      .StaticMethod("Release", [&harness] { harness.pointer().Release(); })
+      // What a scene configures on a digit box (not script-visible).
+      .StaticMethod("ConfigureBox",
+                    [](vantaro::InputItemController* box, engine::GameObject* cursor, engine::Text* text) {
+                      box->cursor = cursor;
+                      box->tex_num = text;
+                    })
+      .StaticMethod("SetSafeArea", [](const engine::Rect& area) { engine::Screen::SetSafeArea(area); })
+      .StaticMethod("LogContains", [&harness](const std::string& fragment) { return harness.log().Contains(fragment); });
+  state.DoString(kPrelude, "=prelude");
+
+  std::ifstream in(LuaFolder() / GetParam(), std::ios::binary);
+  ASSERT_TRUE(in) << GetParam();
+  std::stringstream source;
+  source << in.rdbuf();
+  const auto error = state.TryDoString(source.str(), "@" + GetParam());
+  engine::Screen::ResetSafeArea();
+  EXPECT_FALSE(error.has_value()) << *error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WidgetScript, ::testing::ValuesIn(WidgetScripts()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = fs::path(info.param).stem().string();
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+}  // namespace

@@ -1,0 +1,9 @@
+#include "widgets/MouseEventTrigger.h"
+
+#include "engine/scene/ComponentRegistry.h"
+
+namespace vantaro {
+
+ENGINE_COMPONENT(MouseEventTrigger);
+
+}  // namespace vantaro
