@@ -11,6 +11,8 @@
 #include "net/register_lua.h"
 #include "platform/register_lua.h"
 #include "orbit/register_lua.h"
+#include "puzzle/PuzzleComponents.h"
+#include "puzzle/register_lua.h"
 #include "script/Bindings.h"
 #include "script/State.h"
 #include "tools/register_lua.h"
@@ -26,11 +28,13 @@ void InstallModules() {
   engine::RegisterPhysicsComponents();
   engine::RegisterUiComponents();
   engine::RegisterListViewComponents();
+  RegisterPuzzleComponents();
   script::Bindings::Add("core", &RegisterCoreLua);
   script::Bindings::Add("net", &RegisterNetLua);
   script::Bindings::Add("tools", &RegisterToolsLua);
   script::Bindings::Add("platform", &RegisterPlatformLua);
   script::Bindings::Add("orbit", &RegisterOrbitLua);
+  script::Bindings::Add("puzzle", &RegisterPuzzleLua);
   GameLaunch::SetEnvironmentSetup([](script::State& state) { script::Bindings::RegisterAll(state); });
   InstallNetStartHook();
 }
