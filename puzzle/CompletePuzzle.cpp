@@ -61,6 +61,7 @@ void CompletePuzzle::OnPointerDown(PuzzleItem* item, engine::PointerEventData& e
   PuzzleManager& board = Board();
   for (const auto& m : items) {
     if (!m) continue;
+    engine::Tweens::Kill(m->rectTrans.get(), true);
     if (board.onDragPuzzleParent) m->rectTrans->SetParent(board.onDragPuzzleParent.get(), true);
     if (m.get() != item) m->OnPointerDownWithOther(eventData);
   }

@@ -5,6 +5,7 @@
 #include "engine/asset/Material.h"
 #include "engine/input/Input.h"
 #include "engine/object/GameObject.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
@@ -121,6 +122,8 @@ void PuzzleItem::StartFollowing(engine::PointerEventData& eventData, bool withOt
 
 void PuzzleItem::OnPointerDown(engine::PointerEventData& eventData) {
   if (Locked() || !data || !rectTrans) return;
+  // A snap still under way ends where it was going before the piece changes layer.
+  engine::Tweens::Kill(rectTrans.get(), true);
   if (cp) cp->OnPointerDown(this, eventData);
   else if (onDragParentTrans) rectTrans->SetParent(onDragParentTrans.get(), true);
   StartFollowing(eventData, false);

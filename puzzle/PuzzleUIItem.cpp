@@ -68,6 +68,8 @@ void PuzzleUIItem::OnInitializePotentialDrag(engine::PointerEventData& eventData
 
 void PuzzleUIItem::OnPointerDown(engine::PointerEventData& eventData) {
   if (!rectTrans) return;
+  // The list view sets its items' pivots after filling them: read it now.
+  pivotOffSet = Vector2::Scale(rectTrans->pivot(), rectTrans->rect().size());
   transform()->SetAsLastSibling();
   isDraging = true;
   const engine::Camera* camera = eventData.pressEventCamera();
@@ -93,6 +95,7 @@ void PuzzleUIItem::Release(engine::PointerEventData& eventData) {
 
 void PuzzleUIItem::SetDraging(const Vector2& offSet) {
   if (!rectTrans) rectTrans = dynamic_cast<RectTransform*>(transform());
+  pivotOffSet = Vector2::Scale(rectTrans->pivot(), rectTrans->rect().size());
   transform()->SetAsLastSibling();
   isDraging = true;
   startRtPos = rectTrans->anchoredPosition();
