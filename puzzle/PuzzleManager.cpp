@@ -72,7 +72,8 @@ engine::Texture2D* PuzzleManager::RotateTex(const engine::Texture* tex) {
   engine::RenderTexture* previous = engine::RenderTexture::active();
   engine::RenderTexture* copy = engine::RenderTexture::GetTemporary(w, h, 0, engine::RenderTextureFormat::Default,
                                                                     engine::RenderTextureReadWrite::Linear);
-  engine::Graphics::Blit(tex, copy);
+  // Same size: a straight copy (a blit would resample every pixel).
+  engine::Graphics::CopyTexture(tex, copy);
   engine::RenderTexture::SetActive(copy);
   auto* readable = engine::New<engine::Texture2D>(w, h, engine::TextureFormat::RGBA32, false);
   readable->ReadPixels(engine::Rect(0, 0, static_cast<float>(w), static_cast<float>(h)), 0, 0);
@@ -80,16 +81,22 @@ engine::Texture2D* PuzzleManager::RotateTex(const engine::Texture* tex) {
   engine::RenderTexture::SetActive(previous);
   engine::RenderTexture::ReleaseTemporary(copy);
 
-  // Source (x, y) goes to (y, w - 1 - x): a quarter turn clockwise. Whole RGBA pixels are moved
-  // as 32-bit words, rows of the source read in order.
+  // Source (x, y) goes to (y, w - 1 - x): a quarter turn clockwise. Whole RGBA pixels move as
+  // 32-bit words, in tiles so that both pictures are walked through the cache a block at a time.
   auto* turned = engine::New<engine::Texture2D>(h, w, engine::TextureFormat::RGBA32, false);
   const uint8_t* src = readable->GetRawTextureData().data();
   uint8_t* dst = turned->rawData().data();
-  const size_t dstRow = static_cast<size_t>(h);
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* line = src + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
-    for (int x = 0; x < w; ++x) {
-      std::memcpy(dst + ((static_cast<size_t>(w - 1 - x) * dstRow) + static_cast<size_t>(y)) * 4, line + static_cast<size_t>(x) * 4, 4);
+  constexpr int kTile = 32;
+  for (int ty = 0; ty < h; ty += kTile) {
+    const int yEnd = std::min(h, ty + kTile);
+    for (int tx = 0; tx < w; tx += kTile) {
+      const int xEnd = std::min(w, tx + kTile);
+      for (int y = ty; y < yEnd; ++y) {
+        const uint8_t* line = src + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+        for (int x = tx; x < xEnd; ++x)
+          std::memcpy(dst + (static_cast<size_t>(w - 1 - x) * static_cast<size_t>(h) + static_cast<size_t>(y)) * 4,
+                      line + static_cast<size_t>(x) * 4, 4);
+      }
     }
   }
   turned->Apply();
