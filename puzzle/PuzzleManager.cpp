@@ -47,19 +47,23 @@ void PuzzleManager::InitPuzzle(int id, engine::Texture* tex, const std::optional
   if (!pm || !puzzleBgTrans || !puzzleItem) throw std::logic_error("InitPuzzle: the board is missing pm, puzzleBgTrans or puzzleItem");
   if (!grids.empty()) throw std::logic_error("InitPuzzle: this board has laid out a puzzle already");
   if (pm->col < 1 || pm->row < 1) throw std::invalid_argument("InitPuzzle: the mask layout has no cells");
+  // The window is read first, so a text that is not one leaves the board untouched.
+  engine::Rect window(0, 0, 1, 1);
+  if (jsonOriTexData && !jsonOriTexData->empty()) {
+    const auto corners = engine::json::Read<PuzzleOffSetData>(*jsonOriTexData);
+    window = engine::Rect(corners.leftDown.x, corners.leftDown.y, corners.rightTop.x - corners.leftDown.x,
+                          corners.rightTop.y - corners.leftDown.y);
+  }
   puzzleId = id;
   cam = _camera;
   onPuzzleComplete = std::move(_onPuzzleComplete);
-  mainTex = RotateTex(tex);
+  engine::Texture2D* turned = RotateTex(tex);
+  mainTex = turned;
+  ownTex_ = turned;
   isRotate = _isRotate;
   col = pm->col;
   row = pm->row;
-  oriTexRect = engine::Rect(0, 0, 1, 1);
-  if (jsonOriTexData && !jsonOriTexData->empty()) {
-    const auto window = engine::json::Read<PuzzleOffSetData>(*jsonOriTexData);
-    oriTexRect = engine::Rect(window.leftDown.x, window.leftDown.y, window.rightTop.x - window.leftDown.x,
-                              window.rightTop.y - window.leftDown.y);
-  }
+  oriTexRect = window;
   const Vector2 board = puzzleBgTrans->rect().size();
   pm->Init(board);
   gridSize = (board.x / static_cast<float>(col) + board.y / static_cast<float>(row)) * 0.5f;
@@ -384,5 +388,9 @@ void PuzzleManager::OnApplicationPause(bool paused) {
   if (paused) SaveCurData();
 }
 void PuzzleManager::OnApplicationQuit() { SaveCurData(); }
+
+void PuzzleManager::OnDestroy() {
+  if (ownTex_) engine::Object::Destroy(ownTex_.get());
+}
 
 }  // namespace vantaro

@@ -18,6 +18,7 @@
 #include "engine/math/Vector2Int.h"
 #include "engine/object/Ref.h"
 #include "engine/asset/Texture.h"
+#include "engine/asset/Texture2D.h"
 #include "engine/listview/LoopListView2.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RawImage.h"
@@ -117,8 +118,11 @@ class PuzzleManager : public MonoSingleton<PuzzleManager> {
 
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
+  void OnDestroy() override;
 
  private:
+  // The turned picture this board made, released with it.
+  engine::Ref<engine::Texture2D> ownTex_;
   void TakeOutOfTray(const PuzzleDataPtr& data);
   void Forward(void (engine::LoopListView2::*handler)(engine::PointerEventData&), engine::PointerEventData& data);
 };

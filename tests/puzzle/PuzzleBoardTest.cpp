@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PuzzleFixture.h"
+#include "engine/json/Json.h"
 
 namespace puzzletest {
 namespace {
@@ -68,6 +69,11 @@ TEST(PuzzleRotateTex, TurnsAQuarterClockwiseThroughACopy) {
 
 TEST_F(PuzzleScreen, WindowCutsTheMiddleHalfAndRotationOffStartsUnrotated) {
   Build();
+  // A window text that is not one is an error for the caller and leaves the board untouched.
+  EXPECT_THROW(manager->InitPuzzle(7, Picture(8, 8), std::string("{oops"), nullptr, nullptr, false),
+               engine::json::JsonError);
+  EXPECT_TRUE(manager->grids.empty());
+  EXPECT_EQ(manager->mainTex.get(), nullptr);
   engine::Random::InitState(11);
   Init(false, std::string(R"({"leftDown":{"x":0.25,"y":0},"rightTop":{"x":0.75,"y":1}})"));
   EXPECT_FLOAT_EQ(manager->oriTexRect.x, 0.25f);

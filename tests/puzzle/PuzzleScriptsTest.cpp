@@ -34,8 +34,8 @@ struct PuzzleTestHost {};
 
 class PuzzleScript : public PuzzleScreen {
  protected:
-  void Run(const std::string& file) {
-    Build();
+  void Run(const std::string& file, int col = 4, int row = 7) {
+    Build(col, row);
     script::State state;
     script::Bindings::RegisterEngine(state);
     vantaro::RegisterPuzzleLua(state);
@@ -54,6 +54,7 @@ class PuzzleScript : public PuzzleScreen {
         .StaticMethod("TrayCount", [this] { return static_cast<int>(manager->puzzleDatas.size()); })
         .StaticMethod("ItemAt", [this](int x, int y) { return Piece({x, y}); })
         .StaticMethod("Home", [](PuzzleItem* p) { return p->data->oriPos; })
+        .StaticMethod("HomeOf", [](const std::shared_ptr<vantaro::PuzzleData>& d) { return d->oriPos; })
         .StaticMethod("Cell", [](PuzzleItem* p) { return p->data->curPos; })
         .StaticMethod("Rotation", [](PuzzleItem* p) { return p->data->rotation; })
         .StaticMethod("Dragging", [](PuzzleItem* p) { return p->isDraging; })
@@ -72,6 +73,7 @@ class PuzzleScript : public PuzzleScreen {
 };
 
 TEST_F(PuzzleScript, Board) { Run("puzzle_board.lua"); }
+TEST_F(PuzzleScript, Solve) { Run("puzzle_solve.lua", 2, 1); }
 TEST_F(PuzzleScript, MaskImgHelper) { Run("puzzle_maskimg.lua"); }
 
 }  // namespace
