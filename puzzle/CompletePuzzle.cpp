@@ -14,14 +14,6 @@ namespace vantaro {
 using engine::Vector2;
 using engine::Vector2Int;
 
-namespace {
-PuzzleManager& Board() {
-  PuzzleManager* board = PuzzleManager::Existing();
-  if (!board) throw std::logic_error("a puzzle group needs its board");
-  return *board;
-}
-}  // namespace
-
 Vector2Int CompletePuzzle::Offset(const PuzzleItem& member, const PuzzleItem& reference) {
   const Vector2 d = PuzzleManager::RotateVector2(
       static_cast<Vector2>(Vector2Int(member.data->oriPos.x - reference.data->oriPos.x,
@@ -58,7 +50,9 @@ void CompletePuzzle::Merge(CompletePuzzle& cp) {
 }
 
 void CompletePuzzle::OnPointerDown(PuzzleItem* item, engine::PointerEventData& eventData) {
-  PuzzleManager& board = Board();
+  PuzzleManager* live = PuzzleManager::Existing();
+  if (!live) return;  // the board is gone with its screen
+  PuzzleManager& board = *live;
   for (const auto& m : items) {
     if (!m) continue;
     engine::Tweens::Kill(m->rectTrans.get(), true);
@@ -68,7 +62,9 @@ void CompletePuzzle::OnPointerDown(PuzzleItem* item, engine::PointerEventData& e
 }
 
 void CompletePuzzle::OnPointerUp(PuzzleItem* item, engine::PointerEventData& eventData) {
-  PuzzleManager& board = Board();
+  PuzzleManager* live = PuzzleManager::Existing();
+  if (!live) return;  // the board is gone with its screen
+  PuzzleManager& board = *live;
   for (const auto& m : items) {
     if (!m) continue;
     if (board.puzzleBgTrans) m->rectTrans->SetParent(board.puzzleBgTrans.get(), true);
@@ -77,7 +73,9 @@ void CompletePuzzle::OnPointerUp(PuzzleItem* item, engine::PointerEventData& eve
 }
 
 void CompletePuzzle::OnMove(PuzzleItem* item, bool cpForce) {
-  PuzzleManager& board = Board();
+  PuzzleManager* live = PuzzleManager::Existing();
+  if (!live) return;  // the board is gone with its screen
+  PuzzleManager& board = *live;
   for (const auto& m : items) {
     if (!m || m.get() == item) continue;
     board.RemoveFromCell(m.get());
@@ -105,7 +103,9 @@ void CompletePuzzle::OnStartRotate(PuzzleItem* item) {
 }
 
 void CompletePuzzle::OnRotate(PuzzleItem* item) {
-  PuzzleManager& board = Board();
+  PuzzleManager* live = PuzzleManager::Existing();
+  if (!live) return;  // the board is gone with its screen
+  PuzzleManager& board = *live;
   for (const auto& m : items) {
     if (!m || m.get() == item) continue;
     m->data->rotation = item->data->rotation;
