@@ -59,6 +59,34 @@ TEST_F(PuzzleScreen, PlayThroughOfAFourBySevenPuzzle) {
   EXPECT_EQ(completions, 1);
 }
 
+TEST_F(PuzzleScreen, PlayThroughWithRotationTapsEveryPieceUpright) {
+  Build(3, 3);
+  engine::Random::InitState(9);
+  Init(true);
+  int taps = 0;
+  for (int n = 0; n < 9; ++n) {
+    const Vector2Int home = TrayItem(0)->data->oriPos;
+    PuzzleItem* piece = PullAndDrop(0, CellOnScreen(home));
+    ASSERT_EQ(piece->data->curPos, home);
+    while (piece->data->rotation != 0) {
+      ASSERT_EQ(piece->cp, nullptr) << "a turned piece joins nobody at home";
+      pointer().Press(CellOnScreen(home));
+      Step();
+      pointer().Release();
+      Step();
+      Settle();
+      ++taps;
+      ASSERT_LT(taps, 40);
+    }
+    EXPECT_EQ(piece->data->curPos, home);
+  }
+  EXPECT_GT(taps, 0);
+  ASSERT_EQ(manager->completePuzzles.size(), 1u);
+  EXPECT_EQ(manager->completePuzzles.front()->items.size(), 9u);
+  EXPECT_TRUE(manager->completePuzzles.front()->isComplete);
+  EXPECT_EQ(completions, 1);
+}
+
 TEST_F(PuzzleScreen, PressedPiecesFollowTheFingerAndTapsRotate) {
   Build();
   engine::Random::InitState(1);
