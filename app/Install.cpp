@@ -12,6 +12,8 @@
 #include "platform/register_lua.h"
 #include "orbit/OrbitViewComponents.h"
 #include "orbit/register_lua.h"
+#include "puzzle/PuzzleComponents.h"
+#include "puzzle/register_lua.h"
 #include "script/Bindings.h"
 #include "script/State.h"
 #include "tools/register_lua.h"
@@ -30,12 +32,14 @@ void InstallModules() {
   engine::RegisterListViewComponents();
   RegisterWidgetComponents();
   RegisterOrbitViewComponents();
+  RegisterPuzzleComponents();
   script::Bindings::Add("core", &RegisterCoreLua);
   script::Bindings::Add("net", &RegisterNetLua);
   script::Bindings::Add("tools", &RegisterToolsLua);
   script::Bindings::Add("platform", &RegisterPlatformLua);
   script::Bindings::Add("orbit", &RegisterOrbitLua);
   script::Bindings::Add("widgets", &RegisterWidgetsLua);
+  script::Bindings::Add("puzzle", &RegisterPuzzleLua);
   GameLaunch::SetEnvironmentSetup([](script::State& state) { script::Bindings::RegisterAll(state); });
   InstallNetStartHook();
 }

@@ -1,0 +1,80 @@
+// Runs tests/lua/puzzle_*.lua through the real bindings (engine and puzzle) on a puzzle screen built
+// by the fixture; PuzzleTestHost gives the scripts the frames, the pointer and a look at what the
+// board's members did.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "PuzzleFixture.h"
+#include "puzzle/register_lua.h"
+#include "script/Lua.h"
+
+namespace puzzletest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPrelude = R"(
+function check(condition, message)
+  if not condition then error(message or 'check failed', 2) end
+end
+function near(a, b, eps) return math.abs(a - b) <= (eps or 1e-4) end
+function expect_error(fragment, f, ...)
+  local ok, err = pcall(f, ...)
+  if ok then error("expected an error containing '" .. fragment .. "'", 2) end
+  if not string.find(tostring(err), fragment, 1, true) then
+    error("error '" .. tostring(err) .. "' does not contain '" .. fragment .. "'", 2)
+  end
+end
+)";
+
+struct PuzzleTestHost {};
+
+class PuzzleScript : public PuzzleScreen {
+ protected:
+  void Run(const std::string& file, int col = 4, int row = 7) {
+    Build(col, row);
+    script::State state;
+    script::Bindings::RegisterEngine(state);
+    vantaro::RegisterPuzzleLua(state);
+    script::Class<PuzzleTestHost>(state, "PuzzleTestHost")
+        .StaticMethod("Step", [this](std::optional<double> s) { Step(s.value_or(kFrame)); })
+        .StaticMethod("Settle", [this] { Settle(); })
+        .StaticMethod("Press", [this](const Vector2& at) { pointer().Press(at); })
+        .StaticMethod("MoveTo", [this](const Vector2& at) { pointer().MoveTo(at); })
+        .StaticMethod("Release", [this] { pointer().Release(); })
+        .StaticMethod("Picture", [](int w, int h) { return Picture(w, h); })
+        .StaticMethod("Mask", [this] { return mask; })
+        .StaticMethod("Outline", [this](int i) { return outlines.at(static_cast<size_t>(i)); })
+        .StaticMethod("CellOnScreen", [this](int x, int y) { return CellOnScreen({x, y}); })
+        .StaticMethod("TrayCentre", [this](int i) { return Centre(TrayItem(i)->rectTrans.get()); })
+        .StaticMethod("TrayData", [this](int i) { return manager->puzzleDatas.at(static_cast<size_t>(i)); })
+        .StaticMethod("TrayCount", [this] { return static_cast<int>(manager->puzzleDatas.size()); })
+        .StaticMethod("ItemAt", [this](int x, int y) { return Piece({x, y}); })
+        .StaticMethod("Home", [](PuzzleItem* p) { return p->data->oriPos; })
+        .StaticMethod("HomeOf", [](const std::shared_ptr<vantaro::PuzzleData>& d) { return d->oriPos; })
+        .StaticMethod("Cell", [](PuzzleItem* p) { return p->data->curPos; })
+        .StaticMethod("Rotation", [](PuzzleItem* p) { return p->data->rotation; })
+        .StaticMethod("Dragging", [](PuzzleItem* p) { return p->isDraging; })
+        .StaticMethod("InTray", [](PuzzleItem* p) { return p->data->isInPool; })
+        .StaticMethod("Content", [this] { return content; })
+        .StaticMethod("Prefs", [](const std::string& key) { return engine::PlayerPrefs::GetString(key); })
+        .StaticMethod("LogContains", [this](const std::string& text) { return log().Contains(text); });
+    state.DoString(kPrelude, "=prelude");
+    std::ifstream in(fs::path(VANTARO_SOURCE_DIR) / "tests" / "lua" / file, std::ios::binary);
+    ASSERT_TRUE(in) << file;
+    std::stringstream source;
+    source << in.rdbuf();
+    const auto error = state.TryDoString(source.str(), "@" + file);
+    EXPECT_FALSE(error.has_value()) << *error;
+  }
+};
+
+TEST_F(PuzzleScript, Board) { Run("puzzle_board.lua"); }
+TEST_F(PuzzleScript, Solve) { Run("puzzle_solve.lua", 2, 1); }
+TEST_F(PuzzleScript, MaskImgHelper) { Run("puzzle_maskimg.lua"); }
+
+}  // namespace
+}  // namespace puzzletest
