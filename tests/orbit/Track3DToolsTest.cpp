@@ -163,6 +163,35 @@ TEST_F(Track3D, PointStateCodes) {
   EXPECT_EQ(track->GetTimeOfPoint(track->dt, Vector3(0, 1, 0), 30, false), -1);
 }
 
+TEST_F(Track3D, APassShorterThanAMinuteCountsAsOutOfRange) {
+  InitIss(1.0f);
+  const DateTime t0 = track->dt;
+  // Ground points beside the track, ever farther out, until one is only grazed: in range at t0
+  // for a pass of less than a minute in all.
+  const Vector3 sub = SubPoint(0.25);
+  const Vector3 along = (SubPoint(0.26) - SubPoint(0.24)).normalized();
+  const Vector3 side = Vector3::Cross(sub, along).normalized();
+  auto beside = [&](float chord) {
+    const float theta = 2 * std::asin(chord / (2 * kEarthRadius));
+    return (sub * std::cos(theta) + side * std::sin(theta)).normalized();
+  };
+  bool found = false;
+  for (float chord = 0.95f; chord < 1.0f && !found; chord += 0.0005f) {
+    const Vector3 g = beside(chord);
+    if (!track->IsInRange(t0, g) || track->IsInRange(t0.AddSeconds(60), g)) continue;
+    int seconds = 0;
+    for (int j = -60; j <= 60; ++j) seconds += track->IsInRange(t0.AddSeconds(j), g) ? 1 : 0;
+    if (seconds >= 50) continue;
+    found = true;
+    const int32_t code = track->CheckPointState(60, g);
+    EXPECT_TRUE(code == -2 || (code > 1000000 && code < 2000000)) << code;
+  }
+  ASSERT_TRUE(found);
+  // Well inside the range the same place is a pass that is leaving.
+  const int32_t code = track->CheckPointState(60, beside(0.5f));
+  EXPECT_GT(code, 2000000);
+}
+
 TEST_F(Track3D, MemoHoldsAtMost1001InstantsDroppingTheOldest) {
   InitIss(1.0f);
   const Vector3 g(0, 0, 1);
