@@ -13,6 +13,7 @@
 #include "engine/time/DateTime.h"
 #include "orbit/SatOrbitLibrary.h"
 #include "orbit/register_lua.h"
+#include "tools/register_lua.h"
 #include "script/Bindings.h"
 #include "script/Registrar.h"
 #include "script/State.h"
@@ -65,6 +66,7 @@ TEST_P(OrbitScript, RunsWithoutErrors) {
   vantaro::SatOrbitLibrary::SetLibraryName(SATORBIT_LIBRARY);
   script::State state;
   script::Bindings::RegisterEngine(state);
+  vantaro::RegisterToolsLua(state);
   vantaro::RegisterOrbitLua(state);
   script::Class<OrbitTestHost>(state, "OrbitTestHost")
       .StaticMethod("UseLibrary",
