@@ -8,6 +8,7 @@
 #include "engine/object/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/time/DateTime.h"
+#include "orbit/EarthRotation.h"
 #include "orbit/OrbitTools.h"
 #include "orbit/Propagation.h"
 #include "orbit/Track3DTools.h"
@@ -131,6 +132,21 @@ TEST_F(Track3D, EnterTimeIsNowWhenInRangeAndMinusOneWhenNever) {
   EXPECT_GT(later, vantaro::Tools::DTToSp(DateTime(2006, 6, 26, 12, 20, 0, DateTimeKind::Utc)));
   EXPECT_LE(later, vantaro::Tools::DTToSp(DateTime(2006, 6, 26, 12, 30, 0, DateTimeKind::Utc)));
   EXPECT_EQ(later % 60, 0);
+}
+
+TEST_F(Track3D, RangeTestTurnsTheEarthAsTheConversionsDo) {
+  InitIss(0.05f);
+  for (bool sidereal : {false, true}) {
+    vantaro::EarthRotation::SetUseSiderealTime(sidereal);
+    // The point under the satellite by GetLonLat is in range by the range test, with either rotation.
+    EXPECT_TRUE(track->IsInRange(track->dt.AddMinutes(7), SubPoint(7))) << sidereal;
+  }
+  // The two rotations disagree at this instant, so the point under one is far from the other.
+  vantaro::EarthRotation::SetUseSiderealTime(false);
+  const Vector3 byClock = SubPoint(11);
+  vantaro::EarthRotation::SetUseSiderealTime(true);
+  EXPECT_FALSE(track->IsInRange(track->dt.AddMinutes(11), byClock));
+  vantaro::EarthRotation::SetUseSiderealTime(false);
 }
 
 TEST_F(Track3D, PointStateCodes) {
