@@ -48,7 +48,7 @@ bool NameMatches(const bundle::AssetEntry& entry, std::string_view query) {
   return q == Lower(stem);
 }
 
-[[maybe_unused]] const bool kSceneHooks = detail::InstallSceneHooks();
+[[maybe_unused]] const bool kSceneHooksAssetBundle = detail::InstallSceneHooks();
 
 void LoadFailed(const std::string& shownPath, const std::string& reason) {
   Log::Error("AssetBundle: cannot load '" + shownPath + "': " + reason);

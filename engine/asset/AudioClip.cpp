@@ -10,7 +10,7 @@ namespace engine {
 namespace {
 
 // Any program that uses assets gets the scene asset resolver.
-[[maybe_unused]] const bool kSceneHooks = detail::InstallSceneHooks();
+[[maybe_unused]] const bool kSceneHooksAudioClip = detail::InstallSceneHooks();
 
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t U32(const uint8_t* p) {

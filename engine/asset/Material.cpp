@@ -10,7 +10,7 @@ namespace engine {
 namespace {
 
 // Any program that uses assets gets the scene asset resolver.
-[[maybe_unused]] const bool kSceneHooks = detail::InstallSceneHooks();
+[[maybe_unused]] const bool kSceneHooksMaterial = detail::InstallSceneHooks();
 
 template <class Map>
 auto Lookup(const Map& map, std::string_view name) -> const typename Map::mapped_type* {

@@ -18,7 +18,7 @@ namespace engine {
 namespace {
 
 // Any program that uses assets gets the scene asset resolver.
-[[maybe_unused]] const bool kSceneHooks = detail::InstallSceneHooks();
+[[maybe_unused]] const bool kSceneHooksResources = detail::InstallSceneHooks();
 
 struct CacheEntry {
   std::string file;  // path below the root, with extension

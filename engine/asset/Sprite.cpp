@@ -7,7 +7,7 @@
 namespace engine {
 namespace {
 // Any program that uses assets gets the scene asset resolver.
-[[maybe_unused]] const bool kSceneHooks = detail::InstallSceneHooks();
+[[maybe_unused]] const bool kSceneHooksSprite = detail::InstallSceneHooks();
 }  // namespace
 
 Sprite* Sprite::Create(Texture2D* texture, const Rect& rect, const Vector2& pivot, float pixelsPerUnit,

@@ -8,7 +8,7 @@
 namespace engine {
 namespace {
 // Any program that uses assets gets the scene asset resolver.
-[[maybe_unused]] const bool kSceneHooks = detail::InstallSceneHooks();
+[[maybe_unused]] const bool kSceneHooksSpriteAtlas = detail::InstallSceneHooks();
 }  // namespace
 
 void SpriteAtlas::Add(Sprite* sprite) {

@@ -4,7 +4,7 @@
 namespace engine {
 namespace {
 // Any program that uses assets gets the scene asset resolver.
-[[maybe_unused]] const bool kSceneHooks = detail::InstallSceneHooks();
+[[maybe_unused]] const bool kSceneHooksTextAsset = detail::InstallSceneHooks();
 }  // namespace
 
 TextAsset::TextAsset(std::string text) : bytes_(text.begin(), text.end()) {}

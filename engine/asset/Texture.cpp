@@ -10,7 +10,7 @@ namespace engine {
 namespace {
 
 // Any program that uses assets gets the scene asset resolver.
-[[maybe_unused]] const bool kSceneHooks = detail::InstallSceneHooks();
+[[maybe_unused]] const bool kSceneHooksTexture = detail::InstallSceneHooks();
 
 // floor() as an int, safe for NaN and for values far outside any texture.
 int FloorToInt(float value) {

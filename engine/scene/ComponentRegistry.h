@@ -130,10 +130,10 @@ const ComponentType& ComponentRegistry::Register(std::string_view name) {
 // Registers a component class under its class name (without namespaces).
 #define ENGINE_COMPONENT(T)                                                                       \
   [[maybe_unused]] static const ::engine::ComponentType& ENGINE_COMPONENT_CONCAT(engine_component_, \
-                                                                                 __LINE__) =       \
+                                                                                 __COUNTER__) =     \
       ::engine::ComponentRegistry::Register<T>()
 // Registers a component class under another name.
 #define ENGINE_COMPONENT_NAMED(T, name)                                                           \
   [[maybe_unused]] static const ::engine::ComponentType& ENGINE_COMPONENT_CONCAT(engine_component_, \
-                                                                                 __LINE__) =       \
+                                                                                 __COUNTER__) =     \
       ::engine::ComponentRegistry::Register<T>(name)

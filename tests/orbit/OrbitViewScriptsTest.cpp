@@ -40,7 +40,7 @@ std::vector<std::string> OrbitScripts() {
   return files;
 }
 
-constexpr const char* kPrelude = R"(
+constexpr const char* kViewPrelude = R"(
 function check(condition, message)
   if not condition then error(message or 'check failed', 2) end
 end
@@ -78,7 +78,7 @@ class OrbitViewScript : public ::testing::TestWithParam<std::string> {
           const DateTime utc = DateTime::SpecifyKind(local, DateTimeKind::Local).ToUniversalTime();
           DateTime::SetUtcNowSource([utc] { return utc; });
         });
-    state.DoString(kPrelude, "=prelude");
+    state.DoString(kViewPrelude, "=prelude");
   }
   ~OrbitViewScript() override {
     DateTime::SetUtcNowSource({});

@@ -41,7 +41,7 @@ function expect_error(fragment, f, ...)
 end
 )";
 
-class RecordingCrashReporter : public engine::platformsvc::CrashReporter {
+class ScriptCallsCrashReporter : public engine::platformsvc::CrashReporter {
  public:
   std::vector<std::string> calls;
   void SetDebug(bool debug) override { calls.push_back(debug ? "SetDebug(true)" : "SetDebug(false)"); }
@@ -104,7 +104,7 @@ class PlatformScript : public BridgeFixture, public ::testing::WithParamInterfac
         .StaticMethod("CrashCalls", [this] { return crash->calls; });
   }
 
-  std::shared_ptr<RecordingCrashReporter> crash = std::make_shared<RecordingCrashReporter>();
+  std::shared_ptr<ScriptCallsCrashReporter> crash = std::make_shared<ScriptCallsCrashReporter>();
 };
 
 TEST_P(PlatformScript, RunsWithoutErrors) {

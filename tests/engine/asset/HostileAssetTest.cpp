@@ -1,6 +1,8 @@
 // Tiny hostile asset files: pictures that claim huge sizes, ZIP entries that lie about theirs,
 // descriptions nested 100,000 levels deep, and a broken JPEG that must not spoil later ones.
 #include <gtest/gtest.h>
+
+#include "tests/engine/asset/ByteOrder.h"
 #include <zlib.h>
 
 #include <cstring>
@@ -20,12 +22,6 @@ namespace {
 
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
-uint32_t BigEndian(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-void PutBigEndian(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i));
-}
 void PutLittleEndian(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }

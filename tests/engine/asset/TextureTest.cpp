@@ -1,5 +1,7 @@
 // Texture2D: pixels, formats, sampling, and PNG/JPEG through libpng and libjpeg-turbo.
 #include <gtest/gtest.h>
+
+#include "tests/engine/asset/ByteOrder.h"
 #include <png.h>
 #include <turbojpeg.h>
 #include <zlib.h>
@@ -39,13 +41,6 @@ std::vector<uint8_t> PngRowsTopDown(const std::vector<uint8_t>& file, int& w, in
   return pixels;
 }
 
-uint32_t BigEndian(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-void PutBigEndian(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
-}
 
 // A valid PNG whose header claims another size (with a correct header checksum).
 std::vector<uint8_t> PngClaimingSize(std::vector<uint8_t> png, uint32_t w, uint32_t h) {
