@@ -448,7 +448,17 @@ ClassInfo& OpenClass(lua_State* L, std::string_view name, const ClassTraits& tra
       throw std::logic_error("class " + TypeName(*traits.type) + " is already bound as '" + existing.name + "'");
     return existing;
   }
-  if (GlobalTaken(L, name)) throw std::logic_error("global '" + std::string(name) + "' is already defined");
+  // "Outer.Inner" names a class nested in the bound class Outer: reached as Outer.Inner, no global.
+  const size_t dot = name.rfind('.');
+  const ClassInfo* outer = nullptr;
+  if (dot != std::string_view::npos) {
+    for (const ClassInfo& candidate : data.classes)
+      if (name.substr(0, dot) == candidate.name) outer = &candidate;
+    if (outer == nullptr)
+      throw std::logic_error("class '" + std::string(name) + "': bind '" + std::string(name.substr(0, dot)) + "' first");
+  } else if (GlobalTaken(L, name)) {
+    throw std::logic_error("global '" + std::string(name) + "' is already defined");
+  }
 
   ClassInfo& cls = data.classes.emplace_back();
   cls.name = data.Intern(name);
@@ -504,7 +514,8 @@ ClassInfo& OpenClass(lua_State* L, std::string_view name, const ClassTraits& tra
   lua_setmetatable(L, -2);
   lua_pushvalue(L, -1);
   cls.classTable = luaL_ref(L, LUA_REGISTRYINDEX);
-  SetGlobalValue(L, name);
+  if (outer != nullptr) AddMember(L, *const_cast<ClassInfo*>(outer), name.substr(dot + 1), Slot::Static);
+  else SetGlobalValue(L, name);
 
   if (data.byTypeId.size() <= id) data.byTypeId.resize(id + 1, nullptr);
   data.byTypeId[id] = &cls;
