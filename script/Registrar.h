@@ -473,6 +473,11 @@ struct PropertyData : Member {
   }
 };
 
+// A record: a plain class with declared fields (not an engine object, not a value type such as
+// Vector3). A record field reads as the owner's own record, so `a.config.x = 1` changes `a`.
+template <class M>
+concept RecordField = std::is_class_v<M> && !std::is_base_of_v<engine::Object, M> && requires { &M::DeclareFields; };
+
 template <class T, class C, class M>
 struct FieldData : Member {
   M C::*field;
@@ -483,7 +488,13 @@ struct FieldData : Member {
   static int Get(lua_State* L, const Member* member) {
     const auto* self = static_cast<const FieldData*>(member);
     C& object = *MemberSelf<T>(L, member);
-    return PushResult(L, object.*(self->field));
+    if constexpr (RecordField<std::remove_cv_t<M>>) {
+      PushMemberRecord(L, 1, const_cast<std::remove_cv_t<M>*>(&(object.*(self->field))),
+                       RequireClass<std::remove_cv_t<M>>(L));
+      return 1;
+    } else {
+      return PushResult(L, object.*(self->field));
+    }
   }
   static void Set(lua_State* L, const Member* member) {
     if constexpr (!std::is_const_v<M>) {

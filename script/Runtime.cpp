@@ -302,6 +302,42 @@ void PushBorrowed(lua_State* L, void* ptr, const ClassInfo& cls) {
   AttachMetatable(L, cls);
 }
 
+void PushMemberRecord(lua_State* L, int ownerIndex, void* ptr, const ClassInfo& cls) {
+  ownerIndex = lua_absindex(L, ownerIndex);
+  const Box* owner = ToBox(L, ownerIndex);
+  if (owner == nullptr) throw Error(std::string("no owner for a ") + cls.name + " record");
+  switch (owner->hold) {
+    case Hold::Shared:
+      PushShared(L, std::shared_ptr<void>(static_cast<const SharedBox*>(owner)->owner, ptr), ptr, cls);
+      return;
+    case Hold::Object:
+    case Hold::Alias: {
+      engine::Ref<engine::Object> ref = owner->hold == Hold::Object ? static_cast<const ObjectBox*>(owner)->ref
+                                                                    : static_cast<const AliasBox*>(owner)->owner;
+      auto* box = static_cast<AliasBox*>(lua_newuserdatauv(L, sizeof(AliasBox), 1));
+      box->magic = kBoxMagic;
+      box->hold = Hold::Alias;
+      box->cls = &cls;
+      box->ptr = ptr;
+      new (&box->owner) engine::Ref<engine::Object>(ref);
+      break;
+    }
+    case Hold::Value:
+    case Hold::Borrowed: {
+      auto* box = static_cast<Box*>(lua_newuserdatauv(L, sizeof(Box), 1));
+      box->magic = kBoxMagic;
+      box->hold = Hold::Borrowed;
+      box->cls = &cls;
+      box->ptr = ptr;
+      break;
+    }
+  }
+  // The owner's userdata lives as long as the alias (a by-value owner holds the record itself).
+  lua_pushvalue(L, ownerIndex);
+  lua_setiuservalue(L, -2, 1);
+  AttachMetatable(L, cls);
+}
+
 // ---- Class tables ----
 
 namespace {

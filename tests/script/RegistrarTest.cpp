@@ -68,6 +68,15 @@ struct Service {
   }
 };
 
+// A record (declared fields) inside another bound class.
+struct Settings {
+  int level = 1;
+  static void DeclareFields(int&) {}
+};
+struct Profile {
+  Settings settings;
+};
+
 class RegistrarTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -94,6 +103,10 @@ class RegistrarTest : public ::testing::Test {
         .Method("Perimeter", &Shape::Perimeter)
         .StaticMethod("Count", &Shape::Count);
     script::Class<Square>(s, "Square").Base<Shape>().Constructor(script::Ctor<Square>()).Field("filled", &Square::filled);
+    script::Class<Settings>(s, "Settings").Constructor(script::Ctor<Settings>()).Field("level", &Settings::level);
+    script::Class<Profile>(s, "Profile")
+        .Constructor(script::Ctor<Profile>(), [](int) { return std::make_shared<Profile>(); })
+        .Field("settings", &Profile::settings);
     script::Class<Service>(s, "Service")
         .StaticProperty("Instance", [] { return &Service::Instance(); })
         .Field("calls", &Service::calls);
@@ -270,6 +283,29 @@ TEST_F(RegistrarTest, DeclaringAMemberTwiceIsAProgrammingError) {
   EXPECT_THROW(api.Method("last", [](Api&) {}), std::logic_error);
   EXPECT_THROW(script::Class<Bundle>(s, "OtherName"), std::logic_error);
   EXPECT_THROW(script::Class<Api>(s, "Counter"), std::logic_error);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RegistrarTest, RecordFieldsReadAsTheOwnersOwnRecord) {
+  // By value, shared: writes through the field and through a kept reference reach the owner.
+  EXPECT_TRUE(script::Eval<bool>(s, R"(
+    local results = {}
+    for _, p in ipairs({Profile(), Profile(1)}) do
+      p.settings.level = 5
+      local kept = p.settings
+      kept.level = kept.level + 1
+      results[#results + 1] = p.settings.level == 6
+    end
+    return results[1] and results[2]
+  )"));
+  // The owner stays alive while its record is referenced.
+  s.DoString("kept = Profile().settings; collectgarbage(); collectgarbage()");
+  EXPECT_EQ(script::Eval<int>(s, "kept.level = 3; return kept.level"), 3);
+  // Assigning copies a record in.
+  EXPECT_EQ(script::Eval<int>(s, "local p, r = Profile(), Settings(); r.level = 9; p.settings = r; r.level = 0; return p.settings.level"), 9);
 }
 
 }  // namespace
