@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/asset/AssetBundle.h"
+#include "engine/asset/AssetKind.h"
 #include "engine/asset/AudioClip.h"
 #include "engine/asset/Material.h"
 #include "engine/asset/Sprite.h"
@@ -14,9 +16,43 @@
 #include "engine/asset/TextAsset.h"
 #include "engine/asset/Texture.h"
 #include "engine/asset/Texture2D.h"
+#include "engine/task/AsyncOperation.h"
 #include "script/Lua.h"
 
-namespace script::detail {
+namespace script {
+
+// An asset type named by a script: a bound class table (Texture2D) or its name ("Texture2D").
+struct AssetType {
+  engine::AssetKind kind = engine::AssetKind::Any;
+};
+
+template <>
+struct Convert<AssetType> {
+  static AssetType From(lua_State* L, int index) {
+    std::string name;
+    if (lua_type(L, index) == LUA_TTABLE && lua_getmetatable(L, index)) {
+      lua_pushliteral(L, "__class");
+      lua_rawget(L, -2);
+      const auto* cls = static_cast<const detail::ClassInfo*>(lua_touserdata(L, -1));
+      lua_pop(L, 2);
+      if (cls != nullptr) name = cls->name;
+    } else if (lua_type(L, index) == LUA_TSTRING) {
+      name = lua_tostring(L, index);
+    } else {
+      throw detail::ArgError{index, "asset type"};
+    }
+    if (name == "Texture") name = "Texture2D";
+    std::optional<engine::AssetKind> kind = engine::ParseAssetKind(name);
+    if (!kind) throw detail::ArgError{index, "asset type", "'" + name + "' is not an asset type"};
+    return AssetType{*kind};
+  }
+  static int Is(lua_State* L, int index) {
+    const int type = lua_type(L, index);
+    return type == LUA_TSTRING || type == LUA_TTABLE ? kExact : kNoMatch;
+  }
+};
+
+namespace detail {
 
 namespace {
 
@@ -131,11 +167,40 @@ void BindOtherAssets(State& s) {
       .Method("IsKeywordEnabled", &Material::IsKeywordEnabled);
 }
 
+void BindBundles(State& s) {
+  using engine::AssetBundle;
+  using engine::AsyncOperation;
+  Class<AsyncOperation>(s, "AsyncOperation")
+      .Property("isDone", &AsyncOperation::isDone)
+      .Property("progress", &AsyncOperation::progress)
+      .Property("allowSceneActivation", &AsyncOperation::allowSceneActivation, &AsyncOperation::SetAllowSceneActivation)
+      .Property("priority", &AsyncOperation::priority, &AsyncOperation::SetPriority);
+  Class<engine::AssetBundleCreateRequest>(s, "AssetBundleCreateRequest")
+      .Base<AsyncOperation>()
+      .Property("assetBundle", &engine::AssetBundleCreateRequest::assetBundle);
+
+  auto kindOf = [](const std::optional<AssetType>& type) { return type ? type->kind : engine::AssetKind::Any; };
+  Class<AssetBundle>(s, "AssetBundle")
+      .Base<engine::Object>()
+      .Method("LoadAsset", [kindOf](AssetBundle& self, std::string_view name, std::optional<AssetType> type) {
+        return self.LoadAsset(name, kindOf(type));
+      })
+      .Method("LoadAllAssets", [kindOf](AssetBundle& self, std::optional<AssetType> type) { return self.LoadAllAssets(kindOf(type)); })
+      .Method("GetAllAssetNames", &AssetBundle::GetAllAssetNames)
+      .Method("GetAllScenePaths", &AssetBundle::GetAllScenePaths)
+      .Method("Contains", &AssetBundle::Contains)
+      .Method("Unload", &AssetBundle::Unload)
+      .StaticMethod("LoadFromFile", &AssetBundle::LoadFromFile)
+      .StaticMethod("LoadFromFileAsync", &AssetBundle::LoadFromFileAsync);
+}
+
 }  // namespace
 
 void RegisterAssets(State& state) {
   BindTextures(state);
   BindOtherAssets(state);
+  BindBundles(state);
 }
 
-}  // namespace script::detail
+}  // namespace detail
+}  // namespace script

@@ -12,6 +12,7 @@
 
 #include "core/GameLaunch.h"
 #include "core/register_lua.h"
+#include "engine/asset/Packer.h"
 #include "engine/io/Files.h"
 #include "script/Bindings.h"
 #include "script/Lua.h"
@@ -60,6 +61,11 @@ TEST_P(CoreScript, RunsWithoutErrors) {
       .StaticMethod("LogContains", [&harness](const std::string& fragment) { return harness.log().Contains(fragment); })
       .StaticProperty("packaged", [&harness] { return harness.packaged(); })
       .StaticProperty("persistent", [&harness] { return harness.persistent(); })
+      // Packs the bundle sources below `src` into `out` (an error text, "" when it worked).
+      .StaticMethod("Pack", [](const std::string& src, const std::string& out) {
+        engine::PackReport report = engine::PackBundles(src, out);
+        return report.ok ? std::string() : report.error;
+      })
       .StaticMethod("WriteFile", [](const std::string& path, const std::string& text) {
         engine::fs::CreateDirectories(engine::fs::Parent(path));
         engine::fs::WriteText(path, text);
