@@ -19,6 +19,7 @@
 #include "engine/object/MonoBehaviour.h"
 #include "engine/object/Object.h"
 #include "engine/object/Transform.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "script/Lua.h"
 #include "script/TaskHandle.h"
 
@@ -298,9 +299,32 @@ void BindDebug(State& s) {
       .StaticMethod("LogError", [](const AnyText& message) { engine::Log::Error(message.text); });
 }
 
+// Stored settings: a missing key reads as the default given, else "", 0 or 0.0.
+void BindPlayerPrefs(State& s) {
+  using engine::PlayerPrefs;
+  Class<PlayerPrefs>(s, "PlayerPrefs")
+      .StaticMethod("GetString", [](std::string_view key, std::optional<std::string> defaultValue) {
+        return PlayerPrefs::GetString(key, defaultValue.value_or(""));
+      })
+      .StaticMethod("SetString", &PlayerPrefs::SetString)
+      .StaticMethod("GetInt", [](std::string_view key, std::optional<int> defaultValue) {
+        return PlayerPrefs::GetInt(key, defaultValue.value_or(0));
+      })
+      .StaticMethod("SetInt", &PlayerPrefs::SetInt)
+      .StaticMethod("GetFloat", [](std::string_view key, std::optional<float> defaultValue) {
+        return PlayerPrefs::GetFloat(key, defaultValue.value_or(0.0f));
+      })
+      .StaticMethod("SetFloat", &PlayerPrefs::SetFloat)
+      .StaticMethod("HasKey", &PlayerPrefs::HasKey)
+      .StaticMethod("DeleteKey", &PlayerPrefs::DeleteKey)
+      .StaticMethod("DeleteAll", &PlayerPrefs::DeleteAll)
+      .StaticMethod("Save", &PlayerPrefs::Save);
+}
+
 }  // namespace
 
 void RegisterEngineObjects(State& state) {
+  BindPlayerPrefs(state);
   BindObject(state);
   BindGameObject(state);
   BindComponent(state);
