@@ -16,6 +16,7 @@
 #include "engine/asset/TextAsset.h"
 #include "engine/asset/Texture.h"
 #include "engine/asset/Texture2D.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/task/AsyncOperation.h"
 #include "script/Lua.h"
 
@@ -178,6 +179,16 @@ void BindBundles(State& s) {
   Class<engine::AssetBundleCreateRequest>(s, "AssetBundleCreateRequest")
       .Base<AsyncOperation>()
       .Property("assetBundle", &engine::AssetBundleCreateRequest::assetBundle);
+
+  // Scene loads as operations a coroutine can wait for.
+  struct SceneManagerClass {};
+  Enum<engine::LoadSceneMode>(s, "LoadSceneMode",
+                              {{"Single", engine::LoadSceneMode::Single}, {"Additive", engine::LoadSceneMode::Additive}});
+  Class<engine::SceneOperation>(s, "SceneOperation").Base<AsyncOperation>();
+  Class<SceneManagerClass>(s, "SceneManager")
+      .StaticMethod("LoadSceneAsync", [](std::string_view nameOrPath, std::optional<engine::LoadSceneMode> mode) {
+        return engine::SceneManager::LoadSceneAsync(nameOrPath, mode.value_or(engine::LoadSceneMode::Single));
+      });
 
   auto kindOf = [](const std::optional<AssetType>& type) { return type ? type->kind : engine::AssetKind::Any; };
   Class<AssetBundle>(s, "AssetBundle")

@@ -21,6 +21,7 @@ void RegisterTween(State& state);
 void RegisterUi(State& state);
 void RegisterListView(State& state);
 void RegisterInput(State& state);
+void RegisterCoroutines(State& state);
 }  // namespace detail
 
 namespace {
@@ -56,6 +57,7 @@ void Bindings::RegisterEngine(State& state) {
   detail::RegisterValueTypes(state);
   detail::RegisterEngineObjects(state);
   detail::RegisterAssets(state);
+  detail::RegisterCoroutines(state);
   detail::RegisterAudio(state);
   detail::RegisterRandom(state);
   detail::RegisterRender(state);

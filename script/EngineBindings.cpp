@@ -198,19 +198,11 @@ void BindComponent(State& s) {
       .Property("enabled", &Behaviour::enabled, &Behaviour::SetEnabled)
       .Property("isActiveAndEnabled", &Behaviour::isActiveAndEnabled);
 
-  Class<Coroutine>(s, "Coroutine");
+  Class<Coroutine>(s, "Coroutine").Base<Object>();
   Class<TaskHandle>(s, "TaskHandle");
 
-  Class<MonoBehaviour>(s, "MonoBehaviour")
-      .Base<Behaviour>()
-      .Method("StartCoroutine",
-              [](MonoBehaviour& self, const std::shared_ptr<TaskHandle>& handle) {
-                if (!handle || !handle->task.valid())
-                  throw std::runtime_error("StartCoroutine: the task is missing or was started already");
-                return self.StartCoroutine(std::move(handle->task));
-              })
-      .Method("StopCoroutine", [](MonoBehaviour& self, Coroutine* coroutine) { self.StopCoroutine(coroutine); })
-      .Method("StopAllCoroutines", &MonoBehaviour::StopAllCoroutines);
+  // StartCoroutine and the waits: script/CoroutineBindings.cpp.
+  Class<MonoBehaviour>(s, "MonoBehaviour").Base<Behaviour>();
 }
 
 void BindTransform(State& s) {
