@@ -19,6 +19,7 @@
 #include "engine/object/MonoBehaviour.h"
 #include "engine/object/Object.h"
 #include "engine/object/Transform.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "script/Lua.h"
 #include "script/TaskHandle.h"
@@ -162,7 +163,12 @@ void BindGameObject(State& s) {
       .Method("SetActive", &GameObject::SetActive)
       .Method("CompareTag", &GameObject::CompareTag)
       .Method("GetComponent", [](const GameObject& go, const ComponentType& type) { return go.GetComponent(type.name); })
-      .Method("AddComponent", [](GameObject& go, const ComponentType& type) { return go.AddComponent(type.name); })
+      .Method("AddComponent",
+              [](GameObject& go, const ComponentType& type) {
+                if (engine::ComponentRegistry::Find(type.name) == nullptr)
+                  throw Error("GameObject.AddComponent: there is no component type '" + type.name + "'");
+                return go.AddComponent(type.name);
+              })
       .Method("GetComponents", [](const GameObject& go, const ComponentType& type) { return AllOf(&go, type.name); })
       .Method("GetComponentInChildren", [](const GameObject& go, const ComponentType& type, std::optional<bool> includeInactive) {
         return InChildren(&go, type.name, includeInactive.value_or(false));

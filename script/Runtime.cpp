@@ -117,8 +117,8 @@ void ThrowNoOverload(lua_State* L, const char* name, int first) {
 }
 
 void ThrowBadSelf(lua_State* L, const char* name, const ClassInfo* cls) {
-  throw Error(std::string("bad self for '") + name + "' (" + (cls != nullptr ? cls->name : "object") +
-              " expected, got " + TypeNameAt(L, 1) + "); call methods with ':'");
+  throw Error(std::string(name) + ": bad self (" + (cls != nullptr ? cls->name : "object") + " expected, got " +
+              TypeNameAt(L, 1) + ")");
 }
 
 // ---- Protected calls ----
@@ -398,9 +398,21 @@ int InstanceNewIndex(lua_State* L) {
   });
 }
 
-// Class.key and Class.key = value work as their instance forms, over the upvalues statics, static
-// getters (and static setters), class.
-constexpr lua_CFunction StaticIndex = &InstanceIndex;
+// Class.key: upvalues statics, static getters, methods, class. Instance methods are reachable
+// from the class table too (`GameObject.SetActive(go, true)`), so a call with a wrong self names
+// the method instead of claiming the member does not exist.
+int StaticIndex(lua_State* L) {
+  if (LookUp(L, 1, 2) != LUA_TNIL) return 1;
+  lua_pop(L, 1);
+  if (const Member* member = LookUpMember(L, 2, 2))
+    return Guarded(L, Site{member->name, 0}, [&] { return member->get(L, member); });
+  if (LookUp(L, 3, 2) == LUA_TFUNCTION) return 1;
+  lua_pop(L, 1);
+  const ClassInfo& cls = UpvalueClass(L, 4);
+  return Guarded(L, Site{cls.name, 0}, [&]() -> int { ThrowNoMember(L, cls, 2); });
+}
+// Class.key = value works as its instance form, over the upvalues static setters, static getters,
+// statics, class.
 constexpr lua_CFunction StaticNewIndex = &InstanceNewIndex;
 
 int NoConstructor(lua_State* L) {
@@ -535,7 +547,7 @@ ClassInfo& OpenClass(lua_State* L, std::string_view name, const ClassTraits& tra
   lua_createtable(L, 0, 8);
   lua_pushstring(L, cls.name);
   lua_setfield(L, -2, "__name");
-  PushClosure(L, StaticIndex, {cls.statics, cls.staticGetters}, cls);
+  PushClosure(L, StaticIndex, {cls.statics, cls.staticGetters, cls.methods}, cls);
   lua_setfield(L, -2, "__index");
   PushClosure(L, StaticNewIndex, {cls.staticSetters, cls.staticGetters, cls.statics}, cls);
   lua_setfield(L, -2, "__newindex");

@@ -156,8 +156,11 @@ TEST_F(RegistrarTest, UndeclaredMembersRaiseErrorsNamingClassAndMember) {
 TEST_F(RegistrarTest, BadArgumentsAndSelf) {
   s.DoString("c = Counter()");
   EXPECT_SCRIPT_ERROR(s, "c:Add('x')", "bad argument #1 to 'Counter.Add' (number expected, got string)");
-  EXPECT_SCRIPT_ERROR(s, "c.Add(5)", "bad self for 'Counter.Add' (Counter expected, got number); call methods with ':'");
-  EXPECT_SCRIPT_ERROR(s, "c.Add(Bundle(), 5)", "bad self for 'Counter.Add' (Counter expected, got Bundle)");
+  EXPECT_SCRIPT_ERROR(s, "c.Add(5)", "Counter.Add: bad self (Counter expected, got number)");
+  EXPECT_SCRIPT_ERROR(s, "c.Add(Bundle(), 5)", "Counter.Add: bad self (Counter expected, got Bundle)");
+  // Methods are reachable from the class table, with self given first.
+  EXPECT_SCRIPT_ERROR(s, "Counter.Add(5, 1)", "Counter.Add: bad self (Counter expected, got number)");
+  EXPECT_EQ(script::Eval<int>(s, "return Counter.Add(c, 2)"), 2);
   EXPECT_SCRIPT_ERROR(s, "c.count = 'many'", "bad value for 'Counter.count' (number expected, got string)");
   EXPECT_SCRIPT_ERROR(s, "Counter(1, 2, 3)", "no form of 'Counter' takes (number, number, number)");
   EXPECT_SCRIPT_ERROR(s, "Service()", "Service cannot be constructed from scripts");
