@@ -11,11 +11,13 @@
 #include "engine/asset/AssetKind.h"
 #include "engine/asset/AudioClip.h"
 #include "engine/asset/Material.h"
+#include "engine/asset/Resources.h"
 #include "engine/asset/Sprite.h"
 #include "engine/asset/SpriteAtlas.h"
 #include "engine/asset/TextAsset.h"
 #include "engine/asset/Texture.h"
 #include "engine/asset/Texture2D.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/task/AsyncOperation.h"
 #include "script/Lua.h"
@@ -71,6 +73,7 @@ using engine::TextureWrapMode;
 using engine::Vector2;
 using engine::Vector4;
 
+// Assets a script can reach stay in the asset store (HoldWhileReferenced), as with any other owner.
 void BindTextures(State& s) {
   Enum<FilterMode>(s, "FilterMode",
                    {{"Point", FilterMode::Point}, {"Bilinear", FilterMode::Bilinear}, {"Trilinear", FilterMode::Trilinear}});
@@ -87,6 +90,7 @@ void BindTextures(State& s) {
 
   Class<Texture>(s, "Texture")
       .Base<engine::Object>()
+      .HoldWhileReferenced(&engine::Resources::Hold, &engine::Resources::Release)
       .Property("width", &Texture::width)
       .Property("height", &Texture::height)
       .Property("filterMode", &Texture::filterMode, &Texture::SetFilterMode)
@@ -117,12 +121,14 @@ void BindTextures(State& s) {
 void BindOtherAssets(State& s) {
   Class<TextAsset>(s, "TextAsset")
       .Base<engine::Object>()
+      .HoldWhileReferenced(&engine::Resources::Hold, &engine::Resources::Release)
       .Property("text", [](const TextAsset& t) { return std::string(t.text()); })
       .Property("bytes", &TextAsset::bytes)
       .Property("dataSize", &TextAsset::dataSize);
 
   Class<AudioClip>(s, "AudioClip")
       .Base<engine::Object>()
+      .HoldWhileReferenced(&engine::Resources::Hold, &engine::Resources::Release)
       .Property("length", &AudioClip::length)
       .Property("samples", &AudioClip::samples)
       .Property("channels", &AudioClip::channels)
@@ -130,6 +136,7 @@ void BindOtherAssets(State& s) {
 
   Class<Sprite>(s, "Sprite")
       .Base<engine::Object>()
+      .HoldWhileReferenced(&engine::Resources::Hold, &engine::Resources::Release)
       .Property("texture", &Sprite::texture)
       .Property("rect", &Sprite::rect)
       .Property("pivot", &Sprite::pivot)
@@ -138,12 +145,14 @@ void BindOtherAssets(State& s) {
 
   Class<SpriteAtlas>(s, "SpriteAtlas")
       .Base<engine::Object>()
+      .HoldWhileReferenced(&engine::Resources::Hold, &engine::Resources::Release)
       .Property("spriteCount", &SpriteAtlas::spriteCount)
       .Method("GetSprite", &SpriteAtlas::GetSprite)
       .Method("GetSprites", &SpriteAtlas::GetSprites);
 
   Class<Material>(s, "Material")
       .Base<engine::Object>()
+      .HoldWhileReferenced(&engine::Resources::Hold, &engine::Resources::Release)
       .Constructor([](const std::string& shaderName) { return engine::New<Material>(shaderName); },
                    [](const Material& other) { return engine::New<Material>(other); })
       .Property("shaderName", &Material::shaderName)
@@ -190,9 +199,15 @@ void BindBundles(State& s) {
         return engine::SceneManager::LoadSceneAsync(nameOrPath, mode.value_or(engine::LoadSceneMode::Single));
       });
 
+  // Prefabs (what LoadAsset(name, GameObject) gives): Object.Instantiate makes their copies.
+  Class<engine::Prefab>(s, "Prefab")
+      .Base<engine::Object>()
+      .HoldWhileReferenced(&engine::Resources::Hold, &engine::Resources::Release);
+
   auto kindOf = [](const std::optional<AssetType>& type) { return type ? type->kind : engine::AssetKind::Any; };
   Class<AssetBundle>(s, "AssetBundle")
       .Base<engine::Object>()
+      .HoldWhileReferenced(&engine::Resources::Hold, &engine::Resources::Release)
       .Method("LoadAsset", [kindOf](AssetBundle& self, std::string_view name, std::optional<AssetType> type) {
         return self.LoadAsset(name, kindOf(type));
       })

@@ -76,6 +76,10 @@ struct ClassInfo {
   bool isObject = false;  // an engine::Object type, held by Ref
   bool (*isInstance)(const engine::Object*) = nullptr;
   void (*destroy)(void*) = nullptr;  // destructor of a by-value instance; null when trivial
+  // Engine objects a script holds can be held by their owner meanwhile (assets in the asset store):
+  // the class's hook, inherited by its derived classes. Null: nothing is held.
+  void (*hold)(engine::Object*) = nullptr;
+  void (*release)(engine::Object*) = nullptr;
   int depth = 0;                     // number of bound bases
   // Registry references.
   int metatable = LUA_NOREF;
@@ -110,9 +114,8 @@ struct Box {
 };
 struct ObjectBox : Box {
   engine::Ref<engine::Object> ref;
-  // Assets (objects that are neither scene objects nor components) are held in the asset store
-  // while a script can reach them, as any other owner would hold them.
-  bool holdsAsset;
+  // Set when the class's hold hook held the object: what lets go of it when the box is collected.
+  void (*release)(engine::Object*);
 };
 struct AliasBox : Box {
   engine::Ref<engine::Object> owner;

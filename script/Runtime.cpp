@@ -7,10 +7,9 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
-#include "engine/asset/Resources.h"
 #include "engine/log/Log.h"
-#include "engine/object/GameObject.h"
 #include "script/Lua.h"
 
 namespace script {
@@ -181,10 +180,7 @@ int BoxGc(lua_State* L) {
     static_cast<SharedBox*>(box)->owner.~shared_ptr();
   } else if (box->hold == Hold::Object) {
     auto* objectBox = static_cast<ObjectBox*>(box);
-    if (objectBox->holdsAsset) {
-      objectBox->holdsAsset = false;
-      engine::Resources::Release(objectBox->ref.get());
-    }
+    if (auto release = std::exchange(objectBox->release, nullptr)) release(objectBox->ref.get());
   }
   box->magic = 0;
   return 0;
@@ -249,8 +245,9 @@ void PushObject(lua_State* L, engine::Ref<engine::Object> ref, const ClassInfo* 
   }
   lua_pop(L, 1);
   const ClassInfo* cls = ResolveObjectClass(data, object, staticClass);
-  const bool asset = dynamic_cast<engine::GameObject*>(object) == nullptr && dynamic_cast<engine::Component*>(object) == nullptr;
-  if (asset) EnsureFinalizer(L, *cls);
+  const ClassInfo* policy = cls;
+  while (policy != nullptr && policy->hold == nullptr) policy = policy->base;
+  if (policy != nullptr) EnsureFinalizer(L, *cls);
   object = nullptr;  // the allocation below may run a finalizer that destroys it
   auto* box = static_cast<ObjectBox*>(lua_newuserdatauv(L, sizeof(ObjectBox), 0));
   box->magic = kBoxMagic;
@@ -258,10 +255,12 @@ void PushObject(lua_State* L, engine::Ref<engine::Object> ref, const ClassInfo* 
   box->cls = cls;
   box->ptr = nullptr;
   new (&box->ref) engine::Ref<engine::Object>(ref);
-  // A box of an object destroyed meanwhile reads as destroyed, and holds nothing in the store.
-  engine::Object* alive = ref.get();
-  box->holdsAsset = asset && alive != nullptr;
-  if (box->holdsAsset) engine::Resources::Hold(alive);
+  // A box of an object destroyed meanwhile reads as destroyed, and holds nothing.
+  box->release = nullptr;
+  if (engine::Object* alive = ref.get(); alive != nullptr && policy != nullptr) {
+    policy->hold(alive);
+    box->release = policy->release;
+  }
   AttachMetatable(L, *cls);
   lua_pushvalue(L, -1);
   lua_rawseti(L, -3, key);
