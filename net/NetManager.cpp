@@ -14,8 +14,8 @@ std::string NetManager::BaseAddress(Server server) {
   return "http://" + *host + ":" + std::to_string(ServerPort(server)) + "/";
 }
 
-void NetManager::Init(int64_t server) {
-  auto env = ServerFromInt(server);
+void NetManager::Init(Server server) {
+  auto env = ServerFromInt(static_cast<int64_t>(server));
   if (!env) return;
   std::string base = BaseAddress(*env);
   if (base.empty()) {
@@ -30,7 +30,7 @@ void NetManager::Post(const std::string& api, const std::string& data, TextCallb
   StartCoroutine(DoPost(api, data, std::move(func), std::move(errFunc)));
 }
 
-void NetManager::Post(int64_t server, const std::string& api, const std::string& data, TextCallback func,
+void NetManager::Post(Server server, const std::string& api, const std::string& data, TextCallback func,
                       TextCallback errFunc) {
   Init(server);
   Post(api, data, std::move(func), std::move(errFunc));
@@ -73,7 +73,7 @@ engine::Task NetManager::DoPUT(std::string url, std::vector<uint8_t> bytes, Done
 }
 
 void InstallNetStartHook() {
-  GameLaunch::AddStartAction([](GameLaunch& launch) { NetManager::Instance()->Init(static_cast<int64_t>(launch.server)); });
+  GameLaunch::AddStartAction([](GameLaunch& launch) { NetManager::Instance()->Init(launch.server); });
 }
 
 }  // namespace vantaro
