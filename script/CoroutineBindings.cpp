@@ -83,12 +83,13 @@ struct Next {
   engine::Ref<engine::Coroutine> coroutine;
 };
 
-void LogFailure(LuaThread& running, lua_State* L, lua_State* thread) {
+// The failed thread's own stack takes the traceback (the thread that resumed it may be busy).
+void LogFailure(LuaThread& running, lua_State* thread) {
   running.failed = true;
   const char* message = lua_tostring(thread, -1);
-  luaL_traceback(L, thread, message != nullptr ? message : "(error object is not a string)", 0);
-  engine::Log::Error(std::string("coroutine failed: ") + lua_tostring(L, -1));
-  lua_pop(L, 1);
+  luaL_traceback(thread, thread, message != nullptr ? message : "(error object is not a string)", 0);
+  engine::Log::Error(std::string("coroutine failed: ") + lua_tostring(thread, -1));
+  lua_pop(thread, 1);
 }
 
 // What the value the thread yielded at `index` asks to wait for.
@@ -129,7 +130,6 @@ Next Resume(LuaThread& running) {
   StateCore& core = anchor.core();
   if (core.closed) return {};
   EntryScope scope(core);
-  lua_State* L = core.L;
   lua_State* co = running.thread;
   lua_State* from = std::exchange(running.starter, nullptr);
   int results = 0;
@@ -139,7 +139,7 @@ Next Resume(LuaThread& running) {
     return {};
   }
   if (status != LUA_YIELD) {
-    LogFailure(running, L, co);
+    LogFailure(running, co);
     lua_settop(co, 0);
     return {};
   }

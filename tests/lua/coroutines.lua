@@ -85,6 +85,16 @@ b:StartCoroutine(function() coroutine.yield({}) bad = true end)
 TestHost.Step()
 check(not bad and TestHost.LogContains('cannot wait for a table'), 'an unknown wait is an error')
 
+-- Started from inside another coroutine: an error at once ends the inner one only.
+local nestedOk = false
+b:StartCoroutine(function()
+  b:StartCoroutine(function() error('inner boom') end)
+  coroutine.yield()
+  nestedOk = true
+end)
+TestHost.Step()
+check(nestedOk and TestHost.LogContains('inner boom'), 'nested start')
+
 -- StopCoroutine, StopAllCoroutines and destruction end them.
 local ticks = {0, 0, 0}
 local function ticker(i) return function() while true do coroutine.yield() ticks[i] = ticks[i] + 1 end end end
