@@ -42,6 +42,11 @@
 //   callable that returns a record by value or by reference (T, T&, const T&) gives the script a
 //   copy; return std::shared_ptr<T> (or T* for an instance that outlives the State, such as a
 //   Singleton) when the script must see the C++ instance itself.
+// - A Field whose type is a record (a class with DeclareFields) reads as the owner's own record:
+//   `loader.channelConfig.environment = "x"` changes the loader's. Other class-typed fields
+//   (Vector3, Color, ...) read as copies.
+// - "Outer.Inner" as a class name nests the class in the bound class Outer (`Loader.ChannelConfig`).
+// - Instance methods are reachable from the class table too (`GameObject.SetActive(go, true)`).
 // - Constructors return T, std::shared_ptr<T>, or (engine objects) the new object's pointer.
 #include <cstddef>
 #include <functional>
