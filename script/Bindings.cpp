@@ -22,6 +22,7 @@ void RegisterUi(State& state);
 void RegisterListView(State& state);
 void RegisterInput(State& state);
 void RegisterCoroutines(State& state);
+void RegisterWeb(State& state);
 }  // namespace detail
 
 namespace {
@@ -57,6 +58,7 @@ void Bindings::RegisterEngine(State& state) {
   detail::RegisterValueTypes(state);
   detail::RegisterEngineObjects(state);
   detail::RegisterAssets(state);
+  detail::RegisterWeb(state);
   detail::RegisterCoroutines(state);
   detail::RegisterAudio(state);
   detail::RegisterRandom(state);

@@ -66,6 +66,17 @@ end)
 for _ = 1, 5 do TestHost.Step() end
 check(sceneDone == true, 'scene load awaited')
 
+local answered
+b:StartCoroutine(function()
+  local request = WebRequest.Get('/no/such/file.txt')
+  coroutine.yield(request:SendWebRequest())
+  answered = {request.isDone, request.result, request.error}
+  request:Dispose()
+end)
+for _ = 1, 5 do TestHost.Step() end
+check(answered and answered[1] and answered[2] ~= WebRequestResult.Success and answered[3] ~= '',
+      'web request awaited: ' .. tostring(answered and answered[3]))
+
 -- Yielding another coroutine waits for its end.
 local order = {}
 local inner = b:StartCoroutine(function() coroutine.yield(WaitForSeconds(0.1)) order[#order + 1] = 'inner' end)
