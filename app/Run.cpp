@@ -19,6 +19,7 @@
 #include "engine/loop/Time.h"
 #include "engine/math/Rect.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/render/Screen.h"
 #include "engine/storage/PlayerPrefs.h"
 
 namespace vantaro::app {
@@ -75,7 +76,7 @@ std::optional<std::string> LoadLaunchScene() {
 
 // What went wrong, or none.
 std::optional<std::string> SaveScreenshot(const std::string& path) {
-  auto* texture = engine::New<engine::Texture2D>(engine::Graphics::screenWidth(), engine::Graphics::screenHeight());
+  auto* texture = engine::New<engine::Texture2D>(engine::Screen::width(), engine::Screen::height());
   texture->ReadPixels(engine::Rect(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())), 0, 0);
   texture->Apply();
   const std::vector<uint8_t> png = texture->EncodeToPNG();

@@ -8,6 +8,7 @@
 #include "engine/json/Json.h"
 #include "engine/log/Log.h"
 #include "engine/web/WebRequest.h"
+#include "engine/web/WebRoundTrip.h"
 
 namespace vantaro {
 namespace {
@@ -16,18 +17,15 @@ namespace {
 // a packaged path), log and report failures, parse the body. A body that is empty or does not
 // parse is reported through onError instead of being taken for an empty record.
 template <class Record, class Parse>
-engine::Task Fetch(engine::Object* owner, std::string path, std::string startText, std::string failText, Parse parse,
+engine::Task Fetch(std::string path, std::string startText, std::string failText, Parse parse,
                    std::function<void(Record)> onComplete, std::function<void(const std::string&)> onError) {
   engine::Log::Info(startText + path);
-  auto request = engine::WebRequest::Get(path);
-  auto sending = request->SendWebRequest(engine::Ref<engine::Object>(owner));
-  co_await sending;
-  const bool ok = request->result() == engine::WebRequest::Result::Success;
-  std::string error = ok ? std::string() : request->error();
-  std::string body = ok ? request->downloadHandler()->text() : std::string();
-  request->Dispose();
+  engine::WebRoundTrip trip(engine::WebRequest::Get(path));
+  engine::WebResponse response = co_await trip;
+  std::string error = std::move(response.error);
+  std::string body = response.ok() ? std::move(response.body) : std::string();
 
-  if (!ok) {
+  if (!response.ok()) {
     engine::Log::Info(failText + ":" + path);
     engine::Log::Error(failText + error);
     if (onError) onError(error);
@@ -74,7 +72,7 @@ engine::Task Loader::DoLoadChannelConfig(std::string path, ChannelCallback onCom
     if (Loader* loader = self.get()) loader->channelConfig = config;
     if (onComplete) onComplete(config);
   };
-  engine::Task fetch = Fetch<ChannelConfig>(this, std::move(path), "loadChannelConfig", "DoLoadChannelConfig",
+  engine::Task fetch = Fetch<ChannelConfig>(std::move(path), "loadChannelConfig", "DoLoadChannelConfig",
                                             engine::json::Read<ChannelConfig>, std::move(store), std::move(onError));
   co_await fetch;
 }
@@ -83,7 +81,7 @@ engine::Task Loader::DoLoadVersion(std::string path, VersionCallback onComplete,
   std::function<void(VersionConfig)> deliver = [onComplete = std::move(onComplete)](VersionConfig config) {
     if (onComplete) onComplete(config);
   };
-  engine::Task fetch = Fetch<VersionConfig>(this, std::move(path), "loadVersion", "DoLoadVersion", VersionConfig::Parse,
+  engine::Task fetch = Fetch<VersionConfig>(std::move(path), "loadVersion", "DoLoadVersion", VersionConfig::Parse,
                                             std::move(deliver), std::move(onError));
   co_await fetch;
 }

@@ -260,8 +260,8 @@ void Loader::LoadScene(const std::string& bundle_name, Callback evt, bool isSing
 engine::Task Loader::LoadSceneFromLocal(std::string sceneName, Callback evt, bool isSingle) {
   auto load = engine::SceneManager::LoadSceneAsync(sceneName, ModeFor(isSingle));
   co_await load;
-  // A scene that cannot be loaded has been logged by the scene manager; it is not "done".
-  if (!load->error().empty()) co_return;
+  // A scene that cannot be loaded has been logged by the scene manager; evt still comes, so a
+  // script waiting on it (to close its loading screen) goes on.
   engine::Resources::UnloadUnusedAssets();
   co_await engine::WaitForEndOfFrame{};
   if (evt) evt();
@@ -286,7 +286,10 @@ engine::Task Loader::LoadSceneFromBundle(std::string bundle_name, Callback evt, 
   co_await request;
   engine::Ref<engine::AssetBundle> bundle(request->assetBundle());
   if (!bundle) {
+    // The scene cannot load: logged, and evt comes after the wait as for any failed load.
     engine::Log::Error("LoadScene: cannot load the scene bundle '" + path + "'");
+    co_await engine::WaitForEndOfFrame{};
+    if (evt) evt();
     co_return;
   }
   const std::vector<std::string> scenes = bundle->GetAllScenePaths();
@@ -299,7 +302,7 @@ engine::Task Loader::LoadSceneFromBundle(std::string bundle_name, Callback evt, 
   while (!load->isDone()) co_await engine::NextFrame{};
   if (engine::AssetBundle* loaded = bundle.get()) loaded->Unload(false);  // the scene keeps its objects
   co_await engine::WaitForEndOfFrame{};
-  if (load->error().empty() && evt) evt();
+  if (evt) evt();
 }
 
 void Loader::OnDestroy() {

@@ -10,11 +10,6 @@
 namespace vantaro {
 
 void RegisterLoaderLua(script::State& state) {
-  script::Class<Loader::ChannelConfig>(state, "ChannelConfig")
-      .Constructor(script::Ctor<Loader::ChannelConfig>())
-      .Field("environment", &Loader::ChannelConfig::environment)
-      .Field("loginSDK", &Loader::ChannelConfig::loginSDK);
-
   script::Class<Loader> c(state, "Loader");
   c.Base<engine::MonoBehaviour>();
   BindSingleton(c)
@@ -47,6 +42,11 @@ void RegisterLoaderLua(script::State& state) {
       .Method("LoadScene", &Loader::LoadScene)
       .Method("ClearAll", &Loader::ClearAll)
       .Method("ClearBut", &Loader::ClearBut);
+
+  script::Class<Loader::ChannelConfig>(state, "Loader.ChannelConfig")
+      .Constructor(script::SharedCtor<Loader::ChannelConfig>())
+      .Field("environment", &Loader::ChannelConfig::environment)
+      .Field("loginSDK", &Loader::ChannelConfig::loginSDK);
 }
 
 }  // namespace vantaro

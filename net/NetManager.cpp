@@ -4,6 +4,7 @@
 #include "core/GameLaunch.h"
 #include "engine/log/Log.h"
 #include "engine/web/WebRequest.h"
+#include "engine/web/WebRoundTrip.h"
 
 namespace vantaro {
 
@@ -13,8 +14,8 @@ std::string NetManager::BaseAddress(Server server) {
   return "http://" + *host + ":" + std::to_string(ServerPort(server)) + "/";
 }
 
-void NetManager::Init(int64_t server) {
-  auto env = ServerFromInt(server);
+void NetManager::Init(Server server) {
+  auto env = ServerFromInt(static_cast<int64_t>(server));
   if (!env) return;
   std::string base = BaseAddress(*env);
   if (base.empty()) {
@@ -29,7 +30,7 @@ void NetManager::Post(const std::string& api, const std::string& data, TextCallb
   StartCoroutine(DoPost(api, data, std::move(func), std::move(errFunc)));
 }
 
-void NetManager::Post(int64_t server, const std::string& api, const std::string& data, TextCallback func,
+void NetManager::Post(Server server, const std::string& api, const std::string& data, TextCallback func,
                       TextCallback errFunc) {
   Init(server);
   Post(api, data, std::move(func), std::move(errFunc));
@@ -49,39 +50,30 @@ void NetManager::PUT(const std::string& url, std::vector<uint8_t> bytes, DoneCal
 engine::Task NetManager::DoPost(std::string api, std::string data, TextCallback func, TextCallback errFunc) {
   // The address is fixed now: a later change of `path` does not move a request already started.
   std::string url = path + api;
-  auto request = engine::WebRequest::Post(std::move(url), data);
-  auto sending = request->SendWebRequest(engine::Ref<engine::Object>(this));
-  co_await sending;
-  if (request->result() != engine::WebRequest::Result::Success) {
-    std::string error = request->error();
-    request->Dispose();
-    engine::Log::Error("Post Error:" + error);
-    if (errFunc) errFunc(error);
+  engine::WebRoundTrip trip(engine::WebRequest::Post(std::move(url), data));
+  engine::WebResponse response = co_await trip;
+  if (!response.ok()) {
+    engine::Log::Error("Post Error:" + response.error);
+    if (errFunc) errFunc(response.error);
     co_return;
   }
-  std::string answer = request->downloadHandler()->text();
-  request->Dispose();
-  if (func) func(answer);
+  if (func) func(response.body);
 }
 
 engine::Task NetManager::DoPUT(std::string url, std::vector<uint8_t> bytes, DoneCallback func,
                                TextCallback errFunc) {
-  auto request = engine::WebRequest::Put(std::move(url), std::move(bytes));
-  auto sending = request->SendWebRequest(engine::Ref<engine::Object>(this));
-  co_await sending;
-  const bool ok = request->result() == engine::WebRequest::Result::Success;
-  std::string error = ok ? std::string() : request->error();
-  request->Dispose();
-  if (!ok) {
-    engine::Log::Error("PUT Error:" + error);
-    if (errFunc) errFunc(error);
+  engine::WebRoundTrip trip(engine::WebRequest::Put(std::move(url), std::move(bytes)));
+  engine::WebResponse response = co_await trip;
+  if (!response.ok()) {
+    engine::Log::Error("PUT Error:" + response.error);
+    if (errFunc) errFunc(response.error);
     co_return;
   }
   if (func) func();
 }
 
 void InstallNetStartHook() {
-  GameLaunch::AddStartAction([](GameLaunch& launch) { NetManager::Instance()->Init(static_cast<int64_t>(launch.server)); });
+  GameLaunch::AddStartAction([](GameLaunch& launch) { NetManager::Instance()->Init(launch.server); });
 }
 
 }  // namespace vantaro

@@ -26,11 +26,11 @@ class NetManager : public MonoSingleton<NetManager> {
   // host for it.
   static std::string BaseAddress(Server server);
 
-  // Points `path` at an environment; values outside 1..9 (and environments without a host) leave
-  // it as it was.
-  void Init(int64_t server);
+  // Points `path` at an environment; a value outside 1..9 (scripts may pass any number) and an
+  // environment without a host leave it as it was.
+  void Init(Server server);
   void Post(const std::string& api, const std::string& data, TextCallback func, TextCallback errFunc);
-  void Post(int64_t server, const std::string& api, const std::string& data, TextCallback func,
+  void Post(Server server, const std::string& api, const std::string& data, TextCallback func,
             TextCallback errFunc);
   // `server` is a base address given by the caller; it stays in use for later requests.
   void PostWithIp(const std::string& server, const std::string& api, const std::string& data,

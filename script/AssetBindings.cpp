@@ -7,16 +7,55 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/asset/AssetBundle.h"
+#include "engine/asset/AssetKind.h"
 #include "engine/asset/AudioClip.h"
 #include "engine/asset/Material.h"
+#include "engine/asset/Resources.h"
 #include "engine/asset/Sprite.h"
 #include "engine/asset/SpriteAtlas.h"
 #include "engine/asset/TextAsset.h"
 #include "engine/asset/Texture.h"
 #include "engine/asset/Texture2D.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/task/AsyncOperation.h"
 #include "script/Lua.h"
 
-namespace script::detail {
+namespace script {
+
+// An asset type named by a script: a bound class table (Texture2D) or its name ("Texture2D").
+struct AssetType {
+  engine::AssetKind kind = engine::AssetKind::Any;
+};
+
+template <>
+struct Convert<AssetType> {
+  static AssetType From(lua_State* L, int index) {
+    std::string name;
+    if (lua_type(L, index) == LUA_TTABLE && lua_getmetatable(L, index)) {
+      lua_pushliteral(L, "__class");
+      lua_rawget(L, -2);
+      const auto* cls = static_cast<const detail::ClassInfo*>(lua_touserdata(L, -1));
+      lua_pop(L, 2);
+      if (cls != nullptr) name = cls->name;
+    } else if (lua_type(L, index) == LUA_TSTRING) {
+      name = lua_tostring(L, index);
+    } else {
+      throw detail::ArgError{index, "asset type"};
+    }
+    if (name == "Texture") name = "Texture2D";
+    std::optional<engine::AssetKind> kind = engine::ParseAssetKind(name);
+    if (!kind) throw detail::ArgError{index, "asset type", "'" + name + "' is not an asset type"};
+    return AssetType{*kind};
+  }
+  static int Is(lua_State* L, int index) {
+    const int type = lua_type(L, index);
+    return type == LUA_TSTRING || type == LUA_TTABLE ? kExact : kNoMatch;
+  }
+};
+
+namespace detail {
 
 namespace {
 
@@ -34,6 +73,7 @@ using engine::TextureWrapMode;
 using engine::Vector2;
 using engine::Vector4;
 
+// Assets a script can reach stay in the asset store (HoldWhileReferenced), as with any other owner.
 void BindTextures(State& s) {
   Enum<FilterMode>(s, "FilterMode",
                    {{"Point", FilterMode::Point}, {"Bilinear", FilterMode::Bilinear}, {"Trilinear", FilterMode::Trilinear}});
@@ -50,6 +90,7 @@ void BindTextures(State& s) {
 
   Class<Texture>(s, "Texture")
       .Base<engine::Object>()
+      .HoldWhileReferenced(&engine::Resources::Hold, &engine::Resources::Release)
       .Property("width", &Texture::width)
       .Property("height", &Texture::height)
       .Property("filterMode", &Texture::filterMode, &Texture::SetFilterMode)
@@ -80,12 +121,14 @@ void BindTextures(State& s) {
 void BindOtherAssets(State& s) {
   Class<TextAsset>(s, "TextAsset")
       .Base<engine::Object>()
+      .HoldWhileReferenced(&engine::Resources::Hold, &engine::Resources::Release)
       .Property("text", [](const TextAsset& t) { return std::string(t.text()); })
       .Property("bytes", &TextAsset::bytes)
       .Property("dataSize", &TextAsset::dataSize);
 
   Class<AudioClip>(s, "AudioClip")
       .Base<engine::Object>()
+      .HoldWhileReferenced(&engine::Resources::Hold, &engine::Resources::Release)
       .Property("length", &AudioClip::length)
       .Property("samples", &AudioClip::samples)
       .Property("channels", &AudioClip::channels)
@@ -93,6 +136,7 @@ void BindOtherAssets(State& s) {
 
   Class<Sprite>(s, "Sprite")
       .Base<engine::Object>()
+      .HoldWhileReferenced(&engine::Resources::Hold, &engine::Resources::Release)
       .Property("texture", &Sprite::texture)
       .Property("rect", &Sprite::rect)
       .Property("pivot", &Sprite::pivot)
@@ -101,12 +145,14 @@ void BindOtherAssets(State& s) {
 
   Class<SpriteAtlas>(s, "SpriteAtlas")
       .Base<engine::Object>()
+      .HoldWhileReferenced(&engine::Resources::Hold, &engine::Resources::Release)
       .Property("spriteCount", &SpriteAtlas::spriteCount)
       .Method("GetSprite", &SpriteAtlas::GetSprite)
       .Method("GetSprites", &SpriteAtlas::GetSprites);
 
   Class<Material>(s, "Material")
       .Base<engine::Object>()
+      .HoldWhileReferenced(&engine::Resources::Hold, &engine::Resources::Release)
       .Constructor([](const std::string& shaderName) { return engine::New<Material>(shaderName); },
                    [](const Material& other) { return engine::New<Material>(other); })
       .Property("shaderName", &Material::shaderName)
@@ -131,11 +177,56 @@ void BindOtherAssets(State& s) {
       .Method("IsKeywordEnabled", &Material::IsKeywordEnabled);
 }
 
+void BindBundles(State& s) {
+  using engine::AssetBundle;
+  using engine::AsyncOperation;
+  Class<AsyncOperation>(s, "AsyncOperation")
+      .Property("isDone", &AsyncOperation::isDone)
+      .Property("progress", &AsyncOperation::progress)
+      .Property("allowSceneActivation", &AsyncOperation::allowSceneActivation, &AsyncOperation::SetAllowSceneActivation)
+      .Property("priority", &AsyncOperation::priority, &AsyncOperation::SetPriority);
+  Class<engine::AssetBundleCreateRequest>(s, "AssetBundleCreateRequest")
+      .Base<AsyncOperation>()
+      .Property("assetBundle", &engine::AssetBundleCreateRequest::assetBundle);
+
+  // Scene loads as operations a coroutine can wait for.
+  struct SceneManagerClass {};
+  Enum<engine::LoadSceneMode>(s, "LoadSceneMode",
+                              {{"Single", engine::LoadSceneMode::Single}, {"Additive", engine::LoadSceneMode::Additive}});
+  Class<engine::SceneOperation>(s, "SceneOperation").Base<AsyncOperation>();
+  Class<SceneManagerClass>(s, "SceneManager")
+      .StaticMethod("LoadSceneAsync", [](std::string_view nameOrPath, std::optional<engine::LoadSceneMode> mode) {
+        return engine::SceneManager::LoadSceneAsync(nameOrPath, mode.value_or(engine::LoadSceneMode::Single));
+      });
+
+  // Prefabs (what LoadAsset(name, GameObject) gives): Object.Instantiate makes their copies.
+  Class<engine::Prefab>(s, "Prefab")
+      .Base<engine::Object>()
+      .HoldWhileReferenced(&engine::Resources::Hold, &engine::Resources::Release);
+
+  auto kindOf = [](const std::optional<AssetType>& type) { return type ? type->kind : engine::AssetKind::Any; };
+  Class<AssetBundle>(s, "AssetBundle")
+      .Base<engine::Object>()
+      .HoldWhileReferenced(&engine::Resources::Hold, &engine::Resources::Release)
+      .Method("LoadAsset", [kindOf](AssetBundle& self, std::string_view name, std::optional<AssetType> type) {
+        return self.LoadAsset(name, kindOf(type));
+      })
+      .Method("LoadAllAssets", [kindOf](AssetBundle& self, std::optional<AssetType> type) { return self.LoadAllAssets(kindOf(type)); })
+      .Method("GetAllAssetNames", &AssetBundle::GetAllAssetNames)
+      .Method("GetAllScenePaths", &AssetBundle::GetAllScenePaths)
+      .Method("Contains", &AssetBundle::Contains)
+      .Method("Unload", &AssetBundle::Unload)
+      .StaticMethod("LoadFromFile", &AssetBundle::LoadFromFile)
+      .StaticMethod("LoadFromFileAsync", &AssetBundle::LoadFromFileAsync);
+}
+
 }  // namespace
 
 void RegisterAssets(State& state) {
   BindTextures(state);
   BindOtherAssets(state);
+  BindBundles(state);
 }
 
-}  // namespace script::detail
+}  // namespace detail
+}  // namespace script

@@ -24,6 +24,8 @@ void RegisterLines(State& state);
 void RegisterInput(State& state);
 void RegisterAnimation(State& state);
 void RegisterWidgetEngine(State& state);
+void RegisterCoroutines(State& state);
+void RegisterWeb(State& state);
 }  // namespace detail
 
 namespace {
@@ -59,6 +61,8 @@ void Bindings::RegisterEngine(State& state) {
   detail::RegisterValueTypes(state);
   detail::RegisterEngineObjects(state);
   detail::RegisterAssets(state);
+  detail::RegisterWeb(state);
+  detail::RegisterCoroutines(state);
   detail::RegisterAudio(state);
   detail::RegisterRandom(state);
   detail::RegisterRender(state);

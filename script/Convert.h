@@ -251,7 +251,7 @@ struct LuaCall {
   R operator()(A... args) const { return CallLua<R, A...>(*function, args...); }
 };
 
-// Pushes a C++ callable as a Lua function (defined in Registrar.h).
+// Pushes a C++ callable as a Lua function (defined in script/Function.h, included at the end).
 template <class F>
 void PushCallable(lua_State* L, const char* name, F callable);
 
@@ -722,3 +722,6 @@ struct Convert<CallbackList<A...>> {
 };
 
 }  // namespace script
+
+// The definitions behind PushCallable (they use the conversions above).
+#include "script/Function.h"

@@ -76,6 +76,10 @@ struct ClassInfo {
   bool isObject = false;  // an engine::Object type, held by Ref
   bool (*isInstance)(const engine::Object*) = nullptr;
   void (*destroy)(void*) = nullptr;  // destructor of a by-value instance; null when trivial
+  // Engine objects a script holds can be held by their owner meanwhile (assets in the asset store):
+  // the class's hook, inherited by its derived classes. Null: nothing is held.
+  void (*hold)(engine::Object*) = nullptr;
+  void (*release)(engine::Object*) = nullptr;
   int depth = 0;                     // number of bound bases
   // Registry references.
   int metatable = LUA_NOREF;
@@ -96,7 +100,8 @@ inline bool IsA(const ClassInfo* cls, const ClassInfo* target) noexcept {
 }
 
 // How a userdata holds its C++ value.
-enum class Hold : uint8_t { Value, Shared, Borrowed, Object };
+// Alias: a record inside an engine object (`ptr` points into it; `owner` tells whether it lives).
+enum class Hold : uint8_t { Value, Shared, Borrowed, Object, Alias };
 
 inline constexpr uint32_t kBoxMagic = 0x7a6f4278;
 
@@ -109,9 +114,11 @@ struct Box {
 };
 struct ObjectBox : Box {
   engine::Ref<engine::Object> ref;
-  // Assets (objects that are neither scene objects nor components) are held in the asset store
-  // while a script can reach them, as any other owner would hold them.
-  bool holdsAsset;
+  // Set when the class's hold hook held the object: what lets go of it when the box is collected.
+  void (*release)(engine::Object*);
+};
+struct AliasBox : Box {
+  engine::Ref<engine::Object> owner;
 };
 struct SharedBox : Box {
   std::shared_ptr<void> owner;
@@ -267,6 +274,7 @@ T* CastBox(const Box* box, const ClassInfo* target) {
       return nullptr;
     }
   }
+  if (box->hold == Hold::Alias && static_cast<const AliasBox*>(box)->owner.get() == nullptr) ThrowDestroyed();
   void* p = box->ptr;
   for (const ClassInfo* cls = box->cls; cls != target; cls = cls->base) {
     if (cls->base == nullptr) return nullptr;
@@ -288,6 +296,10 @@ inline void PushObject(lua_State* L, engine::Object* object, const ClassInfo* st
 void PushShared(lua_State* L, std::shared_ptr<void> owner, void* ptr, const ClassInfo& cls);
 // Pushes a borrowed pointer (no ownership; the pointee must outlive the script's use).
 void PushBorrowed(lua_State* L, void* ptr, const ClassInfo& cls);
+// Pushes the record at `ptr`, a member of the bound instance at stack index `ownerIndex`, as a
+// reference into that instance: writes through it change the owner's record. It keeps a Lua-held
+// owner alive and reads as destroyed once an engine object owner is gone.
+void PushMemberRecord(lua_State* L, int ownerIndex, void* ptr, const ClassInfo& cls);
 // Sets the metatable of a new box at the top of the stack.
 void AttachMetatable(lua_State* L, const ClassInfo& cls);
 

@@ -19,6 +19,8 @@
 #include "engine/object/MonoBehaviour.h"
 #include "engine/object/Object.h"
 #include "engine/object/Transform.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "script/Lua.h"
 #include "script/TaskHandle.h"
 
@@ -161,7 +163,12 @@ void BindGameObject(State& s) {
       .Method("SetActive", &GameObject::SetActive)
       .Method("CompareTag", &GameObject::CompareTag)
       .Method("GetComponent", [](const GameObject& go, const ComponentType& type) { return go.GetComponent(type.name); })
-      .Method("AddComponent", [](GameObject& go, const ComponentType& type) { return go.AddComponent(type.name); })
+      .Method("AddComponent",
+              [](GameObject& go, const ComponentType& type) {
+                if (engine::ComponentRegistry::Find(type.name) == nullptr)
+                  throw Error("GameObject.AddComponent: there is no component type '" + type.name + "'");
+                return go.AddComponent(type.name);
+              })
       .Method("GetComponents", [](const GameObject& go, const ComponentType& type) { return AllOf(&go, type.name); })
       .Method("GetComponentInChildren", [](const GameObject& go, const ComponentType& type, std::optional<bool> includeInactive) {
         return InChildren(&go, type.name, includeInactive.value_or(false));
@@ -197,19 +204,11 @@ void BindComponent(State& s) {
       .Property("enabled", &Behaviour::enabled, &Behaviour::SetEnabled)
       .Property("isActiveAndEnabled", &Behaviour::isActiveAndEnabled);
 
-  Class<Coroutine>(s, "Coroutine");
+  Class<Coroutine>(s, "Coroutine").Base<Object>();
   Class<TaskHandle>(s, "TaskHandle");
 
-  Class<MonoBehaviour>(s, "MonoBehaviour")
-      .Base<Behaviour>()
-      .Method("StartCoroutine",
-              [](MonoBehaviour& self, const std::shared_ptr<TaskHandle>& handle) {
-                if (!handle || !handle->task.valid())
-                  throw std::runtime_error("StartCoroutine: the task is missing or was started already");
-                return self.StartCoroutine(std::move(handle->task));
-              })
-      .Method("StopCoroutine", [](MonoBehaviour& self, Coroutine* coroutine) { self.StopCoroutine(coroutine); })
-      .Method("StopAllCoroutines", &MonoBehaviour::StopAllCoroutines);
+  // StartCoroutine and the waits: script/CoroutineBindings.cpp.
+  Class<MonoBehaviour>(s, "MonoBehaviour").Base<Behaviour>();
 }
 
 void BindTransform(State& s) {
@@ -298,9 +297,32 @@ void BindDebug(State& s) {
       .StaticMethod("LogError", [](const AnyText& message) { engine::Log::Error(message.text); });
 }
 
+// Stored settings: a missing key reads as the default given, else "", 0 or 0.0.
+void BindPlayerPrefs(State& s) {
+  using engine::PlayerPrefs;
+  Class<PlayerPrefs>(s, "PlayerPrefs")
+      .StaticMethod("GetString", [](std::string_view key, std::optional<std::string> defaultValue) {
+        return PlayerPrefs::GetString(key, defaultValue.value_or(""));
+      })
+      .StaticMethod("SetString", &PlayerPrefs::SetString)
+      .StaticMethod("GetInt", [](std::string_view key, std::optional<int> defaultValue) {
+        return PlayerPrefs::GetInt(key, defaultValue.value_or(0));
+      })
+      .StaticMethod("SetInt", &PlayerPrefs::SetInt)
+      .StaticMethod("GetFloat", [](std::string_view key, std::optional<float> defaultValue) {
+        return PlayerPrefs::GetFloat(key, defaultValue.value_or(0.0f));
+      })
+      .StaticMethod("SetFloat", &PlayerPrefs::SetFloat)
+      .StaticMethod("HasKey", &PlayerPrefs::HasKey)
+      .StaticMethod("DeleteKey", &PlayerPrefs::DeleteKey)
+      .StaticMethod("DeleteAll", &PlayerPrefs::DeleteAll)
+      .StaticMethod("Save", &PlayerPrefs::Save);
+}
+
 }  // namespace
 
 void RegisterEngineObjects(State& state) {
+  BindPlayerPrefs(state);
   BindObject(state);
   BindGameObject(state);
   BindComponent(state);

@@ -19,6 +19,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
+#include "engine/asset/Resources.h"
 #include "script/Lua.h"
 
 namespace script::detail {
@@ -172,6 +173,7 @@ void BindCamera(State& s) {
 void BindMeshes(State& s) {
   Class<Mesh>(s, "Mesh")
       .Base<engine::Object>()
+      .HoldWhileReferenced(&engine::Resources::Hold, &engine::Resources::Release)
       .Constructor([] { return engine::New<Mesh>(); })
       .Property("vertices", [](const Mesh& m) { return m.vertices(); },
                 [](Mesh& m, std::vector<Vector3> v) { m.SetVertices(std::move(v)); })

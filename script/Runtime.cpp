@@ -7,10 +7,9 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
-#include "engine/asset/Resources.h"
 #include "engine/log/Log.h"
-#include "engine/object/GameObject.h"
 #include "script/Lua.h"
 
 namespace script {
@@ -117,8 +116,8 @@ void ThrowNoOverload(lua_State* L, const char* name, int first) {
 }
 
 void ThrowBadSelf(lua_State* L, const char* name, const ClassInfo* cls) {
-  throw Error(std::string("bad self for '") + name + "' (" + (cls != nullptr ? cls->name : "object") +
-              " expected, got " + TypeNameAt(L, 1) + "); call methods with ':'");
+  throw Error(std::string(name) + ": bad self (" + (cls != nullptr ? cls->name : "object") + " expected, got " +
+              TypeNameAt(L, 1) + ")");
 }
 
 // ---- Protected calls ----
@@ -181,10 +180,7 @@ int BoxGc(lua_State* L) {
     static_cast<SharedBox*>(box)->owner.~shared_ptr();
   } else if (box->hold == Hold::Object) {
     auto* objectBox = static_cast<ObjectBox*>(box);
-    if (objectBox->holdsAsset) {
-      objectBox->holdsAsset = false;
-      engine::Resources::Release(objectBox->ref.get());
-    }
+    if (auto release = std::exchange(objectBox->release, nullptr)) release(objectBox->ref.get());
   }
   box->magic = 0;
   return 0;
@@ -249,8 +245,9 @@ void PushObject(lua_State* L, engine::Ref<engine::Object> ref, const ClassInfo* 
   }
   lua_pop(L, 1);
   const ClassInfo* cls = ResolveObjectClass(data, object, staticClass);
-  const bool asset = dynamic_cast<engine::GameObject*>(object) == nullptr && dynamic_cast<engine::Component*>(object) == nullptr;
-  if (asset) EnsureFinalizer(L, *cls);
+  const ClassInfo* policy = cls;
+  while (policy != nullptr && policy->hold == nullptr) policy = policy->base;
+  if (policy != nullptr) EnsureFinalizer(L, *cls);
   object = nullptr;  // the allocation below may run a finalizer that destroys it
   auto* box = static_cast<ObjectBox*>(lua_newuserdatauv(L, sizeof(ObjectBox), 0));
   box->magic = kBoxMagic;
@@ -258,10 +255,12 @@ void PushObject(lua_State* L, engine::Ref<engine::Object> ref, const ClassInfo* 
   box->cls = cls;
   box->ptr = nullptr;
   new (&box->ref) engine::Ref<engine::Object>(ref);
-  // A box of an object destroyed meanwhile reads as destroyed, and holds nothing in the store.
-  engine::Object* alive = ref.get();
-  box->holdsAsset = asset && alive != nullptr;
-  if (box->holdsAsset) engine::Resources::Hold(alive);
+  // A box of an object destroyed meanwhile reads as destroyed, and holds nothing.
+  box->release = nullptr;
+  if (engine::Object* alive = ref.get(); alive != nullptr && policy != nullptr) {
+    policy->hold(alive);
+    box->release = policy->release;
+  }
   AttachMetatable(L, *cls);
   lua_pushvalue(L, -1);
   lua_rawseti(L, -3, key);
@@ -299,6 +298,42 @@ void PushBorrowed(lua_State* L, void* ptr, const ClassInfo& cls) {
   box->hold = Hold::Borrowed;
   box->cls = &cls;
   box->ptr = ptr;
+  AttachMetatable(L, cls);
+}
+
+void PushMemberRecord(lua_State* L, int ownerIndex, void* ptr, const ClassInfo& cls) {
+  ownerIndex = lua_absindex(L, ownerIndex);
+  const Box* owner = ToBox(L, ownerIndex);
+  if (owner == nullptr) throw Error(std::string("no owner for a ") + cls.name + " record");
+  switch (owner->hold) {
+    case Hold::Shared:
+      PushShared(L, std::shared_ptr<void>(static_cast<const SharedBox*>(owner)->owner, ptr), ptr, cls);
+      return;
+    case Hold::Object:
+    case Hold::Alias: {
+      engine::Ref<engine::Object> ref = owner->hold == Hold::Object ? static_cast<const ObjectBox*>(owner)->ref
+                                                                    : static_cast<const AliasBox*>(owner)->owner;
+      auto* box = static_cast<AliasBox*>(lua_newuserdatauv(L, sizeof(AliasBox), 1));
+      box->magic = kBoxMagic;
+      box->hold = Hold::Alias;
+      box->cls = &cls;
+      box->ptr = ptr;
+      new (&box->owner) engine::Ref<engine::Object>(ref);
+      break;
+    }
+    case Hold::Value:
+    case Hold::Borrowed: {
+      auto* box = static_cast<Box*>(lua_newuserdatauv(L, sizeof(Box), 1));
+      box->magic = kBoxMagic;
+      box->hold = Hold::Borrowed;
+      box->cls = &cls;
+      box->ptr = ptr;
+      break;
+    }
+  }
+  // The owner's userdata lives as long as the alias (a by-value owner holds the record itself).
+  lua_pushvalue(L, ownerIndex);
+  lua_setiuservalue(L, -2, 1);
   AttachMetatable(L, cls);
 }
 
@@ -362,9 +397,21 @@ int InstanceNewIndex(lua_State* L) {
   });
 }
 
-// Class.key and Class.key = value work as their instance forms, over the upvalues statics, static
-// getters (and static setters), class.
-constexpr lua_CFunction StaticIndex = &InstanceIndex;
+// Class.key: upvalues statics, static getters, methods, class. Instance methods are reachable
+// from the class table too (`GameObject.SetActive(go, true)`), so a call with a wrong self names
+// the method instead of claiming the member does not exist.
+int StaticIndex(lua_State* L) {
+  if (LookUp(L, 1, 2) != LUA_TNIL) return 1;
+  lua_pop(L, 1);
+  if (const Member* member = LookUpMember(L, 2, 2))
+    return Guarded(L, Site{member->name, 0}, [&] { return member->get(L, member); });
+  if (LookUp(L, 3, 2) == LUA_TFUNCTION) return 1;
+  lua_pop(L, 1);
+  const ClassInfo& cls = UpvalueClass(L, 4);
+  return Guarded(L, Site{cls.name, 0}, [&]() -> int { ThrowNoMember(L, cls, 2); });
+}
+// Class.key = value works as its instance form, over the upvalues static setters, static getters,
+// statics, class.
 constexpr lua_CFunction StaticNewIndex = &InstanceNewIndex;
 
 int NoConstructor(lua_State* L) {
@@ -448,7 +495,17 @@ ClassInfo& OpenClass(lua_State* L, std::string_view name, const ClassTraits& tra
       throw std::logic_error("class " + TypeName(*traits.type) + " is already bound as '" + existing.name + "'");
     return existing;
   }
-  if (GlobalTaken(L, name)) throw std::logic_error("global '" + std::string(name) + "' is already defined");
+  // "Outer.Inner" names a class nested in the bound class Outer: reached as Outer.Inner, no global.
+  const size_t dot = name.rfind('.');
+  const ClassInfo* outer = nullptr;
+  if (dot != std::string_view::npos) {
+    for (const ClassInfo& candidate : data.classes)
+      if (name.substr(0, dot) == candidate.name) outer = &candidate;
+    if (outer == nullptr)
+      throw std::logic_error("class '" + std::string(name) + "': bind '" + std::string(name.substr(0, dot)) + "' first");
+  } else if (GlobalTaken(L, name)) {
+    throw std::logic_error("global '" + std::string(name) + "' is already defined");
+  }
 
   ClassInfo& cls = data.classes.emplace_back();
   cls.name = data.Intern(name);
@@ -489,7 +546,7 @@ ClassInfo& OpenClass(lua_State* L, std::string_view name, const ClassTraits& tra
   lua_createtable(L, 0, 8);
   lua_pushstring(L, cls.name);
   lua_setfield(L, -2, "__name");
-  PushClosure(L, StaticIndex, {cls.statics, cls.staticGetters}, cls);
+  PushClosure(L, StaticIndex, {cls.statics, cls.staticGetters, cls.methods}, cls);
   lua_setfield(L, -2, "__index");
   PushClosure(L, StaticNewIndex, {cls.staticSetters, cls.staticGetters, cls.statics}, cls);
   lua_setfield(L, -2, "__newindex");
@@ -504,7 +561,8 @@ ClassInfo& OpenClass(lua_State* L, std::string_view name, const ClassTraits& tra
   lua_setmetatable(L, -2);
   lua_pushvalue(L, -1);
   cls.classTable = luaL_ref(L, LUA_REGISTRYINDEX);
-  SetGlobalValue(L, name);
+  if (outer != nullptr) AddMember(L, *const_cast<ClassInfo*>(outer), name.substr(dot + 1), Slot::Static);
+  else SetGlobalValue(L, name);
 
   if (data.byTypeId.size() <= id) data.byTypeId.resize(id + 1, nullptr);
   data.byTypeId[id] = &cls;

@@ -32,6 +32,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiTweens.h"
+#include "engine/asset/Resources.h"
 #include "script/Lua.h"
 
 namespace script::detail {
@@ -302,6 +303,7 @@ void BindGraphics(State& s) {
 
   Class<engine::Font>(s, "Font")
       .Base<engine::Object>()
+      .HoldWhileReferenced(&engine::Resources::Hold, &engine::Resources::Release)
       .Constructor([](std::optional<std::string> name) { return engine::New<engine::Font>(name.value_or("Arial")); })
       .Property("fontSize", &engine::Font::fontSize);
   Enum<engine::FontStyle>(s, "FontStyle", {{"Normal", engine::FontStyle::Normal},

@@ -13,8 +13,9 @@
 namespace engine {
 namespace {
 
-int g_screenWidth = 1920;
-int g_screenHeight = 1080;
+Graphics::ScreenSize (*g_screenSize)() = nullptr;
+
+Graphics::ScreenSize CurrentScreenSize() { return g_screenSize != nullptr ? g_screenSize() : Graphics::ScreenSize{1920, 1080}; }
 Ref<RenderTexture> g_screen;
 
 RenderTexture* TargetOrScreen(RenderTexture* target) { return target ? target : Graphics::screenBuffer(); }
@@ -67,15 +68,16 @@ class BlitSource {
 }  // namespace
 
 RenderTexture* Graphics::screenBuffer() {
+  const ScreenSize size = CurrentScreenSize();
   RenderTexture* screen = g_screen.get();
-  if (screen && (screen->width() != g_screenWidth || screen->height() != g_screenHeight)) {
+  if (screen && (screen->width() != size.width || screen->height() != size.height)) {
     screen->Release();
-    screen->SetWidth(g_screenWidth);
-    screen->SetHeight(g_screenHeight);
+    screen->SetWidth(size.width);
+    screen->SetHeight(size.height);
     screen->Clear(Color::black());
   }
   if (screen == nullptr) {
-    screen = New<RenderTexture>(g_screenWidth, g_screenHeight, 24, RenderTextureFormat::ARGB32);
+    screen = New<RenderTexture>(size.width, size.height, 24, RenderTextureFormat::ARGB32);
     screen->SetName("Screen");
     screen->Clear(Color::black());
     g_screen = Ref<RenderTexture>(screen);
@@ -83,17 +85,7 @@ RenderTexture* Graphics::screenBuffer() {
   return screen;
 }
 
-void Graphics::SetScreenSize(int width, int height) {
-  if (width < 1 || height < 1 || width > Texture::kMaxSize || height > Texture::kMaxSize) {
-    Log::Error("Graphics.SetScreenSize: invalid size " + std::to_string(width) + "x" + std::to_string(height));
-    return;
-  }
-  g_screenWidth = width;
-  g_screenHeight = height;
-}
-
-int Graphics::screenWidth() { return g_screenWidth; }
-int Graphics::screenHeight() { return g_screenHeight; }
+void Graphics::SetScreenSizeProvider(ScreenSize (*provider)()) { g_screenSize = provider; }
 
 void Graphics::Blit(const Texture* source, RenderTexture* target) {
   Blit(source, target, Vector2(1, 1), Vector2(0, 0));

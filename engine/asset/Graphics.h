@@ -1,7 +1,8 @@
 #pragma once
 // Graphics: copies between textures and shader runs into render targets, and the screen buffer.
 //
-// The screen buffer is a render texture of the screen's size (1920 x 1080 until SetScreenSize),
+// The screen buffer is a render texture of the screen's size, which lives in Screen
+// (engine/render): Screen hands it over as the provider below (1920 x 1080 without one). It is
 // cleared to opaque black when made or resized. The renderer draws the frame into it; blits to a
 // null target write it; Texture2D::ReadPixels reads it when no render texture is active. It is
 // owned here: remade on use after an engine shutdown destroyed it.
@@ -36,9 +37,13 @@ class Graphics {
   static bool CopyTexture(const Texture* source, Texture* target);
 
   static RenderTexture* screenBuffer();
-  static void SetScreenSize(int width, int height);
-  static int screenWidth();
-  static int screenHeight();
+
+  struct ScreenSize {
+    int width;
+    int height;
+  };
+  // Where the screen buffer reads the screen's size (Screen sets it; null: 1920 x 1080).
+  static void SetScreenSizeProvider(ScreenSize (*provider)());
 };
 
 }  // namespace engine

@@ -7,7 +7,6 @@
 #include "engine/log/Log.h"
 #include "engine/loop/TimeState.h"
 #include "engine/object/Registry.h"
-#include "engine/storage/PlayerPrefs.h"
 #include "engine/task/TaskScheduler.h"
 
 namespace engine {
@@ -212,8 +211,6 @@ void Engine::Pause(bool paused) {
       Log::Error(std::string("Exception in a pause listener: ") + e.what());
     }
   }
-  // Stored settings are saved durably when the app goes to the background: it may never return.
-  if (paused && PlayerPrefs::HasUnsavedChanges()) PlayerPrefs::Save();
 }
 
 void Engine::Quit() {
@@ -237,7 +234,6 @@ void Engine::Quit() {
       Log::Error(std::string("Exception in a quit listener: ") + e.what());
     }
   }
-  if (PlayerPrefs::HasUnsavedChanges()) PlayerPrefs::Save();
 }
 
 void Engine::Shutdown() {

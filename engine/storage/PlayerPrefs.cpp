@@ -4,16 +4,36 @@
 
 #include <charconv>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
+#include "engine/loop/Engine.h"
 
 namespace engine {
 namespace {
 
 constexpr const char* kFileName = "prefs.db";
+
+// Stored settings are saved durably when the app goes to the background (it may never return)
+// and when it quits: listeners added to the running engine once there is something to save. The
+// token lives in the listeners, so it expires with the engine that holds them.
+std::weak_ptr<void> g_listening;
+
+void ListenToTheEngine() {
+  Engine* engine = Engine::Current();
+  if (engine == nullptr || !g_listening.expired()) return;
+  auto token = std::make_shared<int>(0);
+  engine->AddPauseListener([token](bool paused) {
+    if (paused && PlayerPrefs::HasUnsavedChanges()) PlayerPrefs::Save();
+  });
+  engine->AddQuitListener([token] {
+    if (PlayerPrefs::HasUnsavedChanges()) PlayerPrefs::Save();
+  });
+  g_listening = token;
+}
 
 class Store {
  public:
@@ -37,6 +57,7 @@ class Store {
   void Set(std::string_view key, std::optional<std::string> value) {
     Ensure();
     pending_.insert_or_assign(std::string(key), std::move(value));
+    ListenToTheEngine();
   }
 
   bool HasUnsaved() const { return !pending_.empty() || cleared_; }
@@ -45,6 +66,7 @@ class Store {
     Ensure();
     pending_.clear();
     cleared_ = true;
+    ListenToTheEngine();
   }
 
   bool Save() {

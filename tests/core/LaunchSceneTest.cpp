@@ -21,15 +21,16 @@
 namespace vantaro {
 namespace {
 
-// The first ```json block of the scene format guide.
+// The scene example (the ```json scene block) of the scene format guide.
 std::string DocumentedScene() {
   std::ifstream in(std::string(VANTARO_SOURCE_DIR) + "/docs/scene-format.md");
   std::stringstream text;
   text << in.rdbuf();
   const std::string doc = text.str();
-  const size_t start = doc.find("```json\n");
+  const std::string fence = "```json scene\n";
+  const size_t start = doc.find(fence);
   if (start == std::string::npos) return {};
-  const size_t body = start + 8;
+  const size_t body = start + fence.size();
   return doc.substr(body, doc.find("```", body) - body);
 }
 

@@ -421,9 +421,21 @@ TEST_F(LoaderBundlesTest, BuiltInSceneLoadsSingleOrAdditiveAndCallsEvt) {
   EXPECT_EQ(engine::GameObject::Find("home-root"), nullptr) << "single";
   EXPECT_NE(engine::GameObject::Find("start-root"), nullptr);
 
-  loader_->LoadSceneLocal("nowhere", [&] { ++calls; }, true);  // a scene that does not exist
+  // A scene that does not exist: logged, nothing changes, and evt still comes after the wait.
+  loader_->LoadSceneLocal("nowhere", [&] { ++calls; }, true);
   RunFrames(5);
-  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(calls, 3);
+  EXPECT_GT(log().Count(LogLevel::Error), 0u);
+  EXPECT_NE(engine::GameObject::Find("start-root"), nullptr);
+}
+
+TEST_F(LoaderBundlesTest, SceneBundleThatCannotLoadIsLoggedAndStillCallsEvt) {
+  loader_->LoadManifest();
+  int calls = 0;
+  loader_->LoadScene("scenes/missing", [&] { ++calls; }, false);
+  RunFrames(5);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(log().Contains(LogLevel::Error, "LoadScene: cannot load the scene bundle"));
   EXPECT_NE(engine::GameObject::Find("start-root"), nullptr);
 }
 

@@ -53,3 +53,9 @@ check(tostring(doomed) == 'null', 'a destroyed object prints as null')
 check(rawequal(root:GetComponent('Transform'), t) and rawequal(root:GetComponent(Transform), t), 'GetComponent')
 check(root:GetComponent('Nothing') == nil, 'missing component')
 expect_error("GameObject has no member 'Transform'", function() return root.Transform end)
+
+-- Script errors that name what went wrong.
+expect_error("GameObject.AddComponent: there is no component type 'NoSuchType'",
+             function() GameObject('holder'):AddComponent('NoSuchType') end)
+expect_error('GameObject.SetActive: bad self (GameObject expected, got number)', function() GameObject.SetActive(5, true) end)
+expect_error('GameObject.SetActive: bad self (GameObject expected, got number)', function() root.SetActive(5, true) end)

@@ -105,20 +105,20 @@ TEST_F(NetManagerTest, InitTakesTheEnvironmentsHostAndFixedPortAndIgnoresOtherVa
   NetManager* net = NetManager::Instance();
   EXPECT_EQ(net->basePath(), "") << "unset until Init";
   for (const auto& [env, address] : expected) {
-    net->Init(static_cast<int64_t>(env));
+    net->Init(env);
     EXPECT_EQ(net->basePath(), address) << ServerName(env);
     EXPECT_EQ(NetManager::BaseAddress(env), address);
   }
 
-  net->Init(7);
-  for (int64_t outside : {int64_t{0}, int64_t{10}, int64_t{-1}, int64_t{1} << 40}) {
-    net->Init(outside);
+  net->Init(Server::Orvia2);
+  for (int32_t outside : {0, 10, -1}) {
+    net->Init(static_cast<Server>(outside));
     EXPECT_EQ(net->basePath(), "http://h7.test:9901/") << outside;
   }
 
   // An environment the build gives no host leaves the address as it was, and says why.
   BuildSettings::SetServerHost(Server::Boss, "");
-  net->Init(static_cast<int64_t>(Server::Boss));
+  net->Init(Server::Boss);
   EXPECT_EQ(net->basePath(), "http://h7.test:9901/");
   EXPECT_TRUE(log().Contains(LogLevel::Error, "Boss"));
 }
@@ -145,7 +145,7 @@ TEST_F(NetManagerTest, PostAfterInitGoesToTheEnvironmentBaseFollowedByTheApiPath
   BuildSettings::SetServerHost(Server::Orvia2, "127.0.0.1:" + std::to_string(server.port()) + "/orvia2");
 
   NetManager* net = NetManager::Instance();
-  net->Init(7);
+  net->Init(Server::Orvia2);
   EXPECT_EQ(net->basePath(), "http://127.0.0.1:" + std::to_string(server.port()) + "/orvia2:9901/");
   Outcome outcome;
   net->Post("getversioninfo", R"({"channel":"demo"})", outcome.func(), outcome.errFunc());
@@ -195,7 +195,7 @@ TEST_F(NetManagerTest, AddressesGivenByPostWithIpAndPostWithServerStayForLaterPo
   net->PostWithIp(base() + "v1/", "a", "1", first.func(), first.errFunc());
   EXPECT_EQ(net->basePath(), base() + "v1/");
   net->Post("b", "2", second.func(), second.errFunc());
-  net->Post(static_cast<int64_t>(Server::Local), "c", "3", third.func(), third.errFunc());
+  net->Post(Server::Local, "c", "3", third.func(), third.errFunc());
   EXPECT_EQ(net->basePath(), NetManager::BaseAddress(Server::Local));
   net->Post("d", "4", fourth.func(), fourth.errFunc());
   ASSERT_TRUE(RunUntilAnswered([&] { return first.done() && second.done() && third.done() && fourth.done(); }));
@@ -214,7 +214,7 @@ TEST_F(NetManagerTest, TheUrlOfAPostIsFixedWhenTheCallIsMade) {
 
   Outcome outcome;
   net->PostWithIp(base(), "first", "x", outcome.func(), outcome.errFunc());
-  net->Init(7);  // elsewhere now, before the request has gone out
+  net->Init(Server::Orvia2);  // elsewhere now, before the request has gone out
   ASSERT_TRUE(RunUntilAnswered([&] { return outcome.done(); }));
   EXPECT_EQ(outcome.answer, "POST /first");
   EXPECT_EQ(outcome.error, std::nullopt);
@@ -273,7 +273,7 @@ TEST_F(NetManagerTest, PutSendsTheBytesToTheFullUrlAndCallsFunc) {
   server.Start();
   BuildSettings::SetServerHost(Server::Orvia2, "elsewhere.test");
   NetManager* net = NetManager::Instance();
-  net->Init(7);  // a base address that PUT must not use
+  net->Init(Server::Orvia2);  // a base address that PUT must not use
 
   const std::vector<uint8_t> bytes = {0x00, 0xff, 0x0d, 0x0a, 0x7f, 'p', 'n', 'g'};
   int doneCalls = 0;
@@ -452,6 +452,18 @@ TEST_F(NetManagerTest, TheLaunchComponentsStartStepPointsTheClientAtItsServer) {
   launch->server = Server::Orvia2Test;
   RunFrames(1);  // Start runs before the first frame's Update
   EXPECT_EQ(NetManager::Instance()->basePath(), "http://orvia2test.example:9901/");
+}
+
+TEST_F(NetManagerTest, ScriptsInitWithANumberAndOneThatNamesNoEnvironmentChangesNothing) {
+  BuildSettings::SetServerHost(Server::Orvia2, "h7.test");
+  script::Bindings::Add("core", &RegisterCoreLua);
+  script::Bindings::Add("net", &RegisterNetLua);
+  script::State state;
+  script::Bindings::RegisterAll(state);
+  state.DoString("NetManager.Instance:Init(Server.Orvia2)");
+  EXPECT_EQ(NetManager::Instance()->basePath(), "http://h7.test:9901/");
+  state.DoString("NetManager.Instance:Init(0) NetManager.Instance:Init(1 << 40) NetManager.Instance:Init(-3)");
+  EXPECT_EQ(NetManager::Instance()->basePath(), "http://h7.test:9901/");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "engine/asset/Resources.h"
 #include "engine/asset/Texture2D.h"
+#include "engine/object/GameObject.h"
 #include "engine/io/Files.h"
 #include "script/Bindings.h"
 #include "script/Lua.h"
@@ -51,6 +52,33 @@ TEST(AssetHold, ClosingTheEnvironmentReleasesWhatItHeld) {
   EXPECT_EQ(engine::Resources::holdCount(bg.get()), 0);
   engine::Resources::UnloadUnusedAssets();
   EXPECT_FALSE(bg);
+}
+
+// The hold is a hook of the class: classes without one (and their objects) are never held.
+struct Gadget : engine::Object {};
+struct Widget : Gadget {};
+int held = 0;
+int released = 0;
+
+TEST(AssetHold, TheHoldIsAHookTheClassSetsAndItsDerivedClassesInherit) {
+  testsupport::Harness h;
+  script::State state;
+  script::Bindings::RegisterEngine(state);
+  script::Class<Gadget>(state, "Gadget")
+      .Base<engine::Object>()
+      .HoldWhileReferenced([](engine::Object*) { ++held; }, [](engine::Object*) { ++released; });
+  script::Class<Widget>(state, "Widget").Base<Gadget>();
+  auto* widget = engine::New<Widget>();
+  script::SetGlobal(state, "w", static_cast<engine::Object*>(widget));
+  EXPECT_EQ(held, 1);
+  EXPECT_EQ(script::Eval<std::string>(state, "return tostring(Widget)"), "Widget");
+  state.DoString("w = nil collectgarbage() collectgarbage()");
+  EXPECT_EQ(released, 1);
+  // A scene object is never held, whatever holds assets.
+  auto* go = engine::GameObject::Create("scene object");
+  script::SetGlobal(state, "go", go);
+  EXPECT_EQ(engine::Resources::holdCount(go), 0);
+  engine::Object::DestroyImmediate(widget);
 }
 
 }  // namespace

@@ -137,8 +137,7 @@ TEST_F(ObjectTest, AddComponentByNameAndInstantiate) {
     local cp = copy:GetComponent('Probe')
     return copy.name == 'spawner(Clone)' and cp ~= nil and not rawequal(cp, p)
        and rawequal(placed.transform.parent, holder.transform) and placed.transform.position == Vector3(1, 2, 3))"));
-  EXPECT_TRUE(script::Eval<bool>(s, "return go:AddComponent('NoSuchType') == nil"));
-  EXPECT_TRUE(log().Contains(LogLevel::Error, "NoSuchType"));
+  EXPECT_SCRIPT_ERROR(s, "go:AddComponent('NoSuchType')", "there is no component type 'NoSuchType'");
   EXPECT_SCRIPT_ERROR(s, "Object.Instantiate(nil)", "the object to instantiate is null");
 }
 

@@ -68,6 +68,15 @@ struct Service {
   }
 };
 
+// A record (declared fields) inside another bound class.
+struct Settings {
+  int level = 1;
+  static void DeclareFields(int&) {}
+};
+struct Profile {
+  Settings settings;
+};
+
 class RegistrarTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -94,6 +103,10 @@ class RegistrarTest : public ::testing::Test {
         .Method("Perimeter", &Shape::Perimeter)
         .StaticMethod("Count", &Shape::Count);
     script::Class<Square>(s, "Square").Base<Shape>().Constructor(script::Ctor<Square>()).Field("filled", &Square::filled);
+    script::Class<Settings>(s, "Settings").Constructor(script::Ctor<Settings>()).Field("level", &Settings::level);
+    script::Class<Profile>(s, "Profile")
+        .Constructor(script::Ctor<Profile>(), [](int) { return std::make_shared<Profile>(); })
+        .Field("settings", &Profile::settings);
     script::Class<Service>(s, "Service")
         .StaticProperty("Instance", [] { return &Service::Instance(); })
         .Field("calls", &Service::calls);
@@ -143,8 +156,11 @@ TEST_F(RegistrarTest, UndeclaredMembersRaiseErrorsNamingClassAndMember) {
 TEST_F(RegistrarTest, BadArgumentsAndSelf) {
   s.DoString("c = Counter()");
   EXPECT_SCRIPT_ERROR(s, "c:Add('x')", "bad argument #1 to 'Counter.Add' (number expected, got string)");
-  EXPECT_SCRIPT_ERROR(s, "c.Add(5)", "bad self for 'Counter.Add' (Counter expected, got number); call methods with ':'");
-  EXPECT_SCRIPT_ERROR(s, "c.Add(Bundle(), 5)", "bad self for 'Counter.Add' (Counter expected, got Bundle)");
+  EXPECT_SCRIPT_ERROR(s, "c.Add(5)", "Counter.Add: bad self (Counter expected, got number)");
+  EXPECT_SCRIPT_ERROR(s, "c.Add(Bundle(), 5)", "Counter.Add: bad self (Counter expected, got Bundle)");
+  // Methods are reachable from the class table, with self given first.
+  EXPECT_SCRIPT_ERROR(s, "Counter.Add(5, 1)", "Counter.Add: bad self (Counter expected, got number)");
+  EXPECT_EQ(script::Eval<int>(s, "return Counter.Add(c, 2)"), 2);
   EXPECT_SCRIPT_ERROR(s, "c.count = 'many'", "bad value for 'Counter.count' (number expected, got string)");
   EXPECT_SCRIPT_ERROR(s, "Counter(1, 2, 3)", "no form of 'Counter' takes (number, number, number)");
   EXPECT_SCRIPT_ERROR(s, "Service()", "Service cannot be constructed from scripts");
@@ -270,6 +286,29 @@ TEST_F(RegistrarTest, DeclaringAMemberTwiceIsAProgrammingError) {
   EXPECT_THROW(api.Method("last", [](Api&) {}), std::logic_error);
   EXPECT_THROW(script::Class<Bundle>(s, "OtherName"), std::logic_error);
   EXPECT_THROW(script::Class<Api>(s, "Counter"), std::logic_error);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RegistrarTest, RecordFieldsReadAsTheOwnersOwnRecord) {
+  // By value, shared: writes through the field and through a kept reference reach the owner.
+  EXPECT_TRUE(script::Eval<bool>(s, R"(
+    local results = {}
+    for _, p in ipairs({Profile(), Profile(1)}) do
+      p.settings.level = 5
+      local kept = p.settings
+      kept.level = kept.level + 1
+      results[#results + 1] = p.settings.level == 6
+    end
+    return results[1] and results[2]
+  )"));
+  // The owner stays alive while its record is referenced.
+  s.DoString("kept = Profile().settings; collectgarbage(); collectgarbage()");
+  EXPECT_EQ(script::Eval<int>(s, "kept.level = 3; return kept.level"), 3);
+  // Assigning copies a record in.
+  EXPECT_EQ(script::Eval<int>(s, "local p, r = Profile(), Settings(); r.level = 9; p.settings = r; r.level = 0; return p.settings.level"), 9);
 }
 
 }  // namespace

@@ -126,11 +126,11 @@ TEST_F(GraphicsTest, PlainBlitScalesWithTheSourceFilterMode) {
   EXPECT_TRUE(floats->isFloat());
   EXPECT_EQ(floats->GetPixel(4, 2), gradient->GetPixel(4, 2));
   // A blit to no target draws the screen buffer.
-  Graphics::SetScreenSize(5, 3);
+  Graphics::SetScreenSizeProvider([] { return Graphics::ScreenSize{5, 3}; });
   Graphics::Blit(gradient, nullptr);
   EXPECT_EQ(Graphics::screenBuffer()->GetPixel(2, 1), gradient->GetPixel(2, 1));
   EXPECT_EQ(RenderTexture::active(), nullptr);
-  Graphics::SetScreenSize(1920, 1080);
+  Graphics::SetScreenSizeProvider(nullptr);
 }
 
 TEST_F(GraphicsTest, ReadPixelsCopiesFromTheActiveTargetOrTheScreen) {

@@ -148,3 +148,14 @@ TEST(EngineStorage, PauseAndQuitSaveTheStoredSettings) {
   EXPECT_EQ(engine::PlayerPrefs::GetString("progress"), "4");
   engine::PlayerPrefs::Close();
 }
+
+// The settings listen to whichever engine runs: a later engine (perhaps at the same address) too.
+TEST(EngineStorage, EachNewEngineSavesThemToo) {
+  for (int round = 0; round < 3; ++round) {
+    testsupport::Harness h;
+    engine::PlayerPrefs::SetInt("round", round);
+    h.engine().Pause(true);
+    EXPECT_FALSE(engine::PlayerPrefs::HasUnsavedChanges()) << "round " << round;
+    engine::PlayerPrefs::Close();
+  }
+}
