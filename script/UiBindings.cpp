@@ -325,6 +325,8 @@ void BindGraphics(State& s) {
   Class<Text>(s, "Text")
       .Base<Graphic>()
       .Field("text", &Text::text)
+      .Property("preferredWidth", &Text::preferredWidth)
+      .Property("preferredHeight", &Text::preferredHeight)
       .Property("font", [](const Text& t) { return t.font.get(); }, [](Text& t, engine::Font* f) { t.font = f; })
       .Field("fontSize", &Text::fontSize)
       .Field("fontStyle", &Text::fontStyle)

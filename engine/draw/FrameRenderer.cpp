@@ -262,14 +262,15 @@ class CanvasDrawer {
     const Matrix4x4 toWorld = rt.localToWorldMatrix();
     const float mirrorSum = graphic.mirrorHorizontal ? r.xMin() + r.xMax() : 0.0f;
     auto emit = [&](const Texture* texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
-                    float v1) {
+                    float v1, const Color* tint = nullptr, float shearBottom = 0, float shearTop = 0) {
       Vertex q[4];
-      const float xs[4] = {x0, x0, x1, x1}, ys[4] = {y0, y1, y1, y0};
+      const float xs[4] = {x0 + shearBottom, x0 + shearTop, x1 + shearTop, x1 + shearBottom}, ys[4] = {y0, y1, y1, y0};
       const float us[4] = {u0, u0, u1, u1}, vs[4] = {v0, v1, v1, v0};
       for (int i = 0; i < 4; ++i) {
         float x = graphic.mirrorHorizontal ? mirrorSum - xs[i] : xs[i];
         Vector3 p = toWorld.MultiplyPoint3x4(Vector3(x, ys[i], 0));
-        q[i] = {p.x, p.y, p.z, 1, us[i], vs[i], Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a)};
+        const Color& c = tint ? *tint : color;
+        q[i] = {p.x, p.y, p.z, 1, us[i], vs[i], Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
       }
       batcher_.Quad(material, texture, clip, q);
     };
@@ -291,7 +292,7 @@ class CanvasDrawer {
       emit(texture, r.xMin(), r.yMin(), r.xMax(), r.yMax(), uv.xMin(), uv.yMin(), uv.xMax(), uv.yMax());
     } else if (auto* text = dynamic_cast<Text*>(&graphic)) {
       text_draw::Emit(*text, r, color, [&](const Texture* atlas, const text_draw::GlyphQuad& g) {
-        emit(atlas, g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1);
+        emit(atlas, g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, &g.color, g.shearBottom, g.shearTop);
       });
     }
     batcher_.EndGraphic();

@@ -4,6 +4,7 @@
 
 #include "engine/math/Color.h"
 #include "engine/math/Rect.h"
+#include "engine/text/TextLayout.h"
 
 namespace engine {
 
@@ -15,8 +16,8 @@ namespace text_draw {
 struct GlyphQuad {
   float x0, y0, x1, y1;  // local rectangle units
   float u0, v0, u1, v1;
-  Color color;  // rich-text colour times the text's colour
-  float shear = 0;  // italic: x offset per unit of height above y0
+  Color color;  // the text's colour, or its rich-text colour
+  float shearBottom = 0, shearTop = 0;  // italic: x offsets of the bottom and top edges
 };
 
 void Emit(const Text& text, const Rect& rect, const Color& color,

@@ -23,6 +23,7 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "tests/support/Harness.h"
 
 using namespace engine;
@@ -199,6 +200,31 @@ TEST_F(FrameRendererTest, CamerasDrawMeshesAndLinesIntoTheirTargets) {
   RunFrames(1);
   EXPECT_TRUE(Near(At(26 - 8, 84 - 8), Color32(255, 0, 255, 255)));
   EXPECT_TRUE(Near(At(26 - 2, 84 + 2), Color32(255, 0, 0, 255)));
+}
+
+TEST_F(FrameRendererTest, TextsDrawTheirGlyphsInRichTextColours) {
+  Canvas* canvas = MakeCanvas();
+  auto* text = Box(canvas->transform(), "text", {0, 0}, {1800, 900})->gameObject()->AddComponent<Text>();
+  text->fontSize = 400;
+  text->alignment = TextAnchor::MiddleCenter;
+  text->text = "<color=#FF0000>中</color>W";
+  text->color = Color(0, 1, 0, 1);
+  RunFrames(1);
+  int red = 0, green = 0;
+  for (int y = 0; y < 108; ++y)
+    for (int x = 0; x < 192; ++x) {
+      Color32 c = At(x, y);
+      red += c.r > 200 && c.g < 50;
+      green += c.g > 200 && c.r < 50;
+      if (c.r > 200 || c.g > 200) {
+        EXPECT_GT(x, 40) << "left of the centred line";
+        EXPECT_LT(x, 152) << "right of the centred line";
+      }
+    }
+  EXPECT_GT(red, 100);
+  EXPECT_GT(green, 60);
+  EXPECT_GT(text->preferredWidth(), 600);
+  EXPECT_GT(text->preferredHeight(), 400);
 }
 
 }  // namespace
