@@ -13,6 +13,7 @@
 #include "app/Install.h"
 #include "engine/asset/Graphics.h"
 #include "engine/asset/Texture2D.h"
+#include "engine/draw/FrameRenderer.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
@@ -98,6 +99,7 @@ int Run(const ParsedArgs& args) {
   std::optional<std::string> failure;
   {
     engine::Engine engine;
+    engine::FrameRenderer::Install(engine);
     failure = LoadLaunchScene();
     if (!failure) {
       const LoopEnd end = RunFrameLoop(engine, options.limits,
