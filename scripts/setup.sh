@@ -8,7 +8,7 @@ packages=(
   liblua5.4-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev ca-certificates
   libturbojpeg0-dev libpng-dev libzip-dev libsqlite3-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev xvfb
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libx11-dev xvfb
   python3-sgp4 tzdata ccache
 )
 

@@ -2,6 +2,7 @@
 
 #ifdef VANTARO_HAS_SDL2
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include "engine/asset/Graphics.h"
 #include "engine/asset/RenderTexture.h"
@@ -139,6 +140,16 @@ void Window::Attach(Engine& engine) {
 
 bool Window::isOpen() { return g_window != nullptr; }
 
+unsigned long Window::x11Window() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (g_window && SDL_GetWindowWMInfo(g_window, &info) && info.subsystem == SDL_SYSWM_X11)
+    return static_cast<unsigned long>(info.info.x11.window);
+#endif
+  return 0;
+}
+
 void Window::Close() {
   if (g_window) gpu::GlContext::Shutdown();
 }
@@ -152,6 +163,7 @@ bool Window::Open(int, int, const std::string&, std::string& error) {
 }
 void Window::Attach(Engine&) {}
 bool Window::isOpen() { return false; }
+unsigned long Window::x11Window() { return 0; }
 void Window::Close() {}
 
 #endif

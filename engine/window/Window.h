@@ -19,6 +19,8 @@ class Window {
   // Adds the input and present hooks to `engine` (after Open).
   static void Attach(Engine& engine);
   static bool isOpen();
+  // The X11 window id when the window is on X11 (for tests that click through the X server), else 0.
+  static unsigned long x11Window();
   static void Close();
 };
 
