@@ -148,7 +148,7 @@ int Run(const ParsedArgs& args) {
     engine::PlayerPrefs::Save();
     engine::Log::Info("ran " + std::to_string(engine::Time::frameCount()) + " frames");
   }
-  engine::Window::Close();
+  // A window stays until the process ends (closing it early would unload the GL driver).
   engine::Log::SetFile("");
   if (failure) {
     std::fprintf(stderr, "vantaro run: %s\n", failure->c_str());

@@ -27,7 +27,8 @@ void Release() {
   if (g_window) SDL_DestroyWindow(g_window);
   g_context = nullptr;
   g_window = nullptr;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // The video subsystem stays up until the process ends: quitting it unloads the window-system
+  // and GL libraries that the driver's own bookkeeping still points into.
 }
 
 // Window pixels run downward; the engine's upward from the lower-left corner.

@@ -110,7 +110,8 @@ TEST_F(WindowTest, AClickThroughTheXServerRunsTheButtonsOnClick) {
   EXPECT_EQ(clicks, 1);
   RunFrames(1);
   EXPECT_EQ(Color32(Graphics::screenBuffer()->GetPixel(160, 90)), Color32(0, 255, 0, 255));
-  engine::Window::Close();
+  // The window stays until the process ends: closing it unloads the GL driver, whose leftovers
+  // the leak checker could then no longer attribute.
   Screen::SetResolution(1920, 1080);
 }
 
