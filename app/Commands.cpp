@@ -18,7 +18,9 @@ const std::vector<CommandSpec>& Commands() {
          "the persistent data folder, created if missing (default: $XDG_DATA_HOME/vantaro or ~/.local/share/vantaro)"},
         {"--frames", ValueKind::Count, "N", "stop after N frames (a positive whole number)"},
         {"--seconds", ValueKind::Seconds, "S", "stop after S seconds (a positive number)"},
-        {"--screenshot", ValueKind::Path, "FILE", "save the last frame as a PNG picture"}},
+        {"--screenshot", ValueKind::Path, "FILE", "save the last frame as a PNG picture"},
+        {"--window", ValueKind::Flag, "", "show the frames in a window and take its mouse and touch input"},
+        {"--size", ValueKind::Text, "WxH", "the window's size in pixels (default 1280x720)"}},
        &Run},
       {"exec", "a Lua script on the engine with the whole binding",
        "Boots the engine with the whole script binding on a manual clock and runs a Lua script;\n"

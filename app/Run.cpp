@@ -11,8 +11,10 @@
 #include "app/Folders.h"
 #include "app/FrameLoop.h"
 #include "app/Install.h"
+#include "app/Options.h"
 #include "engine/asset/Graphics.h"
 #include "engine/asset/Texture2D.h"
+#include "engine/draw/FrameRenderer.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
@@ -21,6 +23,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/render/Screen.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "engine/window/Window.h"
 
 namespace vantaro::app {
 namespace {
@@ -33,7 +36,24 @@ struct RunOptions {
   std::string persistent;
   LoopLimits limits;
   std::optional<std::string> screenshot;
+  bool window = false;
+  int width = 1280, height = 720;
 };
+
+// "WxH" with both sides whole numbers from 1 to 16384.
+void ReadSize(const std::string& text, RunOptions& options) {
+  const size_t x = text.find('x');
+  auto side = [&](std::string_view digits) {
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+      throw UsageError("--size wants WxH in pixels, like 1280x720, not '" + text + "'");
+    const int value = std::stoi(std::string(digits));
+    if (value < 1 || value > 16384) throw UsageError("--size: each side must be 1 to 16384 pixels, not '" + text + "'");
+    return value;
+  };
+  if (x == std::string::npos) throw UsageError("--size wants WxH in pixels, like 1280x720, not '" + text + "'");
+  options.width = side(std::string_view(text).substr(0, x));
+  options.height = side(std::string_view(text).substr(x + 1));
+}
 
 RunOptions ReadOptions(const ParsedArgs& args) {
   RunOptions options;
@@ -50,6 +70,13 @@ RunOptions ReadOptions(const ParsedArgs& args) {
   options.limits.seconds = args.Seconds("--seconds");
   if (!options.limits.frames && !options.limits.seconds) options.limits.seconds = kDefaultSeconds;
   if (auto screenshot = args.Text("--screenshot")) options.screenshot = NormalPath(*screenshot);
+  options.window = args.Flag("--window");
+  if (auto size = args.Text("--size")) {
+    if (!options.window) throw UsageError("--size goes with --window");
+    ReadSize(*size, options);
+  }
+  if (options.window && !engine::Window::supported())
+    throw UsageError("this build has no window support (it was built without SDL2)");
   return options;
 }
 
@@ -97,8 +124,15 @@ int Run(const ParsedArgs& args) {
   RegisterAppComponents();
 
   std::optional<std::string> failure;
+  if (options.window) {
+    std::string error;
+    if (!engine::Window::Open(options.width, options.height, "vantaro", error))
+      throw std::runtime_error(error);
+  }
   {
     engine::Engine engine;
+    engine::FrameRenderer::Install(engine);
+    if (options.window) engine::Window::Attach(engine);
     failure = LoadLaunchScene();
     if (!failure) {
       const LoopEnd end = RunFrameLoop(engine, options.limits,
@@ -115,6 +149,7 @@ int Run(const ParsedArgs& args) {
     engine::PlayerPrefs::Save();
     engine::Log::Info("ran " + std::to_string(engine::Time::frameCount()) + " frames");
   }
+  // A window stays until the process ends (closing it early would unload the GL driver).
   engine::Log::SetFile("");
   if (failure) {
     std::fprintf(stderr, "vantaro run: %s\n", failure->c_str());

@@ -8,7 +8,7 @@ namespace vantaro {
 
 inline constexpr std::string_view kPuzzlePieceShader = "Vantaro/PuzzlePiece";
 
-// The GLSL ES 3.00 program for the GPU renderer (vertex and fragment stages).
+// The GLSL ES 3.00 program (an empty vertex source is the standard vertex stage).
 extern const char* const kPuzzlePieceVertexSource;
 extern const char* const kPuzzlePieceFragmentSource;
 

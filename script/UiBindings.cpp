@@ -19,6 +19,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
@@ -259,6 +260,7 @@ void BindCanvas(State& s) {
       .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
       .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups)
       .Method("DOFade", [](CanvasGroup& g, float v, float d) { return engine::DOFade(&g, v, d); });
+  Class<engine::RectMask2D>(s, "RectMask2D").Base<engine::MonoBehaviour>();
   Class<engine::LayoutElement>(s, "LayoutElement")
       .Base<engine::MonoBehaviour>()
       .Field("ignoreLayout", &engine::LayoutElement::ignoreLayout)
@@ -276,6 +278,7 @@ void BindGraphics(State& s) {
       .Base<engine::MonoBehaviour>()
       .Field("color", &Graphic::color)
       .Field("raycastTarget", &Graphic::raycastTarget)
+      .Field("mirrorHorizontal", &Graphic::mirrorHorizontal)
       .Property("material", [](const Graphic& g) { return g.material.get(); },
                 [](Graphic& g, engine::Material* m) { g.material = m; })
       .Property("rectTransform", &Graphic::rectTransform)
@@ -324,6 +327,8 @@ void BindGraphics(State& s) {
   Class<Text>(s, "Text")
       .Base<Graphic>()
       .Field("text", &Text::text)
+      .Property("preferredWidth", &Text::preferredWidth)
+      .Property("preferredHeight", &Text::preferredHeight)
       .Property("font", [](const Text& t) { return t.font.get(); }, [](Text& t, engine::Font* f) { t.font = f; })
       .Field("fontSize", &Text::fontSize)
       .Field("fontStyle", &Text::fontStyle)

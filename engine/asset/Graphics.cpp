@@ -3,10 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "engine/asset/GpuDraw.h"
 #include "engine/asset/Material.h"
 #include "engine/asset/RenderTexture.h"
 #include "engine/asset/Shader.h"
 #include "engine/asset/Texture2D.h"
+#include "engine/gpu/GlContext.h"
 #include "engine/log/Log.h"
 #include "engine/object/Ref.h"
 
@@ -20,17 +22,11 @@ Ref<RenderTexture> g_screen;
 
 RenderTexture* TargetOrScreen(RenderTexture* target) { return target ? target : Graphics::screenBuffer(); }
 
-// After drawing into a render texture it is the active one; drawing to the screen leaves none.
-void MarkDrawn(RenderTexture* requested, RenderTexture* target) {
-  target->IncrementUpdateCount();
-  RenderTexture::SetActive(requested);
-}
-
 // Exact copy between textures of one size. Byte-to-byte copies run row by row.
 void CopySameSize(const Texture* source, RenderTexture* target) {
   int w = target->width(), h = target->height();
   if (auto* rt = dynamic_cast<const RenderTexture*>(source); rt && !rt->isFloat() && !target->isFloat()) {
-    std::memcpy(target->bytes(), const_cast<RenderTexture*>(rt)->bytes(), size_t(w) * size_t(h) * 4);
+    std::memcpy(target->bytes(), rt->readBytes(), size_t(w) * size_t(h) * 4);
     return;
   }
   if (auto* tex = dynamic_cast<const Texture2D*>(source);
@@ -42,28 +38,41 @@ void CopySameSize(const Texture* source, RenderTexture* target) {
     for (int x = 0; x < w; ++x) target->SetPixel(x, y, source->Texel(x, y));
 }
 
-// What a blit reads: the source itself, or a copy of it taken before the first write when the
-// blit reads the texture it writes (it would otherwise see its own output).
-class BlitSource {
- public:
-  BlitSource(const Texture* source, RenderTexture* to) : from_(source) {
-    if (source == to) {
-      copy_ = New<RenderTexture>(*to);
-      CopySameSize(to, copy_);
-      from_ = copy_;
+// Draws pass `pass` of `shader` over the whole of `to`, reading `source` as "_MainTex". A blit
+// that reads the texture it writes reads a copy taken first (GL cannot sample its own target).
+bool DrawPass(std::string_view shader, int pass, const Texture* source, RenderTexture* to,
+              const Material* material, const gpu_draw::Overrides& base) {
+  const gpu::Program* program = gpu_draw::ProgramFor(shader, pass);
+  if (program == nullptr) return false;
+  RenderTexture* copy = nullptr;
+  if (source == to) {
+    copy = New<RenderTexture>(*to);
+    if (copy->BeginDraw()) {
+      const gpu::Program* plain = gpu_draw::ProgramFor("Hidden/BlitCopy", 0);
+      gpu_draw::Overrides o;
+      o.overrideMain = true;
+      o.mainTexture = to;
+      gpu_draw::BindUniforms(*plain, nullptr, Matrix4x4::identity(), o);
+      gpu_draw::SetBlend(BlendMode::Off);
+      gpu_draw::DrawFullQuad();
+      copy->EndDraw();
     }
+    source = copy;
   }
-  ~BlitSource() {
-    if (copy_) Object::DestroyImmediate(copy_);
+  bool drawn = false;
+  if (to->BeginDraw()) {
+    gpu_draw::Overrides o = base;
+    o.overrideMain = true;
+    o.mainTexture = source;
+    gpu_draw::BindUniforms(*program, material, Matrix4x4::identity(), o);
+    gpu_draw::SetBlend(ShaderRegistry::Find(shader)->passes[size_t(pass)].blend);
+    gpu_draw::DrawFullQuad();
+    to->EndDraw();
+    drawn = true;
   }
-  BlitSource(const BlitSource&) = delete;
-  BlitSource& operator=(const BlitSource&) = delete;
-  const Texture* get() const { return from_; }
-
- private:
-  const Texture* from_;
-  RenderTexture* copy_ = nullptr;
-};
+  if (copy) Object::DestroyImmediate(copy);
+  return drawn;
+}
 
 }  // namespace
 
@@ -97,24 +106,10 @@ void Graphics::Blit(const Texture* source, RenderTexture* target, const Vector2&
     Log::Error("Graphics.Blit: no source texture");
     return;
   }
-  const bool identity = scale.x == 1 && scale.y == 1 && offset.x == 0 && offset.y == 0;
-  if (identity && source->width() == to->width() && source->height() == to->height()) {
-    if (source != to) CopySameSize(source, to);
-    MarkDrawn(target, to);
-    return;
-  }
-  const BlitSource read(source, to);
-  const Texture* from = read.get();
-  const bool point = from->filterMode() == FilterMode::Point;
-  const int w = to->width(), h = to->height();
-  for (int y = 0; y < h; ++y) {
-    float v = (float(y) + 0.5f) / float(h) * scale.y + offset.y;
-    for (int x = 0; x < w; ++x) {
-      float u = (float(x) + 0.5f) / float(w) * scale.x + offset.x;
-      to->SetPixel(x, y, point ? from->SamplePoint(u, v) : from->SampleBilinear(u, v));
-    }
-  }
-  MarkDrawn(target, to);
+  gpu_draw::Overrides o;
+  o.overrideMainST = true;
+  o.mainST = Vector4(scale.x, scale.y, offset.x, offset.y);
+  if (DrawPass("Hidden/BlitCopy", 0, source, to, nullptr, o)) RenderTexture::SetActive(target);
 }
 
 void Graphics::Blit(const Texture* source, RenderTexture* target, Material* material, int pass) {
@@ -123,7 +118,7 @@ void Graphics::Blit(const Texture* source, RenderTexture* target, Material* mate
     return;
   }
   const ShaderProgram* program = ShaderRegistry::Find(material->shaderName());
-  if (program == nullptr || !program->function) {
+  if (program == nullptr) {
     Log::Error("Graphics.Blit: shader '" + material->shaderName() + "' of material '" + material->name() +
                "' is not registered");
     return;
@@ -133,14 +128,13 @@ void Graphics::Blit(const Texture* source, RenderTexture* target, Material* mate
     return;
   }
   RenderTexture* to = TargetOrScreen(target);
-  to->Create();
-  const BlitSource read(source, to);
-  const Texture* from = read.get();
   material->SetTexture("_MainTex", const_cast<Texture*>(source));
-  int first = pass < 0 ? 0 : pass;
-  int last = pass < 0 ? program->passCount - 1 : pass;
-  for (int p = first; p <= last; ++p) program->function(from, to, *material, p);
-  MarkDrawn(target, to);
+  const std::string shader = material->shaderName();
+  const int first = pass < 0 ? 0 : pass;
+  const int last = pass < 0 ? program->passCount - 1 : pass;
+  bool drawn = false;
+  for (int p = first; p <= last; ++p) drawn = DrawPass(shader, p, source, to, material, {}) || drawn;
+  if (drawn) RenderTexture::SetActive(target);
 }
 
 bool Graphics::CopyTexture(const Texture* source, Texture* target) {

@@ -1,5 +1,6 @@
 #pragma once
-// Graphics: copies between textures and shader runs into render targets, and the screen buffer.
+// Graphics: blits (full-target quads drawn on GL with a shader pass) and copies between textures,
+// and the screen buffer.
 //
 // The screen buffer is a render texture of the screen's size, which lives in Screen
 // (engine/render): Screen hands it over as the provider below (1920 x 1080 without one). It is
@@ -18,16 +19,17 @@ class Texture;
 
 class Graphics {
  public:
-  // Copies `source` into `target` (null: the screen buffer), scaled to the target's size and
-  // sampled with the source's filter mode (Point: nearest; otherwise bilinear). Makes `target`
-  // the active render texture, as a draw into it would.
+  // Draws `source` over `target` (null: the screen buffer), scaled to the target's size and
+  // sampled with the source's filter and wrap modes. Makes `target` the active render texture,
+  // as a draw into it would. Without a GL context it logs why and leaves the target unchanged.
   static void Blit(const Texture* source, RenderTexture* target);
   static void Blit(const Texture* source, std::nullptr_t) { Blit(source, static_cast<RenderTexture*>(nullptr)); }
   // The same with the source coordinates scaled and offset: uv' = uv * scale + offset.
   static void Blit(const Texture* source, RenderTexture* target, const Vector2& scale,
                    const Vector2& offset);
-  // Runs pass `pass` of the material's shader (-1: every pass in order) with "_MainTex" set to
-  // `source`. An unknown shader or pass logs an error and leaves the target unchanged.
+  // Draws pass `pass` of the material's shader (-1: every pass in order) over the target with
+  // "_MainTex" set to `source`. An unknown shader or pass, or one that does not compile, logs an
+  // error and leaves the target unchanged.
   static void Blit(const Texture* source, RenderTexture* target, Material* material, int pass = -1);
   static void Blit(const Texture* source, Material* material, int pass = -1) {
     Blit(source, nullptr, material, pass);

@@ -106,7 +106,7 @@ RenderTexture::RenderTexture(const RenderTexture& other) : RenderTexture(other.d
   CopySettingsFrom(other);
 }
 
-RenderTexture::~RenderTexture() = default;
+RenderTexture::~RenderTexture() { ReleaseGpu(); }
 
 bool RenderTexture::CanChange(const char* what) const {
   if (!created_) return true;
@@ -161,6 +161,8 @@ bool RenderTexture::Create() {
 }
 
 void RenderTexture::Release() {
+  ReleaseGpu();
+  side_ = Side::Memory;
   bytes_ = {};
   floats_ = {};
   created_ = false;
@@ -169,17 +171,29 @@ void RenderTexture::Release() {
 uint8_t* RenderTexture::bytes() {
   if (floatPixels_) return nullptr;
   if (!created_) Allocate();
+  SyncToMemory();
+  side_ = Side::Memory;
   return bytes_.data();
 }
 
 float* RenderTexture::floats() {
   if (!floatPixels_) return nullptr;
   if (!created_) Allocate();
+  SyncToMemory();
+  side_ = Side::Memory;
   return floats_.data();
+}
+
+const uint8_t* RenderTexture::readBytes() const {
+  if (floatPixels_) return nullptr;
+  if (!created_) Allocate();
+  SyncToMemory();
+  return bytes_.data();
 }
 
 Color RenderTexture::Texel(int x, int y) const {
   if (!created_) Allocate();
+  SyncToMemory();
   size_t i = (size_t(y) * size_t(width()) + size_t(x)) * 4;
   if (floatPixels_) return {floats_[i], floats_[i + 1], floats_[i + 2], floats_[i + 3]};
   const uint8_t* p = bytes_.data() + i;
@@ -193,6 +207,8 @@ Color RenderTexture::GetPixel(int x, int y) const {
 void RenderTexture::SetPixel(int x, int y, const Color& color) {
   if (x < 0 || y < 0 || x >= width() || y >= height()) return;
   if (!created_) Allocate();
+  SyncToMemory();
+  side_ = Side::Memory;
   Color c = Masked(color, ChannelsOf(descriptor_.colorFormat));
   size_t i = (size_t(y) * size_t(width()) + size_t(x)) * 4;
   if (floatPixels_) {
@@ -211,6 +227,7 @@ void RenderTexture::SetPixel(int x, int y, const Color& color) {
 
 void RenderTexture::Clear(const Color& color) {
   if (!created_) Allocate();
+  side_ = Side::Memory;
   Color c = Masked(color, ChannelsOf(descriptor_.colorFormat));
   size_t count = size_t(width()) * size_t(height());
   if (floatPixels_) {
@@ -226,6 +243,7 @@ Object* RenderTexture::CloneObject() const {
   auto* copy = New<RenderTexture>(*this);
   copy->SetName(name());
   if (created_) {
+    SyncToMemory();
     copy->created_ = true;
     copy->bytes_ = bytes_;
     copy->floats_ = floats_;

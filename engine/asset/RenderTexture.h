@@ -1,10 +1,14 @@
 #pragma once
-// RenderTexture: a picture that blits, CPU shaders and the renderer draw into, with a pool of
-// temporary ones and the active target that Texture2D::ReadPixels reads.
+// RenderTexture: a GL framebuffer that blits and the renderer draw into, with a pool of temporary
+// ones and the active target that Texture2D::ReadPixels reads.
 //
+// The pixels live where they were last written: in the framebuffer's colour texture after a
+// draw, in memory after SetPixel/Clear/bytes(). Each side is brought up to date from the other
+// on use, so CPU reads after a draw read back the frame and a draw after CPU writes uploads them.
 // Pixels are RGBA, bottom row first: bytes for the 8-bit formats (ARGB32, Default, BGRA32, R8),
 // floats for the others (ARGBHalf, ARGBFloat, RFloat, RHalf, DefaultHDR, ...). The storage is
 // made by Create() or on first use and dropped by Release(); new storage is transparent black.
+// A depth buffer is attached when the description asks for one (depth > 0).
 // New render textures clamp at their edges (wrap mode Clamp) and filter bilinearly.
 #include <cstdint>
 #include <vector>
@@ -85,10 +89,18 @@ class RenderTexture : public Texture {
 
   // Whether the pixels are stored as floats (else bytes).
   bool isFloat() const { return floatPixels_; }
-  // Storage access for shaders and the renderer (creates the storage when needed). Bytes: 4 per
-  // pixel r, g, b, a; floats: 4 per pixel.
+  // Memory access (creates the storage when needed, reads back a drawn frame). Bytes: 4 per
+  // pixel r, g, b, a; floats: 4 per pixel. The writable forms make memory the newer side.
   uint8_t* bytes();
   float* floats();
+  const uint8_t* readBytes() const;
+
+  // Binds the framebuffer (colour, and depth when asked) as the GL draw target with a viewport
+  // of the whole texture. False when no GL context can be made. After drawing, EndDraw() marks
+  // the framebuffer as the newer side.
+  bool BeginDraw();
+  void EndDraw();
+  unsigned glTexture() const override;
 
   Color GetPixel(int x, int y) const;  // coordinates clamped to the texture
   void SetPixel(int x, int y, const Color& color);  // outside: ignored
@@ -120,6 +132,16 @@ class RenderTexture : public Texture {
  private:
   void Allocate() const;
   bool CanChange(const char* what) const;
+  // Where the newest pixels are.
+  enum class Side { Memory, Gpu, Both };
+  void SyncToMemory() const;
+  bool SyncToGpu() const;
+  void ReleaseGpu();
+
+  mutable Side side_ = Side::Memory;
+  mutable GlName colour_;
+  mutable GlName framebuffer_;
+  mutable GlName depthBuffer_;
 
   RenderTextureDescriptor descriptor_;
   bool floatPixels_ = false;

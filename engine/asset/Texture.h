@@ -14,6 +14,14 @@ namespace engine {
 enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
 enum class TextureWrapMode { Repeat = 0, Clamp = 1, Mirror = 2, MirrorOnce = 3 };
 
+// A GL object name owned by one texture: copies of a texture start without one.
+struct GlName {
+  unsigned id = 0;
+  GlName() = default;
+  GlName(const GlName&) {}
+  GlName& operator=(const GlName&) { return *this; }
+};
+
 class Texture : public Object {
  public:
   // Largest width or height a texture may have.
@@ -39,6 +47,10 @@ class Texture : public Object {
   // The texel at (x, y), which must lie inside the texture. For shaders and the renderer; it does
   // not check readability.
   virtual Color Texel(int x, int y) const = 0;
+
+  // The GL texture holding the pixels, made or brought up to date on the way (the GL context is
+  // made on first use). 0 when no context can be made.
+  virtual unsigned glTexture() const { return 0; }
 
   // Texel (x, y) after applying the wrap modes to coordinates outside the texture.
   Color WrappedTexel(int x, int y) const;

@@ -9,6 +9,7 @@
 #include "engine/asset/ImageCodec.h"
 #include "engine/web/WebRequest.h"
 #include "engine/asset/RenderTexture.h"
+#include "engine/gpu/GlContext.h"
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/object/Ref.h"
@@ -222,6 +223,7 @@ void Texture2D::Apply(bool /*updateMipmaps*/, bool makeNoLongerReadable) {
   if (!CheckReadable("Apply")) return;
   IncrementUpdateCount();
   if (makeNoLongerReadable) readable_ = false;
+  if (gpu::GlContext::alive()) Upload();
 }
 
 bool Texture2D::Reinitialize(int width, int height) { return Reinitialize(width, height, format_, mipChain_); }
@@ -305,7 +307,7 @@ void Texture2D::ReadPixels(const Rect& source, int destX, int destY, bool /*reca
   }
   if (x0 >= x1 || y0 >= y1) return;
   bool rawCopy = !from->isFloat() && format_ == TextureFormat::RGBA32;
-  const uint8_t* bytes = from->isFloat() ? nullptr : from->bytes();
+  const uint8_t* bytes = from->isFloat() ? nullptr : from->readBytes();
   for (int row = y0; row < y1; ++row) {
     size_t srcIndex = size_t(sy + row) * size_t(from->width()) + size_t(sx + x0);
     size_t dstIndex = size_t(destY + row) * size_t(width()) + size_t(destX + x0);

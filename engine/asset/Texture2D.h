@@ -8,10 +8,11 @@
 // LoadImage gives PNG files with an alpha channel (or a transparent colour) the format RGBA32,
 // other PNG files and all JPEG files RGB24. The texture takes the picture's size.
 //
-// There is no separate GPU copy: the pixels are what the renderer draws. Apply() only counts an
-// update (updateCount) and can mark the texture non-readable, after which pixel reads and writes
-// log an error and do nothing. Mipmaps are a flag (mipmapCount reports the chain length); no
-// levels are computed.
+// The pixels stay in memory for reads, writes and encoding; the GPU copy the renderer draws is
+// uploaded by Apply() (once a GL context exists) and on first draw. Apply() also counts an update
+// (updateCount) and can mark the texture non-readable, after which pixel reads and writes log an
+// error and do nothing. Mipmaps are a flag (mipmapCount reports the chain length); no levels are
+// computed.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,6 +35,7 @@ class Texture2D : public Texture {
   // std::invalid_argument.
   Texture2D(int width, int height);
   Texture2D(int width, int height, TextureFormat format, bool mipChain, bool linear = false);
+  ~Texture2D() override;
 
   TextureFormat format() const { return format_; }
   bool mipmap() const { return mipChain_; }
@@ -100,6 +102,7 @@ class Texture2D : public Texture {
   bool LoadRawTextureData(const std::vector<uint8_t>& data);
 
   Color Texel(int x, int y) const override;
+  unsigned glTexture() const override;
   Color32 Texel32(int x, int y) const;
   Object* CloneObject() const override;
 
@@ -112,6 +115,12 @@ class Texture2D : public Texture {
   bool CheckReadable(const char* what) const;
   void Store(size_t index, const Color32& c);
   Color32 Load(size_t index) const;
+
+  // The GPU copy: uploaded on Apply (when a context exists) or on first draw, and again whenever
+  // the update count moved since (Apply, Reinitialize, LoadImage).
+  mutable GlName gl_;
+  mutable uint32_t uploadedCount_ = 0;
+  void Upload() const;
 
   TextureFormat format_ = TextureFormat::RGBA32;
   bool mipChain_ = true;

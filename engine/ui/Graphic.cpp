@@ -11,7 +11,8 @@
 namespace engine {
 
 void Graphic::DeclareFields(FieldList<Graphic>& f) {
-  f("color", &Graphic::color)("raycastTarget", &Graphic::raycastTarget)("material", &Graphic::material);
+  f("color", &Graphic::color)("raycastTarget", &Graphic::raycastTarget)("material", &Graphic::material)(
+      "mirrorHorizontal", &Graphic::mirrorHorizontal);
 }
 
 void Graphic::Awake() {

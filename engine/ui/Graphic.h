@@ -22,6 +22,8 @@ class Graphic : public MonoBehaviour {
   Color color = Color::white();
   bool raycastTarget = true;
   Ref<Material> material;
+  // Drawn flipped left to right about the centre of its rectangle (the UI mirror effect).
+  bool mirrorHorizontal = false;
 
   RectTransform* rectTransform() const;
   Canvas* canvas() const;

@@ -3,6 +3,7 @@
 // rich-text flag and how lines wrap and overflow.
 #include <string>
 
+#include "engine/text/TextLayout.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -36,6 +37,13 @@ class Text : public Graphic {
   int resizeTextMinSize = 10;
   int resizeTextMaxSize = 40;
   bool alignByGeometry = false;
+
+  // The size the text wants for the layout system: its widest line unwrapped, and its height
+  // wrapped at the rectangle's width.
+  float preferredWidth() const;
+  float preferredHeight() const;
+  // The layout settings for a rectangle of `extents`, drawn in `color`.
+  TextSettings layoutSettings(const Vector2& extents, const Color& color) const;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -22,6 +23,7 @@ void RegisterUiComponents() {
   ComponentRegistry::Register<Canvas>();
   ComponentRegistry::Register<CanvasScaler>();
   ComponentRegistry::Register<CanvasGroup>();
+  ComponentRegistry::Register<RectMask2D>();
   ComponentRegistry::Register<Image>();
   ComponentRegistry::Register<RawImage>();
   ComponentRegistry::Register<Text>();

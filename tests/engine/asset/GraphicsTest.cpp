@@ -58,37 +58,33 @@ TEST_F(GraphicsTest, TemporaryPoolReusesReleasedTexturesOfTheSameDescription) {
 }
 
 TEST_F(GraphicsTest, BlitRunsTheRegisteredShaderPassByPass) {
-  std::vector<int> passes;
-  ShaderRegistry::Register(
-      "Test/Effects",
-      [&](const Texture* source, RenderTexture* target, const Material& material, int pass) {
-        passes.push_back(pass);
-        EXPECT_EQ(material.mainTexture(), source);
-        for (int y = 0; y < target->height(); ++y)
-          for (int x = 0; x < target->width(); ++x) {
-            if (pass == 0) {
-              Color c = source->Sample((x + 0.5f) / target->width(), (y + 0.5f) / target->height());
-              target->SetPixel(x, y, Color(1 - c.r, 1 - c.g, 1 - c.b, c.a));
-            } else {
-              Color tint = material.GetColor("_Tint");
-              target->SetPixel(x, y, target->GetPixel(x, y) * tint);
-            }
-          }
-      },
-      2);
+  // Pass 0 inverts the source; pass 1 multiplies what is there by "_Tint".
+  ShaderRegistry::Register("Test/Effects", {
+      {.fragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D _MainTex;
+in vec2 uv;
+out vec4 fragColor;
+void main() { vec4 c = texture(_MainTex, uv); fragColor = vec4(1.0 - c.rgb, c.a); })"},
+      {.fragment = R"(#version 300 es
+precision mediump float;
+uniform vec4 _Tint;
+out vec4 fragColor;
+void main() { fragColor = _Tint; })",
+       .blend = BlendMode::Multiply},
+  });
   Texture2D* source = Gradient(4, 4);
   auto* target = New<RenderTexture>(4, 4);
   auto* material = New<Material>("Test/Effects");
   material->SetColor("_Tint", Color(0.5f, 1, 1, 1));
 
   Graphics::Blit(source, target, material, 0);
-  EXPECT_EQ(passes, (std::vector<int>{0}));
+  EXPECT_EQ(material->mainTexture(), source);
   EXPECT_NEAR(target->GetPixel(0, 0).r, 1.0f, 0.01f);
   EXPECT_NEAR(target->GetPixel(3, 0).r, 0.0f, 0.01f);
   EXPECT_EQ(RenderTexture::active(), target);
 
   Graphics::Blit(source, target, material, -1);  // every pass in order
-  EXPECT_EQ(passes, (std::vector<int>{0, 0, 1}));
   EXPECT_NEAR(target->GetPixel(0, 0).r, 0.5f, 0.01f);
   EXPECT_NEAR(target->GetPixel(0, 3).g, 0.0f, 0.01f);
 
@@ -100,7 +96,39 @@ TEST_F(GraphicsTest, BlitRunsTheRegisteredShaderPassByPass) {
   EXPECT_EQ(target->GetPixel(0, 0), before);
   EXPECT_TRUE(log().Contains(LogLevel::Error, "has no pass 2"));
   EXPECT_TRUE(log().Contains(LogLevel::Error, "shader 'Test/Missing'"));
-  EXPECT_EQ(passes.size(), 3u);
+
+  // A pass that does not compile logs the driver's message and draws nothing.
+  ShaderRegistry::Register("Test/Effects", {{.fragment = "#version 300 es\nvoid main() { nonsense; }"}});
+  Graphics::Blit(source, target, material, 0);
+  EXPECT_TRUE(log().Contains(LogLevel::Error, "Shader 'Test/Effects' pass 0 does not compile: fragment shader"));
+  EXPECT_EQ(target->GetPixel(0, 0), before);
+}
+
+TEST_F(GraphicsTest, CpuAndGpuSeeTheSamePixels) {
+  // Memory writes reach the next draw; draws reach the next memory read; a blit may read its
+  // own target.
+  auto* rt = New<RenderTexture>(2, 2, 24);
+  rt->Clear(Color(0, 0, 1, 1));
+  rt->SetPixel(1, 1, Color(1, 0, 0, 1));
+  auto* other = New<RenderTexture>(2, 2);
+  Graphics::Blit(rt, other);
+  EXPECT_EQ(Color32(other->GetPixel(1, 1)), Color32(255, 0, 0, 255));
+  EXPECT_EQ(Color32(other->GetPixel(0, 0)), Color32(0, 0, 255, 255));
+  other->SetPixel(0, 0, Color(0, 1, 0, 1));
+  Graphics::Blit(other, other, Vector2(-1, 1), Vector2(1, 0));  // mirrored onto itself
+  EXPECT_EQ(Color32(other->GetPixel(1, 0)), Color32(0, 255, 0, 255));
+  EXPECT_EQ(Color32(other->GetPixel(0, 1)), Color32(255, 0, 0, 255));
+
+  // A texture's later pixel changes are drawn once applied.
+  auto* tex = New<Texture2D>(1, 1, TextureFormat::RGB24, false);
+  tex->SetPixel(0, 0, Color(1, 1, 0, 1));
+  Graphics::Blit(tex, other);
+  EXPECT_EQ(Color32(other->GetPixel(0, 0)), Color32(255, 255, 0, 255));
+  tex->SetPixel(0, 0, Color(0, 1, 1, 1));
+  tex->Apply();
+  Graphics::Blit(tex, other);
+  EXPECT_EQ(Color32(other->GetPixel(1, 1)), Color32(0, 255, 255, 255));
+  EXPECT_EQ(log().Count(LogLevel::Error), 0u);
 }
 
 TEST_F(GraphicsTest, PlainBlitScalesWithTheSourceFilterMode) {

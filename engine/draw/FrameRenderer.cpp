@@ -1,0 +1,518 @@
+#include "engine/draw/FrameRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/asset/GpuDraw.h"
+#include "engine/asset/Graphics.h"
+#include "engine/asset/Material.h"
+#include "engine/asset/RenderTexture.h"
+#include "engine/asset/Sprite.h"
+#include "engine/asset/Texture2D.h"
+#include "engine/draw/Polylines.h"
+#include "engine/draw/TextDraw.h"
+#include "engine/gpu/Gl.h"
+#include "engine/gpu/GlContext.h"
+#include "engine/loop/Engine.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+namespace {
+
+bool g_batching = true;
+int g_drawCalls = 0;
+
+// ---- meshes ----
+
+struct GpuMesh {
+  Ref<Mesh> mesh;
+  uint64_t version = ~uint64_t(0);
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei count = 0;
+};
+
+std::unordered_map<int, GpuMesh>& MeshCache() {
+  static auto* cache = new std::unordered_map<int, GpuMesh>;
+  return *cache;
+}
+
+void FreeMesh(GpuMesh& m) {
+  glDeleteVertexArrays(1, &m.vao);
+  glDeleteBuffers(1, &m.vbo);
+  glDeleteBuffers(1, &m.ibo);
+}
+
+// Drops the buffers of destroyed meshes.
+void PruneMeshes() {
+  auto& cache = MeshCache();
+  for (auto it = cache.begin(); it != cache.end();) {
+    if (it->second.mesh.get() == nullptr) {
+      FreeMesh(it->second);
+      it = cache.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+const GpuMesh& Upload(const Mesh& mesh) {
+  GpuMesh& m = MeshCache()[mesh.GetInstanceID()];
+  if (m.vao != 0 && m.version == mesh.version()) return m;
+  if (m.vao == 0) {
+    m.mesh = Ref<Mesh>(const_cast<Mesh*>(&mesh));
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
+  }
+  const auto& vertices = mesh.vertices();
+  const auto& uv = mesh.uv();
+  std::vector<float> data;
+  data.reserve(vertices.size() * 5);
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    Vector2 t = i < uv.size() ? uv[i] : Vector2(0, 0);
+    data.insert(data.end(), {vertices[i].x, vertices[i].y, vertices[i].z, t.x, t.y});
+  }
+  std::vector<uint32_t> indices(mesh.triangles().begin(), mesh.triangles().end());
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(gpu::kPositionSlot);
+  glVertexAttribPointer(gpu::kPositionSlot, 3, GL_FLOAT, GL_FALSE, 20, nullptr);
+  glEnableVertexAttribArray(gpu::kUvSlot);
+  glVertexAttribPointer(gpu::kUvSlot, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(12));
+  glBindVertexArray(0);
+  m.version = mesh.version();
+  m.count = GLsizei(indices.size());
+  return m;
+}
+
+// ---- streamed quads and strips (UI, lines) ----
+
+struct Vertex {
+  float x, y, z, w;
+  float u, v;
+  uint8_t r, g, b, a;
+};
+
+uint8_t Byte(float f) { return uint8_t(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+struct Clip {
+  bool on = false;
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Clip&) const = default;
+};
+
+// Collects triangles that share a material, texture and clip and draws them in one call.
+class Batcher {
+ public:
+  void Begin(const Matrix4x4& mvp) {
+    mvp_ = mvp;
+    vertices_.clear();
+  }
+  void Quad(const Material* material, const Texture* texture, const Clip& clip, const Vertex (&q)[4]) {
+    if (!vertices_.empty() && (material != material_ || texture != texture_ || !(clip == clip_))) Flush();
+    material_ = material;
+    texture_ = texture;
+    clip_ = clip;
+    // Two triangles: 0 1 2, 0 2 3.
+    vertices_.insert(vertices_.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+  }
+  // Ends a graphic: without batching each graphic is its own call.
+  void EndGraphic() {
+    if (!g_batching) Flush();
+  }
+  void Flush() {
+    if (vertices_.empty()) return;
+    std::string shader = material_ ? material_->shaderName() : "UI/Default";
+    const gpu::Program* program = gpu_draw::ProgramFor(shader, 0);
+    if (program == nullptr) {
+      shader = "UI/Default";
+      program = gpu_draw::ProgramFor(shader, 0);
+    }
+    if (program) {
+      gpu_draw::Overrides o;
+      o.overrideMain = true;
+      o.mainTexture = texture_;
+      gpu_draw::BindUniforms(*program, material_, mvp_, o);
+      gpu_draw::SetBlend(ShaderRegistry::Find(shader)->passes[0].blend);
+      if (clip_.on) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(clip_.x, clip_.y, std::max(0, clip_.w), std::max(0, clip_.h));
+      } else {
+        glDisable(GL_SCISSOR_TEST);
+      }
+      Stream(vertices_, GL_TRIANGLES);
+    }
+    vertices_.clear();
+  }
+
+  static void Stream(const std::vector<Vertex>& vertices, GLenum mode) {
+    static GLuint vao = 0, vbo = 0;
+    if (vao == 0) {
+      glGenVertexArrays(1, &vao);
+      glGenBuffers(1, &vbo);
+      glBindVertexArray(vao);
+      glBindBuffer(GL_ARRAY_BUFFER, vbo);
+      glEnableVertexAttribArray(gpu::kPositionSlot);
+      glVertexAttribPointer(gpu::kPositionSlot, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+      glEnableVertexAttribArray(gpu::kUvSlot);
+      glVertexAttribPointer(gpu::kUvSlot, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(16));
+      glEnableVertexAttribArray(gpu::kColorSlot);
+      glVertexAttribPointer(gpu::kColorSlot, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(24));
+    }
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STREAM_DRAW);
+    glDrawArrays(mode, 0, GLsizei(vertices.size()));
+    glBindVertexArray(0);
+    ++g_drawCalls;
+  }
+
+ private:
+  Matrix4x4 mvp_;
+  std::vector<Vertex> vertices_;
+  const Material* material_ = nullptr;
+  const Texture* texture_ = nullptr;
+  Clip clip_;
+};
+
+// ---- one camera's view ----
+
+struct View {
+  Matrix4x4 viewProjection;
+  Rect pixels;  // the viewport in target pixels
+};
+
+// The screen-pixel box a rectangle covers, for clipping.
+Clip ClipOf(const RectTransform& rt, const View& view) {
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (const Vector3& corner : rt.GetWorldCorners()) {
+    Vector4 c = view.viewProjection * Vector4(corner.x, corner.y, corner.z, 1);
+    if (c.w <= 0) continue;
+    float sx = view.pixels.x + (c.x / c.w * 0.5f + 0.5f) * view.pixels.width;
+    float sy = view.pixels.y + (c.y / c.w * 0.5f + 0.5f) * view.pixels.height;
+    x0 = std::min(x0, sx), y0 = std::min(y0, sy), x1 = std::max(x1, sx), y1 = std::max(y1, sy);
+  }
+  if (x0 > x1) return {true, 0, 0, 0, 0};
+  int ix0 = int(std::lround(x0)), iy0 = int(std::lround(y0));
+  return {true, ix0, iy0, int(std::lround(x1)) - ix0, int(std::lround(y1)) - iy0};
+}
+
+Clip Intersect(const Clip& a, const Clip& b) {
+  if (!a.on) return b;
+  if (!b.on) return a;
+  int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  return {true, x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+class CanvasDrawer {
+ public:
+  CanvasDrawer(Batcher& batcher) : batcher_(batcher) {}
+
+  void Draw(Canvas& canvas, const View& view) {
+    view_ = view;
+    Walk(canvas.transform(), 1.0f, Clip{});
+  }
+
+ private:
+  void Walk(Transform* t, float alpha, Clip clip) {
+    GameObject* object = t->gameObject();
+    if (!object->activeInHierarchy()) return;
+    for (Component* c : object->components()) {
+      if (auto* group = dynamic_cast<CanvasGroup*>(c); group && group->enabled())
+        alpha = group->ignoreParentGroups ? group->alpha : alpha * group->alpha;
+    }
+    auto* rect = dynamic_cast<RectTransform*>(t);
+    if (auto* mask = object->GetComponent<RectMask2D>(); mask && mask->enabled() && rect)
+      clip = Intersect(clip, ClipOf(*rect, view_));
+    if (rect && alpha > 0) {
+      for (Component* c : object->components()) {
+        auto* graphic = dynamic_cast<Graphic*>(c);
+        if (graphic && graphic->enabled()) DrawGraphic(*graphic, *rect, alpha, clip);
+      }
+    }
+    for (Transform* child : t->children()) Walk(child, alpha, clip);
+  }
+
+  void DrawGraphic(Graphic& graphic, RectTransform& rt, float alpha, const Clip& clip) {
+    Color color = graphic.color;
+    color.a *= alpha;
+    if (color.a <= 0) return;
+    const Material* material = graphic.material.get();
+    const Rect r = rt.rect();
+    const Matrix4x4 toWorld = rt.localToWorldMatrix();
+    const float mirrorSum = graphic.mirrorHorizontal ? r.xMin() + r.xMax() : 0.0f;
+    auto emit = [&](const Texture* texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                    float v1, const Color* tint = nullptr, float shearBottom = 0, float shearTop = 0) {
+      Vertex q[4];
+      const float xs[4] = {x0 + shearBottom, x0 + shearTop, x1 + shearTop, x1 + shearBottom}, ys[4] = {y0, y1, y1, y0};
+      const float us[4] = {u0, u0, u1, u1}, vs[4] = {v0, v1, v1, v0};
+      for (int i = 0; i < 4; ++i) {
+        float x = graphic.mirrorHorizontal ? mirrorSum - xs[i] : xs[i];
+        Vector3 p = toWorld.MultiplyPoint3x4(Vector3(x, ys[i], 0));
+        const Color& c = tint ? *tint : color;
+        q[i] = {p.x, p.y, p.z, 1, us[i], vs[i], Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+      }
+      batcher_.Quad(material, texture, clip, q);
+    };
+    if (auto* image = dynamic_cast<Image*>(&graphic)) {
+      Sprite* sprite = image->sprite.get();
+      Texture2D* texture = sprite ? sprite->texture() : nullptr;
+      if (texture == nullptr) {
+        emit(nullptr, r.xMin(), r.yMin(), r.xMax(), r.yMax(), 0, 0, 1, 1);
+      } else if (image->type == Image::Type::Sliced && sprite->border() != Vector4()) {
+        Sliced(*sprite, r, emit);
+      } else {
+        Rect uv = sprite->uvRect();
+        emit(texture, r.xMin(), r.yMin(), r.xMax(), r.yMax(), uv.xMin(), uv.yMin(), uv.xMax(), uv.yMax());
+      }
+    } else if (auto* raw = dynamic_cast<RawImage*>(&graphic)) {
+      const Rect uv = raw->uvRect;
+      const Texture* texture = raw->texture.get();
+      if (texture == nullptr && material) texture = material->mainTexture();
+      emit(texture, r.xMin(), r.yMin(), r.xMax(), r.yMax(), uv.xMin(), uv.yMin(), uv.xMax(), uv.yMax());
+    } else if (auto* text = dynamic_cast<Text*>(&graphic)) {
+      text_draw::Emit(*text, r, color, [&](const Texture* atlas, const text_draw::GlyphQuad& g) {
+        emit(atlas, g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, &g.color, g.shearBottom, g.shearTop);
+      });
+    }
+    batcher_.EndGraphic();
+  }
+
+  // Nine quads: corners keep their size, edges stretch one way, the centre both. Borders are
+  // sprite pixels at 100 pixels per unit, shrunk together when the rectangle is too small.
+  template <class Emit>
+  static void Sliced(const Sprite& sprite, const Rect& r, Emit& emit) {
+    const Texture2D* texture = sprite.texture();
+    const Rect px = sprite.rect();
+    const Vector4 b = sprite.border();  // left, bottom, right, top
+    const float k = Sprite::kDefaultPixelsPerUnit / sprite.pixelsPerUnit();
+    float l = b.x * k, bo = b.y * k, ri = b.z * k, to = b.w * k;
+    if (l + ri > r.width && l + ri > 0) {
+      float s = r.width / (l + ri);
+      l *= s, ri *= s;
+    }
+    if (bo + to > r.height && bo + to > 0) {
+      float s = r.height / (bo + to);
+      bo *= s, to *= s;
+    }
+    const float tw = float(texture->width()), th = float(texture->height());
+    const float xs[4] = {r.xMin(), r.xMin() + l, r.xMax() - ri, r.xMax()};
+    const float ys[4] = {r.yMin(), r.yMin() + bo, r.yMax() - to, r.yMax()};
+    const float us[4] = {px.xMin() / tw, (px.xMin() + b.x) / tw, (px.xMax() - b.z) / tw, px.xMax() / tw};
+    const float vs[4] = {px.yMin() / th, (px.yMin() + b.y) / th, (px.yMax() - b.w) / th, px.yMax() / th};
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i)
+        if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
+          emit(texture, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1]);
+  }
+
+  Batcher& batcher_;
+  View view_;
+};
+
+// ---- polylines ----
+
+void DrawPolylines(const std::vector<Polyline>& lines, PolylineSpace space, const Camera& camera, const View& view) {
+  std::vector<Vertex> triangles;
+  for (const Polyline& line : lines) {
+    if (line.space != space || line.points.size() < 2) continue;
+    if (space == PolylineSpace::World && !(camera.cullingMask & (1 << line.layer))) continue;
+    const size_t n = line.points.size();
+    const size_t segments = line.loop ? n : n - 1;
+    for (size_t s = 0; s < segments; ++s) {
+      const Vector3& a = line.points[s];
+      const Vector3& b = line.points[(s + 1) % n];
+      Vector4 ca, cb;
+      if (space == PolylineSpace::World) {
+        ca = view.viewProjection * Vector4(a.x, a.y, a.z, 1);
+        cb = view.viewProjection * Vector4(b.x, b.y, b.z, 1);
+        if (ca.w <= 1e-6f || cb.w <= 1e-6f) continue;  // behind the camera
+      } else {
+        auto ndc = [&](const Vector3& p) {
+          return Vector4((p.x - view.pixels.x) / view.pixels.width * 2 - 1, (p.y - view.pixels.y) / view.pixels.height * 2 - 1, 0, 1);
+        };
+        ca = ndc(a), cb = ndc(b);
+      }
+      // The segment's normal in pixels, half the width long, back in clip units at each end.
+      float dx = (cb.x / cb.w - ca.x / ca.w) * view.pixels.width;
+      float dy = (cb.y / cb.w - ca.y / ca.w) * view.pixels.height;
+      float len = std::sqrt(dx * dx + dy * dy);
+      if (len < 1e-6f) continue;
+      float nx = -dy / len * line.width * 0.5f * 2.0f / view.pixels.width;
+      float ny = dx / len * line.width * 0.5f * 2.0f / view.pixels.height;
+      Color c = line.colors.empty() ? Color::white() : line.colors[std::min(s, line.colors.size() - 1)];
+      if (line.colors.size() == 1) c = line.colors[0];
+      auto v = [&](const Vector4& p, float sign) {
+        return Vertex{p.x + sign * nx * p.w, p.y + sign * ny * p.w, p.z, p.w, 0, 0, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+      };
+      Vertex a0 = v(ca, 1), a1 = v(ca, -1), b0 = v(cb, 1), b1 = v(cb, -1);
+      triangles.insert(triangles.end(), {a0, a1, b1, a0, b1, b0});
+    }
+  }
+  if (triangles.empty()) return;
+  const gpu::Program* program = gpu_draw::ProgramFor("UI/Default", 0);
+  if (program == nullptr) return;
+  gpu_draw::Overrides o;
+  o.overrideMain = true;
+  gpu_draw::BindUniforms(*program, nullptr, Matrix4x4::identity(), o);
+  gpu_draw::SetBlend(BlendMode::Alpha);
+  Batcher::Stream(triangles, GL_TRIANGLES);
+}
+
+// ---- the frame ----
+
+void DrawMeshes(const Camera& camera, const View& view) {
+  struct Item {
+    int queue;
+    const MeshRenderer* renderer;
+    const Mesh* mesh;
+  };
+  std::vector<Item> items;
+  for (MeshRenderer* renderer : Object::FindObjectsOfType<MeshRenderer>()) {
+    if (!renderer->isActiveAndEnabled() || !(camera.cullingMask & (1 << renderer->gameObject()->layer()))) continue;
+    auto* filter = renderer->gameObject()->GetComponent<MeshFilter>();
+    const Mesh* mesh = filter ? filter->sharedMesh() : nullptr;
+    if (mesh == nullptr || mesh->triangles().empty()) continue;
+    Material* material = renderer->sharedMaterial();
+    items.push_back({material ? material->renderQueue() : 2000, renderer, mesh});
+  }
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.queue < b.queue; });
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  for (const Item& item : items) {
+    const Material* material = item.renderer->sharedMaterial();
+    const std::string shader = material ? material->shaderName() : "Unlit/Texture";
+    const gpu::Program* program = gpu_draw::ProgramFor(shader, 0);
+    if (program == nullptr) continue;
+    const GpuMesh& gpuMesh = Upload(*item.mesh);
+    const Matrix4x4 mvp = view.viewProjection * item.renderer->transform()->localToWorldMatrix();
+    gpu_draw::BindUniforms(*program, material, mvp, {});
+    const BlendMode blend = ShaderRegistry::Find(shader)->passes[0].blend;
+    gpu_draw::SetBlend(blend);
+    glDepthMask(blend == BlendMode::Off ? GL_TRUE : GL_FALSE);
+    glBindVertexArray(gpuMesh.vao);
+    glVertexAttrib4f(gpu::kColorSlot, 1, 1, 1, 1);
+    glDrawElements(GL_TRIANGLES, gpuMesh.count, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+    ++g_drawCalls;
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_DEPTH_TEST);
+}
+
+bool CameraCanvas(const Canvas& canvas, const Camera* camera) {
+  return canvas.renderMode == RenderMode::ScreenSpaceCamera && canvas.worldCamera.get() == camera;
+}
+
+std::vector<Canvas*> RootCanvases() {
+  std::vector<Canvas*> canvases;
+  for (Canvas* c : Canvas::allCanvases())
+    if (c->isRootCanvas()) canvases.push_back(c);
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  return canvases;
+}
+
+void RenderCamera(Camera& camera, const std::vector<Canvas*>& canvases) {
+  RenderTexture* target = camera.targetTexture();
+  RenderTexture* to = target ? target : Graphics::screenBuffer();
+  if (!to->BeginDraw()) return;
+  const Rect px = camera.pixelRect();
+  View view{camera.projectionMatrix() * camera.worldToCameraMatrix(), px};
+  glViewport(GLint(px.x), GLint(px.y), GLsizei(px.width), GLsizei(px.height));
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(GLint(px.x), GLint(px.y), GLsizei(px.width), GLsizei(px.height));
+  if (camera.clearFlags == CameraClearFlags::Skybox || camera.clearFlags == CameraClearFlags::SolidColor) {
+    Color bg = camera.backgroundColor;
+    // The screen shows no alpha: what is cleared there is opaque.
+    glClearColor(bg.r, bg.g, bg.b, target ? bg.a : 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else if (camera.clearFlags == CameraClearFlags::Depth) {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  DrawMeshes(camera, view);
+  std::vector<Polyline> lines = Polylines::Collect(camera);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  DrawPolylines(lines, PolylineSpace::World, camera, view);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  DrawPolylines(lines, PolylineSpace::Screen, camera, view);
+  Batcher batcher;
+  CanvasDrawer drawer(batcher);
+  for (Canvas* canvas : canvases) {
+    if (!CameraCanvas(*canvas, &camera) || !(camera.cullingMask & (1 << canvas->gameObject()->layer()))) continue;
+    batcher.Begin(view.viewProjection);
+    drawer.Draw(*canvas, view);
+    batcher.Flush();
+  }
+  glDisable(GL_SCISSOR_TEST);
+  to->EndDraw();
+}
+
+// Overlay canvases (and camera canvases without a camera) in screen pixels over the screen.
+void RenderOverlays(const std::vector<Canvas*>& canvases) {
+  RenderTexture* screen = Graphics::screenBuffer();
+  bool any = false;
+  for (Canvas* c : canvases)
+    any = any || c->renderMode == RenderMode::ScreenSpaceOverlay || CameraCanvas(*c, nullptr);
+  if (!any || !screen->BeginDraw()) return;
+  const float w = float(screen->width()), h = float(screen->height());
+  Matrix4x4 pixels = Matrix4x4::identity();
+  pixels(0, 0) = 2 / w, pixels(1, 1) = 2 / h, pixels(2, 2) = 0;
+  pixels(0, 3) = -1, pixels(1, 3) = -1;
+  View view{pixels, Rect(0, 0, w, h)};
+  Batcher batcher;
+  CanvasDrawer drawer(batcher);
+  for (Canvas* canvas : canvases) {
+    if (canvas->renderMode != RenderMode::ScreenSpaceOverlay && !CameraCanvas(*canvas, nullptr)) continue;
+    batcher.Begin(pixels);
+    drawer.Draw(*canvas, view);
+    batcher.Flush();
+  }
+  glDisable(GL_SCISSOR_TEST);
+  screen->EndDraw();
+}
+
+}  // namespace
+
+void FrameRenderer::Install(Engine& engine) { engine.AddFrameHook(FramePhase::Render, [] { Render(); }); }
+
+void FrameRenderer::Render() {
+  g_drawCalls = 0;
+  std::vector<Camera*> cameras = Camera::allCameras();
+  std::vector<Canvas*> canvases = RootCanvases();
+  if (cameras.empty() && canvases.empty()) return;
+  if (!gpu::GlContext::Ensure()) return;
+  PruneMeshes();
+  for (Canvas* canvas : canvases) canvas->Refresh();
+  for (Camera* camera : cameras) RenderCamera(*camera, canvases);
+  RenderOverlays(canvases);
+}
+
+void FrameRenderer::SetBatching(bool on) { g_batching = on; }
+bool FrameRenderer::batching() { return g_batching; }
+int FrameRenderer::lastDrawCalls() { return g_drawCalls; }
+
+}  // namespace engine

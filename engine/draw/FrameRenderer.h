@@ -1,0 +1,28 @@
+#pragma once
+// FrameRenderer: draws the frame on GL at the render phase. Every enabled camera, by depth,
+// clears its viewport as its flags say and draws into its target (its render texture or the
+// screen buffer): the meshes of its culling mask with depth (MeshRenderer + MeshFilter, by render
+// queue), its polylines, then the canvases it renders (screen-space camera), graphics in
+// sibling order with canvas group alpha, rectangular masks and mirrored graphics. Overlay
+// canvases (and camera canvases without a camera) draw over the screen buffer last.
+//
+// UI quads that follow each other with the same material, texture and clip go out in one draw
+// call; with batching off every graphic is its own draw call (for comparison).
+namespace engine {
+
+class Engine;
+
+class FrameRenderer {
+ public:
+  // Adds the render-phase hook to `engine` (once per engine run: a shutdown drops hooks).
+  static void Install(Engine& engine);
+  // Draws one frame now. Does nothing (and needs no GL context) when there is nothing to draw.
+  static void Render();
+
+  static void SetBatching(bool on);
+  static bool batching();
+  // Draw calls of the last Render(), for tests and the benchmark.
+  static int lastDrawCalls();
+};
+
+}  // namespace engine

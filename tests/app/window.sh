@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# `vantaro run --window` under a virtual X server: the window opens with a GLES context, the frames
+# run and the screenshot is the window's frame; a closed display fails with a message, not a crash.
+set -uo pipefail
+vantaro=$1
+src=$2
+work=$(mktemp -d)
+xvfb=""
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+command -v Xvfb >/dev/null || { echo "Xvfb is not installed (scripts/setup.sh installs xvfb)"; exit 1; }
+# A display number nobody uses, announced by the server itself once it is ready.
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+display=""
+for _ in $(seq 100); do
+  display=$(head -n1 <&3 2>/dev/null || true)
+  [ -n "$display" ] && break
+  sleep 0.1
+done
+[ -n "$display" ] || { cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 1; }
+mkdir -p "$work/packaged"
+cp -r "$src/demo/data/." "$work/packaged/"
+"$vantaro" pack "$src/demo/src" "$work/packaged/RES/Android" >/dev/null
+DISPLAY=":$display" "$vantaro" run --window --size 640x360 --data "$work/packaged" --persistent "$work/p" \
+  --frames 10 --screenshot "$work/shot.png" >"$work/out.txt" 2>&1
+status=$?
+[ $status = 0 ] || { cat "$work/out.txt"; echo "run --window exited $status"; exit 1; }
+grep -qF "ran 10 frames" "$work/out.txt" || { cat "$work/out.txt"; echo "frames missing"; exit 1; }
+grep -qF "window: 640x360 on x11" "$work/out.txt" || { cat "$work/out.txt"; echo "not an X11 window"; exit 1; }
+# The screen takes the window's size.
+size=$(/usr/bin/python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(); print("%dx%d" % struct.unpack(">II", d[16:24]))' "$work/shot.png")
+[ "$size" = 640x360 ] || { echo "screenshot is $size, not 640x360"; exit 1; }
+# Without a display: a clear message and exit 1.
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$vantaro" run --window --data "$work/packaged" --persistent "$work/p" --frames 1 2>&1)
+status=$?
+[ $status = 1 ] || { echo "$out"; echo "no display: exit $status, not 1"; exit 1; }
+grep -qF "no display to open a window on" <<<"$out" || { echo "$out"; echo "no display: no message"; exit 1; }
+echo "window ok"

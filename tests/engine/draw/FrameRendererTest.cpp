@@ -1,0 +1,230 @@
+// The frame on GL: cameras clearing and drawing meshes and polylines into their targets, and
+// canvases with group alpha, masks, mirrored graphics, sliced sprites and batching.
+#include <gtest/gtest.h>
+
+#include "engine/asset/Graphics.h"
+#include "engine/asset/Material.h"
+#include "engine/asset/RenderTexture.h"
+#include "engine/asset/Sprite.h"
+#include "engine/asset/Texture2D.h"
+#include "engine/draw/FrameRenderer.h"
+#include "engine/draw/Polylines.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "tests/support/Harness.h"
+
+using namespace engine;
+
+namespace {
+
+class FrameRendererTest : public ::testing::Test, protected testsupport::Harness {
+ protected:
+  void SetUp() override {
+    Screen::SetResolution(192, 108);
+    FrameRenderer::Install(engine());
+    FrameRenderer::SetBatching(true);
+    auto* eye = GameObject::Create("camera");
+    camera = eye->AddComponent<Camera>();
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = Color(0, 0, 0.5f, 0);
+    eye->transform()->SetPosition(Vector3(0, 0, -10));
+  }
+  void TearDown() override { Screen::SetResolution(1920, 1080); }
+
+  Canvas* MakeCanvas() {
+    auto* go = GameObject::Create("Canvas");
+    auto* canvas = go->AddComponent<Canvas>();
+    go->AddComponent<CanvasScaler>();
+    canvas->worldCamera = camera;
+    return canvas;
+  }
+  // A rectangle at `position` (reference pixels from the parent's centre) of `size`.
+  static RectTransform* Box(Transform* parent, const char* name, Vector2 position, Vector2 size) {
+    auto* rt = GameObject::Create(name)->AddComponent<RectTransform>();
+    rt->SetParent(parent, false);
+    rt->SetAnchoredPosition(position);
+    rt->SetSizeDelta(size);
+    return rt;
+  }
+  static Image* Fill(RectTransform* rt, Color color) {
+    auto* image = rt->gameObject()->AddComponent<Image>();
+    image->color = color;
+    return image;
+  }
+  static Texture2D* Pixels(int w, int h, std::initializer_list<Color32> colors) {
+    auto* t = New<Texture2D>(w, h, TextureFormat::RGBA32, false);
+    t->SetPixels32(std::vector<Color32>(colors));
+    t->SetFilterMode(FilterMode::Point);
+    t->SetWrapMode(TextureWrapMode::Clamp);
+    t->Apply();
+    return t;
+  }
+  static Color32 At(int x, int y, RenderTexture* from = nullptr) {
+    return Color32((from ? from : Graphics::screenBuffer())->GetPixel(x, y));
+  }
+
+  Camera* camera = nullptr;
+};
+
+// Channels within `tolerance` of each other.
+::testing::AssertionResult Near(Color32 actual, Color32 expected, int tolerance = 2) {
+  if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
+      std::abs(actual.b - expected.b) <= tolerance && std::abs(actual.a - expected.a) <= tolerance)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "got " << int(actual.r) << "," << int(actual.g) << "," << int(actual.b)
+                                       << "," << int(actual.a) << " expected " << int(expected.r) << ","
+                                       << int(expected.g) << "," << int(expected.b) << "," << int(expected.a);
+}
+
+TEST_F(FrameRendererTest, CanvasGraphicsDrawInSiblingOrderWithGroupsMasksAndMirrors) {
+  Canvas* canvas = MakeCanvas();
+  Transform* root = canvas->transform();
+  RectTransform* back = Box(root, "back", {0, 0}, {0, 0});
+  back->SetAnchorMin({0, 0});
+  back->SetAnchorMax({1, 1});
+  Fill(back, Color(0.2f, 0.2f, 0.2f, 1));
+  Fill(Box(root, "red", {-600, 0}, {400, 400}), Color(1, 0, 0, 1));
+  // Later siblings cover earlier ones.
+  Fill(Box(root, "over red", {-700, 0}, {100, 100}), Color(0, 1, 0, 1));
+  // Half alpha from the group over the grey.
+  RectTransform* faded = Box(root, "faded", {600, 0}, {400, 400});
+  faded->gameObject()->AddComponent<CanvasGroup>()->alpha = 0.5f;
+  Fill(Box(faded, "white", {0, 0}, {400, 400}), Color(1, 1, 1, 1));
+  // A mask 200 wide around a 1000-wide green bar.
+  RectTransform* mask = Box(root, "mask", {0, 300}, {200, 200});
+  mask->gameObject()->AddComponent<RectMask2D>();
+  Fill(Box(mask, "bar", {0, 0}, {1000, 100}), Color(0, 1, 0, 1));
+  // A two-texel picture, left red and right blue, mirrored.
+  auto* raw = Box(root, "raw", {0, -300}, {400, 200})->gameObject()->AddComponent<RawImage>();
+  raw->texture = Pixels(2, 1, {Color32(255, 0, 0, 255), Color32(0, 0, 255, 255)});
+  raw->mirrorHorizontal = true;
+
+  RunFrames(1);
+  EXPECT_TRUE(Near(At(2, 2), Color32(51, 51, 51, 255)));
+  EXPECT_TRUE(Near(At(96 - 50, 54), Color32(255, 0, 0, 255)));
+  EXPECT_TRUE(Near(At(96 - 70, 54), Color32(0, 255, 0, 255)));
+  EXPECT_TRUE(Near(At(96 + 60, 54), Color32(153, 153, 153, 255)));
+  EXPECT_TRUE(Near(At(96, 84), Color32(0, 255, 0, 255)));
+  EXPECT_TRUE(Near(At(96 + 15, 84), Color32(51, 51, 51, 255)));  // clipped by the mask
+  EXPECT_TRUE(Near(At(96 - 10, 24), Color32(0, 0, 255, 255)));   // mirrored: blue on the left
+  EXPECT_TRUE(Near(At(96 + 10, 24), Color32(255, 0, 0, 255)));
+
+  // Plain-colour images share one call; without batching every graphic is a call.
+  const int batched = FrameRenderer::lastDrawCalls();
+  FrameRenderer::SetBatching(false);
+  RunFrames(1);
+  EXPECT_LT(batched, FrameRenderer::lastDrawCalls());
+  EXPECT_EQ(FrameRenderer::lastDrawCalls(), 6);
+  EXPECT_TRUE(Near(At(96 + 60, 54), Color32(153, 153, 153, 255)));
+}
+
+TEST_F(FrameRendererTest, SlicedSpritesKeepTheirCornersAndRotatedImagesTurn) {
+  // 3x3 texels: corners red, edges green, centre blue; one-texel borders at one pixel per unit
+  // are 100 reference units.
+  const Color32 R(255, 0, 0, 255), G(0, 255, 0, 255), B(0, 0, 255, 255);
+  Texture2D* nine = Pixels(3, 3, {R, G, R, G, B, G, R, G, R});
+  Sprite* sprite = Sprite::Create(nine, Rect(0, 0, 3, 3), {0.5f, 0.5f}, 1, Vector4(1, 1, 1, 1));
+  Canvas* canvas = MakeCanvas();
+  Image* image = Fill(Box(canvas->transform(), "sliced", {0, 0}, {1000, 600}), Color::white());
+  image->sprite = sprite;
+  image->type = Image::Type::Sliced;
+  RunFrames(1);
+  // The rectangle spans pixels 46..146 x 24..84; borders are 100 reference units = 10 pixels.
+  EXPECT_TRUE(Near(At(48, 26), R));
+  EXPECT_TRUE(Near(At(96, 26), G));
+  EXPECT_TRUE(Near(At(48, 54), G));
+  EXPECT_TRUE(Near(At(70, 40), B));
+  EXPECT_TRUE(Near(At(144, 82), R));
+
+  // Turned a quarter about z, the wide rectangle stands upright.
+  image->type = Image::Type::Simple;
+  image->sprite = Sprite::Create(Pixels(1, 1, {G}), Rect(0, 0, 1, 1), {0.5f, 0.5f});
+  image->transform()->SetLocalEulerAngles(Vector3(0, 0, 90));
+  RunFrames(1);
+  EXPECT_TRUE(Near(At(96, 100), G));
+  EXPECT_TRUE(Near(At(40, 54), Color32(0, 0, 128, 255)));  // the background
+}
+
+TEST_F(FrameRendererTest, CamerasDrawMeshesAndLinesIntoTheirTargets) {
+  // A textured quad in front of the camera.
+  auto* quad = GameObject::Create("quad");
+  quad->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::GetBuiltin("Quad"));
+  auto* material = New<Material>("Unlit/Texture");
+  material->SetMainTexture(Pixels(1, 1, {Color32(255, 0, 0, 255)}));
+  quad->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
+  quad->transform()->SetLocalScale(Vector3(4, 4, 1));
+  // A line through the middle in front of it, green then yellow, and one on the screen.
+  int source = Polylines::AddSource([](const Camera&, std::vector<Polyline>& out) {
+    out.push_back({.points = {{-5, 0, -1}, {0, 0, -1}, {5, 0, -1}},
+                   .colors = {Color(0, 1, 0, 1), Color(1, 1, 0, 1)},
+                   .width = 4});
+    out.push_back({.points = {{0, 10, 0}, {192, 10, 0}}, .width = 3, .space = PolylineSpace::Screen});
+  });
+  // A second camera draws the quad first, into a render texture, clearing to magenta.
+  auto* other = GameObject::Create("rt camera")->AddComponent<Camera>();
+  other->transform()->SetPosition(Vector3(0, 0, -10));
+  other->depth = -1;
+  other->clearFlags = CameraClearFlags::SolidColor;
+  other->backgroundColor = Color(1, 0, 1, 1);
+  auto* target = New<RenderTexture>(32, 32, 24);
+  other->SetTargetTexture(target);
+
+  RunFrames(1);
+  Polylines::RemoveSource(source);
+  EXPECT_TRUE(Near(At(96, 70), Color32(255, 0, 0, 255)));  // the quad
+  EXPECT_TRUE(Near(At(2, 90), Color32(0, 0, 128, 255)));   // opaque background on the screen
+  EXPECT_TRUE(Near(At(70, 54), Color32(0, 255, 0, 255)));
+  EXPECT_TRUE(Near(At(120, 54), Color32(255, 255, 0, 255)));
+  EXPECT_TRUE(Near(At(20, 10), Color32(255, 255, 255, 255)));
+  EXPECT_TRUE(Near(At(12, 19, target), Color32(255, 0, 0, 255)));
+  EXPECT_TRUE(Near(At(1, 1, target), Color32(255, 0, 255, 255)));
+  EXPECT_TRUE(Near(At(12, 16, target), Color32(0, 255, 0, 255)));
+
+  // The render texture shown by a raw image of the main camera's canvas.
+  Canvas* canvas = MakeCanvas();
+  auto* raw = Box(canvas->transform(), "view", {-700, 300}, {200, 200})->gameObject()->AddComponent<RawImage>();
+  raw->texture = target;
+  RunFrames(1);
+  EXPECT_TRUE(Near(At(26 - 8, 84 - 8), Color32(255, 0, 255, 255)));
+  EXPECT_TRUE(Near(At(26 - 2, 84 + 2), Color32(255, 0, 0, 255)));
+}
+
+TEST_F(FrameRendererTest, TextsDrawTheirGlyphsInRichTextColours) {
+  Canvas* canvas = MakeCanvas();
+  auto* text = Box(canvas->transform(), "text", {0, 0}, {1800, 900})->gameObject()->AddComponent<Text>();
+  text->fontSize = 400;
+  text->alignment = TextAnchor::MiddleCenter;
+  text->text = "<color=#FF0000>中</color>W";
+  text->color = Color(0, 1, 0, 1);
+  RunFrames(1);
+  int red = 0, green = 0;
+  for (int y = 0; y < 108; ++y)
+    for (int x = 0; x < 192; ++x) {
+      Color32 c = At(x, y);
+      red += c.r > 200 && c.g < 50;
+      green += c.g > 200 && c.r < 50;
+      if (c.r > 200 || c.g > 200) {
+        EXPECT_GT(x, 40) << "left of the centred line";
+        EXPECT_LT(x, 152) << "right of the centred line";
+      }
+    }
+  EXPECT_GT(red, 100);
+  EXPECT_GT(green, 60);
+  EXPECT_GT(text->preferredWidth(), 600);
+  EXPECT_GT(text->preferredHeight(), 400);
+}
+
+}  // namespace

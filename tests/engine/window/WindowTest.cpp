@@ -1,0 +1,118 @@
+// The window under a virtual X server: a click sent through the X server reaches a button of the
+// scene through engine/input and the event system, and the frame shows its effect.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "engine/asset/Graphics.h"
+#include "engine/asset/RenderTexture.h"
+#include "engine/draw/FrameRenderer.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/window/Window.h"
+#include "tests/engine/window/XClick.h"
+#include "tests/support/Harness.h"
+
+using namespace engine;
+
+namespace {
+
+// Xvfb on a display number it picks itself, stopped with the test.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    pollfd p{fds[0], POLLIN, 0};
+    char buffer[16] = {};
+    if (pid_ > 0 && poll(&p, 1, 20000) == 1 && read(fds[0], buffer, sizeof buffer - 1) > 0)
+      display_ = ":" + std::string(buffer, strcspn(buffer, "\n"));
+    close(fds[0]);
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& name() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+class WindowTest : public ::testing::Test, protected testsupport::Harness {};
+
+TEST_F(WindowTest, AClickThroughTheXServerRunsTheButtonsOnClick) {
+  VirtualDisplay xvfb;
+  ASSERT_FALSE(xvfb.name().empty()) << "Xvfb did not start (scripts/setup.sh installs xvfb)";
+  setenv("DISPLAY", xvfb.name().c_str(), 1);
+  std::string error;
+  ASSERT_TRUE(engine::Window::Open(320, 180, "window test", error)) << error;
+  ASSERT_NE(engine::Window::x11Window(), 0u);
+  FrameRenderer::Install(engine());
+  engine::Window::Attach(engine());
+
+  auto* eye = GameObject::Create("camera");
+  auto* camera = eye->AddComponent<Camera>();
+  camera->clearFlags = CameraClearFlags::SolidColor;
+  eye->transform()->SetPosition(Vector3(0, 0, -10));
+  auto* canvasGo = GameObject::Create("Canvas");
+  auto* canvas = canvasGo->AddComponent<Canvas>();
+  canvasGo->AddComponent<CanvasScaler>();
+  canvas->worldCamera = camera;
+  GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+  auto* rt = GameObject::Create("button")->AddComponent<RectTransform>();
+  rt->SetParent(canvas->transform(), false);
+  rt->SetSizeDelta(Vector2(600, 300));
+  auto* image = rt->gameObject()->AddComponent<Image>();
+  image->color = Color(1, 0, 0, 1);
+  auto* button = rt->gameObject()->AddComponent<Button>();
+  int clicks = 0;
+  button->onClick.AddListener([&] {
+    ++clicks;
+    image->color = Color(0, 1, 0, 1);
+  });
+  RunFrames(2);
+  EXPECT_EQ(Color32(Graphics::screenBuffer()->GetPixel(160, 90)), Color32(255, 0, 0, 255));
+
+  ASSERT_TRUE(SendClickX11(xvfb.name(), engine::Window::x11Window(), 160, 90));
+  // The X server delivers on its own time: frames until the click arrives, a few seconds at most.
+  for (int i = 0; i < 500 && clicks == 0; ++i) {
+    RunFrames(1);
+    if (clicks == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(clicks, 1);
+  RunFrames(1);
+  EXPECT_EQ(Color32(Graphics::screenBuffer()->GetPixel(160, 90)), Color32(0, 255, 0, 255));
+  // The window stays until the process ends: closing it unloads the GL driver, whose leftovers
+  // the leak checker could then no longer attribute.
+  Screen::SetResolution(1920, 1080);
+}
+
+}  // namespace
