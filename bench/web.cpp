@@ -1,11 +1,13 @@
-// 1,000 GETs of 4 KiB from a loopback server: through WebRequest driven by the frame loop (many in
-// flight, RunFrame until all are done) against plain libcurl easy calls in a loop on one reused
-// handle (keep-alive), measured in the same run.
+// 1,000 GETs of 4 KiB from a loopback server, kInFlight at a time over kInFlight kept-alive
+// connections: through WebRequest driven by the frame loop against libcurl's multi interface
+// driven directly, measured in the same run. Like with like: the same server, the same number of
+// transfers in flight, connections opened before timing and reused by both, and both waiting for
+// the network the same way (curl_multi_poll underneath) when nothing is ready. The facility makes
+// a request object per GET as the app does; the baseline re-adds its easy handles.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <httplib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,20 +24,26 @@ namespace {
 
 constexpr int kGets = 1000;
 constexpr size_t kBodySize = 4096;
-constexpr int kInFlight = 32;
+constexpr int kInFlight = 8;
+constexpr double kTarget = 1.5;
 
 std::string g_url;
 std::vector<double> g_facilityMs;
 std::vector<double> g_baselineMs;
+
+using Clock = std::chrono::steady_clock;
+
+double MillisSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "web bench: %s\n", what.c_str());
   std::exit(1);
 }
 
-// Sends `count` GETs keeping kInFlight of them running, one frame after another.
-void RunFacilityGets(engine::Engine& engine, std::vector<std::shared_ptr<engine::WebRequest>>& inFlight,
-                     int count) {
+// Sends `count` GETs keeping kInFlight of them running, frame after frame.
+void RunFacilityGets(engine::Engine& engine, std::vector<std::shared_ptr<engine::WebRequest>>& inFlight, int count) {
   int sent = 0, finished = 0;
   while (finished < count) {
     while (sent < count && int(inFlight.size()) < kInFlight) {
@@ -44,33 +52,34 @@ void RunFacilityGets(engine::Engine& engine, std::vector<std::shared_ptr<engine:
       ++sent;
     }
     engine.RunFrame();
+    bool any = false;
     for (size_t i = 0; i < inFlight.size();) {
       auto& request = *inFlight[i];
       if (!request.isDone()) {
         ++i;
         continue;
       }
-      if (request.result() != engine::WebRequest::Result::Success ||
-          request.downloadHandler()->data().size() != kBodySize)
+      if (request.result() != engine::WebRequest::Result::Success || request.downloadHandler()->data().size() != kBodySize)
         Fail("request failed: " + request.error());
       ++finished;
+      any = true;
       inFlight[i] = std::move(inFlight.back());
       inFlight.pop_back();
     }
+    if (!any) engine::WebRequests::Wait(1.0);
   }
 }
 
 void BM_WebRequestGets(benchmark::State& state) {
+  engine::WebRequests::SetMaxConnectionsPerHost(kInFlight);
   engine::Engine engine;  // real clock
   std::vector<std::shared_ptr<engine::WebRequest>> inFlight;
   inFlight.reserve(kInFlight);
-  // Opens the connections first: the server's small listen backlog makes a burst of new
-  // connections wait for SYN retries, which is not what is measured here.
-  RunFacilityGets(engine, inFlight, kInFlight * 4);
+  RunFacilityGets(engine, inFlight, kInFlight * 4);  // opens the connections
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     RunFacilityGets(engine, inFlight, kGets);
-    g_facilityMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    g_facilityMs.push_back(MillisSince(start));
   }
 }
 
@@ -79,25 +88,82 @@ size_t AppendBody(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-void BM_EasyLoopGets(benchmark::State& state) {
-  CURL* easy = curl_easy_init();
-  std::string body;
-  curl_easy_setopt(easy, CURLOPT_URL, g_url.c_str());
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &AppendBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kGets; ++i) {
-      body.clear();
-      const CURLcode code = curl_easy_perform(easy);
-      long status = 0;
-      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-      if (code != CURLE_OK || status != 200 || body.size() != kBodySize) Fail(curl_easy_strerror(code));
+// libcurl's multi interface with kInFlight easy handles, each re-added when its GET is done.
+class MultiGets {
+ public:
+  MultiGets() : multi_(curl_multi_init()) {
+    curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, long(kInFlight));
+    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, 64L);
+    for (auto& slot : slots_) {
+      slot.easy = curl_easy_init();
+      curl_easy_setopt(slot.easy, CURLOPT_URL, g_url.c_str());
+      curl_easy_setopt(slot.easy, CURLOPT_WRITEFUNCTION, &AppendBody);
+      curl_easy_setopt(slot.easy, CURLOPT_WRITEDATA, &slot.body);
+      curl_easy_setopt(slot.easy, CURLOPT_PRIVATE, &slot);
+      curl_easy_setopt(slot.easy, CURLOPT_NOSIGNAL, 1L);
     }
-    g_baselineMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
-  curl_easy_cleanup(easy);
+  ~MultiGets() {
+    for (auto& slot : slots_) {
+      if (slot.added) curl_multi_remove_handle(multi_, slot.easy);
+      curl_easy_cleanup(slot.easy);
+    }
+    curl_multi_cleanup(multi_);
+  }
+
+  void Run(int count) {
+    int sent = 0, finished = 0;
+    for (auto& slot : slots_) Add(slot, sent, count);
+    while (finished < count) {
+      int running = 0;
+      curl_multi_perform(multi_, &running);
+      int left = 0;
+      bool any = false;
+      while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        Slot* slot = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &slot);
+        long status = 0;
+        curl_easy_getinfo(slot->easy, CURLINFO_RESPONSE_CODE, &status);
+        if (message->data.result != CURLE_OK || status != 200 || slot->body.size() != kBodySize)
+          Fail(curl_easy_strerror(message->data.result));
+        curl_multi_remove_handle(multi_, slot->easy);
+        slot->added = false;
+        ++finished;
+        any = true;
+        Add(*slot, sent, count);
+      }
+      if (!any) curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    }
+  }
+
+ private:
+  struct Slot {
+    CURL* easy = nullptr;
+    std::string body;
+    bool added = false;
+  };
+
+  void Add(Slot& slot, int& sent, int count) {
+    if (sent >= count) return;
+    slot.body.clear();
+    curl_multi_add_handle(multi_, slot.easy);
+    slot.added = true;
+    ++sent;
+  }
+
+  CURLM* multi_;
+  Slot slots_[kInFlight];
+};
+
+void BM_CurlMultiGets(benchmark::State& state) {
+  MultiGets gets;
+  gets.Run(kInFlight * 4);  // opens the connections
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    gets.Run(kGets);
+    g_baselineMs.push_back(MillisSince(start));
+  }
 }
 
 }  // namespace
@@ -105,9 +171,11 @@ void BM_EasyLoopGets(benchmark::State& state) {
 int main(int argc, char** argv) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   httplib::Server server;
-  server.new_task_queue = [] { return new httplib::ThreadPool(kInFlight + 8); };
+  // Both contenders keep their connections open while the other runs: threads for all of them.
+  server.new_task_queue = [] { return new httplib::ThreadPool(2 * kInFlight + 8); };
   server.set_tcp_nodelay(true);
-  server.set_keep_alive_max_count(100000);
+  server.set_keep_alive_max_count(1000000);
+  server.set_keep_alive_timeout(120);
   const std::string payload(kBodySize, 'x');
   server.Get("/blob", [&](const httplib::Request&, httplib::Response& res) {
     res.set_content(payload, "application/octet-stream");
@@ -120,11 +188,11 @@ int main(int argc, char** argv) {
 
   benchmark::RegisterBenchmark("web/WebRequest_1000_gets", BM_WebRequestGets)
       ->Unit(benchmark::kMillisecond)
-      ->Iterations(5)
+      ->Iterations(7)
       ->UseRealTime();
-  benchmark::RegisterBenchmark("web/easy_loop_1000_gets", BM_EasyLoopGets)
+  benchmark::RegisterBenchmark("web/curl_multi_1000_gets", BM_CurlMultiGets)
       ->Unit(benchmark::kMillisecond)
-      ->Iterations(5)
+      ->Iterations(7)
       ->UseRealTime();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
@@ -134,6 +202,6 @@ int main(int argc, char** argv) {
   server.stop();
   serving.join();
 
-  bench::PrintFigure("web_gets", g_facilityMs, g_baselineMs, "ms", 1.5);
+  bench::PrintFigure("web_gets", g_facilityMs, g_baselineMs, "ms", kTarget);
   return 0;
 }

@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "engine/io/Files.h"
 #include "engine/loop/Engine.h"
@@ -141,6 +145,11 @@ struct WebTransfer {
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
   bool added = false;  // inside the multi handle
+  // The stall watch: bytes seen since the last poll, when bytes last moved, and the upload count
+  // then (curl sends the body itself, so uploads show only in its counter).
+  bool gotBytes = false;
+  double lastActivity = 0.0;
+  curl_off_t lastUploaded = 0;
 
   WebTransfer() : easy(curl_easy_init()) {}
   ~WebTransfer() {
@@ -150,6 +159,49 @@ struct WebTransfer {
   WebTransfer(const WebTransfer&) = delete;
   WebTransfer& operator=(const WebTransfer&) = delete;
 };
+
+// Scheme, host and port of a URL as curl reads it (the port filled in from the scheme); empty
+// parts when curl cannot read it.
+struct UrlParts {
+  std::string scheme, host, port;
+};
+
+UrlParts ParseUrl(const char* url) {
+  UrlParts parts;
+  CURLU* handle = curl_url();
+  if (!handle) return parts;
+  if (curl_url_set(handle, CURLUPART_URL, url, CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+    auto get = [&](CURLUPart part, unsigned flags, std::string& out) {
+      char* text = nullptr;
+      if (curl_url_get(handle, part, &text, flags) == CURLUE_OK && text) out = text;
+      curl_free(text);
+    };
+    get(CURLUPART_SCHEME, 0, parts.scheme);
+    get(CURLUPART_HOST, 0, parts.host);
+    get(CURLUPART_PORT, CURLU_DEFAULT_PORT, parts.port);
+  }
+  curl_url_cleanup(handle);
+  return parts;
+}
+
+// What connections are counted by: "http://127.0.0.1:80". URLs curl cannot read share the key "",
+// so they are capped together and fail in curl with its own error.
+std::string HostKeyOf(const std::string& url) {
+  const UrlParts parts = ParseUrl(url.c_str());
+  if (parts.host.empty()) return {};
+  std::string key;
+  for (char c : parts.scheme) key.push_back(Lower(c));
+  key += "://";
+  for (char c : parts.host) key.push_back(Lower(c));
+  return key + ':' + parts.port;
+}
+
+// "%g" without an exponent for the values people set: 120, 0.5, 2.25.
+std::string SecondsText(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.15g", seconds);
+  return text;
+}
 
 class WebMulti {
  public:
@@ -166,11 +218,27 @@ class WebMulti {
   bool PumpUntilDone(WebRequest& request, double timeoutSeconds);
   void Wait(double maxSeconds);
   size_t runningCount() const { return running_.size(); }
+  size_t queuedCount() const { return queued_; }
   void SetMaxIdleConnections(long count) {
-    maxConnections_ = std::max(count, 1L);
-    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, maxConnections_);
+    maxIdle_ = std::max(count, 1L);
+    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, maxIdle_);
   }
   bool CloseIdleConnections();
+  long maxPerHost() const { return maxPerHost_; }
+  long maxTotal() const { return maxTotal_; }
+  void SetMaxPerHost(long count) {
+    maxPerHost_ = std::max(count, 1L);
+    startPending_ = queued_ > 0;
+  }
+  void SetMaxTotal(long count) {
+    maxTotal_ = std::max(count, 1L);
+    // curl keeps idle connections beyond the transfers; it closes the oldest of them to stay
+    // within this, so the descriptors in use are bounded as well.
+    curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, maxTotal_);
+    startPending_ = queued_ > 0;
+  }
+  double stallLimit() const { return stallLimit_; }
+  void SetStallLimit(double seconds) { stallLimit_ = seconds > 0 && std::isfinite(seconds) ? seconds : 0.0; }
 
  private:
   // Alive while the engine keeps our frame hook; tells us when it drops it (engine gone).
@@ -178,6 +246,13 @@ class WebMulti {
     explicit HookToken(WebMulti* multi) : multi(multi) {}
     ~HookToken() { multi->hooked_ = false; }
     WebMulti* multi;
+  };
+
+  // The transfers of one host and the requests waiting for one of its connections, in send order.
+  // Entries of requests that ended while waiting are skipped when they come up.
+  struct Host {
+    long active = 0;
+    std::deque<std::shared_ptr<WebRequest>> waiting;
   };
 
   WebMulti() {
@@ -190,33 +265,52 @@ class WebMulti {
   CURLM* NewMulti() const {
     CURLM* multi = curl_multi_init();
     if (!multi) throw std::runtime_error("curl_multi_init failed");
-    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, maxConnections_);
+    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, maxIdle_);
+    curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, maxTotal_);
     return multi;
   }
   void EnsureHooked();
   std::unique_ptr<WebTransfer> AcquireTransfer();
   // Applies the request's settings to its easy handle; an error text when that fails.
   std::string Configure(WebRequest& request, WebTransfer& transfer);
-  // Takes a request out of the running list.
+  // Gives a request a connection slot and starts its transfer; a failure finishes it.
+  void Activate(WebRequest& request, Host& host);
+  // Starts waiting requests, oldest first, while the caps allow.
+  void StartQueued();
+  // Takes a request out of the running list, its waiting place and its connection slot.
   std::shared_ptr<WebRequest> Take(WebRequest& request);
   void Finish(WebRequest& request, CURLcode code);
   void ReadFile(WebRequest& request);
   // A running request whose owner is gone: stopped, and nothing of it is delivered.
   void Cancel(WebRequest& request);
+  // Ends the transfers on which nothing moved for the stall limit.
+  void CheckStalls();
+  void Stall(WebRequest& request);
   // The body is complete with a success status: let the handler process it.
   static void CompleteDownload(WebRequest& request);
   void Deliver();
+  // Seconds on the current Engine's clock, else on the real one. When that source changes (a new
+  // engine), the watch starts afresh, since the two clocks share no origin.
+  double Now();
 
   static size_t OnBody(char* data, size_t size, size_t count, void* user);
   static size_t OnHeader(char* data, size_t size, size_t count, void* user);
 
   CURLM* multi_ = nullptr;
-  long maxConnections_ = 64;
+  long maxIdle_ = 64;
+  long maxPerHost_ = 8;
+  long maxTotal_ = 64;
+  double stallLimit_ = 120.0;
   bool hooked_ = false;
+  bool startPending_ = false;  // a slot freed or a cap rose outside a poll
+  const void* clockSource_ = nullptr;
   size_t transfers_ = 0;  // running requests that are inside the multi handle
+  size_t queued_ = 0;     // running requests waiting for a connection
+  uint64_t nextSequence_ = 0;
   std::vector<std::shared_ptr<WebRequest>> running_;  // each knows its place (listIndex_)
   std::vector<std::shared_ptr<WebRequest>> ready_;    // finished, operation to complete
   std::vector<std::unique_ptr<WebTransfer>> idle_;
+  std::unordered_map<std::string, Host> hosts_;
 };
 
 bool WebMulti::CloseIdleConnections() {
@@ -234,6 +328,18 @@ void WebMulti::EnsureHooked() {
   auto token = std::make_shared<HookToken>(this);
   engine->AddFrameHook(FramePhase::Tasks, [token] { token->multi->Poll(); });
   hooked_ = true;
+}
+
+double WebMulti::Now() {
+  Engine* engine = Engine::Current();
+  const double now = engine ? engine->clock().Now()
+                            : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (engine != clockSource_) {
+    clockSource_ = engine;
+    for (auto& request : running_)
+      if (request->transfer_) request->transfer_->lastActivity = now;
+  }
+  return now;
 }
 
 std::unique_ptr<WebTransfer> WebMulti::AcquireTransfer() {
@@ -256,6 +362,8 @@ void WebMulti::ReleaseTransfer(std::unique_ptr<WebTransfer> transfer) {
   }
   curl_slist_free_all(transfer->headers);
   transfer->headers = nullptr;
+  transfer->gotBytes = false;
+  transfer->lastUploaded = 0;
   if (idle_.size() >= kMaxPooledTransfers) return;
   curl_easy_reset(transfer->easy);
   idle_.push_back(std::move(transfer));
@@ -334,12 +442,29 @@ void WebMulti::Start(std::shared_ptr<WebRequest> request) {
   EnsureHooked();
   if (IsFileUrl(r.url_)) return;  // read at the next poll
 
+  r.hostKey_ = HostKeyOf(r.url_);
+  Host& host = hosts_[r.hostKey_];
+  // Behind requests already waiting for this host, or when a cap is reached, it waits its turn.
+  if (host.waiting.empty() && host.active < maxPerHost_ && transfers_ < size_t(maxTotal_)) {
+    Activate(r, host);
+    return;
+  }
+  r.queued_ = true;
+  r.sequence_ = nextSequence_++;
+  ++queued_;
+  host.waiting.push_back(running_[r.listIndex_]);
+}
+
+void WebMulti::Activate(WebRequest& r, Host& host) {
   auto transfer = AcquireTransfer();
   std::string error = transfer ? Configure(r, *transfer) : std::string("Out of memory");
   if (error.empty()) {
     if (curl_multi_add_handle(multi_, transfer->easy) == CURLM_OK) {
       transfer->added = true;
+      transfer->lastActivity = Now();
       ++transfers_;
+      ++host.active;
+      r.holdsSlot_ = true;
       r.transfer_ = std::move(transfer);
       return;
     }
@@ -352,6 +477,33 @@ void WebMulti::Start(std::shared_ptr<WebRequest> request) {
   ready_.push_back(std::move(self));
 }
 
+void WebMulti::StartQueued() {
+  startPending_ = false;
+  while (queued_ > 0 && transfers_ < size_t(maxTotal_)) {
+    // The oldest waiting request among the hosts that have a connection to spare. Hosts are few
+    // (the app talks to a handful), so a pass over them is cheaper than any index.
+    Host* next = nullptr;
+    for (auto it = hosts_.begin(); it != hosts_.end();) {
+      Host& host = it->second;
+      while (!host.waiting.empty() && !host.waiting.front()->queued_) host.waiting.pop_front();
+      if (host.waiting.empty() && host.active == 0) {
+        it = hosts_.erase(it);
+        continue;
+      }
+      if (!host.waiting.empty() && host.active < maxPerHost_ &&
+          (!next || host.waiting.front()->sequence_ < next->waiting.front()->sequence_))
+        next = &host;
+      ++it;
+    }
+    if (!next) break;
+    std::shared_ptr<WebRequest> request = std::move(next->waiting.front());
+    next->waiting.pop_front();
+    request->queued_ = false;
+    --queued_;
+    Activate(*request, *next);
+  }
+}
+
 std::shared_ptr<WebRequest> WebMulti::Take(WebRequest& request) {
   const size_t index = request.listIndex_;
   std::shared_ptr<WebRequest> taken = std::move(running_[index]);
@@ -361,6 +513,19 @@ std::shared_ptr<WebRequest> WebMulti::Take(WebRequest& request) {
   }
   running_.pop_back();
   request.listIndex_ = SIZE_MAX;
+  if (request.queued_) {
+    request.queued_ = false;  // its entry is skipped when it comes up
+    --queued_;
+  }
+  if (request.holdsSlot_) {
+    request.holdsSlot_ = false;
+    auto host = hosts_.find(request.hostKey_);
+    if (host != hosts_.end()) {
+      --host->second.active;
+      if (host->second.active == 0 && host->second.waiting.empty()) hosts_.erase(host);
+    }
+    startPending_ = startPending_ || queued_ > 0;
+  }
   return taken;
 }
 
@@ -431,6 +596,51 @@ void WebMulti::Finish(WebRequest& request, CURLcode code) {
   }
 }
 
+void WebMulti::Stall(WebRequest& request) {
+  auto self = Take(request);
+  CURL* easy = request.transfer_->easy;
+  char* effective = nullptr;
+  curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);  // the host of the last redirect
+  std::string host = ParseUrl(effective ? effective : request.url_.c_str()).host;
+  if (host.empty()) host = request.url_;
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  ReleaseTransfer(std::move(request.transfer_));
+  request.responseCode_ = status;
+  request.FinishWithError(WebRequest::Result::ConnectionError,
+                          "no data for " + SecondsText(stallLimit_) + " s from " + host);
+  request.deliveryPending_ = true;
+  ready_.push_back(std::move(self));
+}
+
+void WebMulti::CheckStalls() {
+  const double now = Now();
+  for (size_t i = 0; i < running_.size();) {
+    WebRequest& request = *running_[i];
+    WebTransfer* transfer = request.transfer_.get();
+    if (!transfer) {
+      ++i;
+      continue;
+    }
+    if (request.upload_) {
+      curl_off_t uploaded = 0;
+      curl_easy_getinfo(transfer->easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+      if (uploaded != transfer->lastUploaded) {
+        transfer->lastUploaded = uploaded;
+        transfer->gotBytes = true;
+      }
+    }
+    if (transfer->gotBytes) {
+      transfer->gotBytes = false;
+      transfer->lastActivity = now;
+    } else if (stallLimit_ > 0 && now - transfer->lastActivity >= stallLimit_) {
+      Stall(request);  // moves another request into place i
+      continue;
+    }
+    ++i;
+  }
+}
+
 void WebMulti::ReadFile(WebRequest& request) {
   auto self = Take(request);
   const std::string path = FilePathOf(request.url_);
@@ -440,7 +650,7 @@ void WebMulti::ReadFile(WebRequest& request) {
   } else {
     request.responseCode_ = 200;
     request.downloadedBytes_ = bytes->size();
-    if (request.download_) request.download_->data_ = std::move(*bytes);
+    if (request.download_) request.download_->data_.assign(bytes->begin(), bytes->end());
     CompleteDownload(request);
   }
   request.deliveryPending_ = true;
@@ -452,6 +662,8 @@ void WebMulti::Poll() {
     WebRequest& request = *running_[i];
     if (request.owned_ && request.owner_ == nullptr) {
       Cancel(request);  // moves another request into place i
+    } else if (request.queued_) {
+      ++i;
     } else if (!request.transfer_) {
       ReadFile(request);
     } else {
@@ -459,6 +671,7 @@ void WebMulti::Poll() {
       ++i;
     }
   }
+  if (startPending_) StartQueued();
   if (transfers_ > 0) {
     int stillRunning = 0;
     curl_multi_perform(multi_, &stillRunning);
@@ -469,6 +682,16 @@ void WebMulti::Poll() {
       curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
       if (request) Finish(*request, message->data.result);
     }
+    // After the transfer step, so that bytes which were waiting in the socket count.
+    CheckStalls();
+  }
+  if (startPending_) {
+    // The connections freed in this poll go to waiting requests at once; their connects begin
+    // now rather than a frame later.
+    const size_t before = transfers_;
+    StartQueued();
+    int stillRunning = 0;
+    if (transfers_ > before) curl_multi_perform(multi_, &stillRunning);
   }
   Deliver();
 }
@@ -505,8 +728,10 @@ bool WebMulti::PumpUntilDone(WebRequest& request, double timeoutSeconds) {
 }
 
 void WebMulti::Wait(double maxSeconds) {
-  // File reads and deliveries are due at the next poll: nothing to wait for then.
-  if (transfers_ == 0 || !ready_.empty() || transfers_ < running_.size()) return;
+  // File reads, deliveries and requests that may start are due at the next poll: nothing to
+  // wait for then.
+  const size_t fileReads = running_.size() - transfers_ - queued_;
+  if (transfers_ == 0 || !ready_.empty() || fileReads > 0 || startPending_) return;
   const int ms = int(std::clamp(maxSeconds * 1000.0, 1.0, 3600000.0));
   curl_multi_poll(multi_, nullptr, 0, ms, nullptr);
 }
@@ -515,9 +740,18 @@ size_t WebMulti::OnBody(char* data, size_t size, size_t count, void* user) {
   auto* request = static_cast<WebRequest*>(user);
   const size_t bytes = size * count;
   request->downloadedBytes_ += bytes;
-  if (request->download_) {
-    auto& buffer = request->download_->data_;
-    buffer.insert(buffer.end(), reinterpret_cast<const uint8_t*>(data), reinterpret_cast<const uint8_t*>(data) + bytes);
+  request->transfer_->gotBytes = true;
+  if (DownloadHandler* handler = request->download_.get()) {
+    std::string& buffer = handler->data_;
+    const size_t needed = buffer.size() + bytes;
+    if (needed > buffer.capacity() && handler->announced_ > buffer.capacity()) {
+      // Grow toward the announced length, but never past four times what has really arrived:
+      // an honest large answer ends in a buffer of its own size (no doubling past it), a lying
+      // header costs little.
+      const uint64_t target = std::min<uint64_t>(handler->announced_, std::max<uint64_t>(needed, 4 * uint64_t(buffer.size())));
+      buffer.reserve(size_t(std::max<uint64_t>(target, needed)));
+    }
+    buffer.append(data, bytes);
   }
   return bytes;
 }
@@ -525,6 +759,7 @@ size_t WebMulti::OnBody(char* data, size_t size, size_t count, void* user) {
 size_t WebMulti::OnHeader(char* data, size_t size, size_t count, void* user) {
   auto* request = static_cast<WebRequest*>(user);
   const size_t bytes = size * count;
+  request->transfer_->gotBytes = true;
   const std::string_view line = Trim(std::string_view(data, bytes));
   if (line.starts_with("HTTP/")) {
     // A new answer (after a redirect or an interim 1xx): forget the previous one's headers.
@@ -535,7 +770,10 @@ size_t WebMulti::OnHeader(char* data, size_t size, size_t count, void* user) {
       const size_t reasonStart = line.find(' ', codeStart + 1);
       if (reasonStart != std::string_view::npos) request->reason_ = Trim(line.substr(reasonStart + 1));
     }
-    if (request->download_) request->download_->data_.clear();
+    if (request->download_) {
+      request->download_->data_.clear();
+      request->download_->announced_ = 0;
+    }
     request->downloadedBytes_ = 0;
     return bytes;
   }
@@ -546,16 +784,25 @@ size_t WebMulti::OnHeader(char* data, size_t size, size_t count, void* user) {
   request->responseHeaders_.emplace_back(std::string(name), std::string(value));
   if (request->download_ && EqualsIgnoreCase(name, "Content-Length")) {
     uint64_t length = 0;
+    bool valid = !value.empty();
     for (char c : value) {
-      if (c < '0' || c > '9' || length > kMaxReserve) break;
+      if (c < '0' || c > '9' || length > (uint64_t(1) << 50)) {
+        valid = false;
+        break;
+      }
       length = length * 10 + uint64_t(c - '0');
     }
-    if (length <= kMaxReserve) request->download_->data_.reserve(size_t(length));
+    if (valid) {
+      request->download_->announced_ = length;
+      // The header is the peer's word: only so much is reserved before the bytes arrive.
+      request->download_->data_.reserve(size_t(std::min(length, kMaxReserve)));
+    }
   }
   return bytes;
 }
 
 }  // namespace detail
+
 
 // ---- Handlers ----
 
@@ -758,6 +1005,20 @@ bool WebRequests::PumpUntilDone(WebRequest& request, double timeoutSeconds) {
 void WebRequests::Wait(double maxSeconds) { detail::WebMulti::Instance().Wait(maxSeconds); }
 
 size_t WebRequests::runningCount() { return detail::WebMulti::Instance().runningCount(); }
+
+size_t WebRequests::queuedCount() { return detail::WebMulti::Instance().queuedCount(); }
+
+void WebRequests::SetMaxConnectionsPerHost(long count) { detail::WebMulti::Instance().SetMaxPerHost(count); }
+
+long WebRequests::maxConnectionsPerHost() { return detail::WebMulti::Instance().maxPerHost(); }
+
+void WebRequests::SetMaxConnections(long count) { detail::WebMulti::Instance().SetMaxTotal(count); }
+
+long WebRequests::maxConnections() { return detail::WebMulti::Instance().maxTotal(); }
+
+void WebRequests::SetStallLimit(double seconds) { detail::WebMulti::Instance().SetStallLimit(seconds); }
+
+double WebRequests::stallLimit() { return detail::WebMulti::Instance().stallLimit(); }
 
 void WebRequests::SetMaxIdleConnections(long count) { detail::WebMulti::Instance().SetMaxIdleConnections(count); }
 

@@ -13,6 +13,16 @@
 // certificates; verification cannot be switched off. Only http:// and https:// go to the network
 // (also across redirects, which are followed up to 32 times).
 //
+// Connections are capped per host (scheme, name and port) and in total (WebRequests::
+// SetMaxConnectionsPerHost, SetMaxConnections): a request sent beyond a cap waits, in send order,
+// and starts when a poll finds a connection free, so a burst of requests never runs out of file
+// descriptors. A request's time-out and stall watch count from that start.
+//
+// A transfer that neither receives nor sends a byte for the stall limit (WebRequests::
+// SetStallLimit, 120 s by default) ends as a ConnectionError "no data for 120 s from <host>": a
+// dead peer ends, a slow answer that keeps sending never does. The watch reads the current
+// Engine's clock (the real clock without one), so tests move it with their manual clock.
+//
 // A URL that is an absolute path ("/data/app/RES/Version.txt") or starts with "file://" is read
 // from the file system instead: it completes at the next poll with response code 200 and the
 // file's bytes, or, when the file cannot be read, with a ConnectionError "Cannot read file: <path>"
@@ -49,6 +59,7 @@ struct WebTransfer;
 }  // namespace detail
 
 class WebRequest;
+class WebRoundTrip;
 
 // Receives the response body. The base keeps the bytes in memory.
 class DownloadHandler {
@@ -58,9 +69,14 @@ class DownloadHandler {
   DownloadHandler(const DownloadHandler&) = delete;
   DownloadHandler& operator=(const DownloadHandler&) = delete;
 
-  const std::vector<uint8_t>& data() const { return data_; }
-  // The body as text (UTF-8, bytes unchanged).
-  std::string text() const { return std::string(data_.begin(), data_.end()); }
+  std::span<const uint8_t> data() const {
+    return {reinterpret_cast<const uint8_t*>(data_.data()), data_.size()};
+  }
+  // The body as text (UTF-8, bytes unchanged): a copy.
+  std::string text() const { return data_; }
+  // Moves the body out without copying it (large answers reach their reader in the buffer the
+  // transfer filled); the handler is empty afterwards.
+  std::string TakeText() { return std::exchange(data_, std::string()); }
   // Whether the whole body has arrived and was processed.
   bool isDone() const { return done_; }
 
@@ -72,7 +88,8 @@ class DownloadHandler {
  private:
   friend class WebRequest;
   friend class detail::WebMulti;
-  std::vector<uint8_t> data_;
+  std::string data_;
+  uint64_t announced_ = 0;  // Content-Length of the answer, 0 when it gave none
   bool done_ = false;
 };
 
@@ -161,7 +178,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   const std::string& method() const { return method_; }
   // Any HTTP method token ("GET", "POST", "PUT", "DELETE", ...); std::invalid_argument otherwise.
   void SetMethod(std::string method);
-  // Whole seconds; 0 (or less) means none.
+  // Whole seconds from the start of the transfer; 0 (or less) means none.
   int timeout() const { return timeout_; }
   void SetTimeout(int seconds);
   // Replaces an earlier value of the same header (names compare case-insensitively). Names must
@@ -210,6 +227,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
 
  private:
   friend class detail::WebMulti;
+  friend class WebRoundTrip;
   enum class State : uint8_t { Idle, Running, Done };
 
   void RequireModifiable() const;
@@ -235,9 +253,13 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   std::vector<std::pair<std::string, std::string>> responseHeaders_;
   uint64_t downloadedBytes_ = 0;
   uint64_t uploadedBytes_ = 0;
-  std::unique_ptr<detail::WebTransfer> transfer_;  // the curl side, only while running
+  std::unique_ptr<detail::WebTransfer> transfer_;  // the curl side, only while it transfers
   std::shared_ptr<WebRequestAsyncOperation> operation_;  // only while running or pending delivery
   size_t listIndex_ = SIZE_MAX;  // place in the machinery's list of running requests
+  std::string hostKey_;          // "scheme://host:port", what the connection caps count by
+  uint64_t sequence_ = 0;        // send order, for starting waiting requests fairly
+  bool queued_ = false;          // waiting for a connection
+  bool holdsSlot_ = false;       // counted against the connection caps
 };
 
 // The shared machinery behind every WebRequest. The current Engine polls it in a Tasks-phase hook
@@ -258,6 +280,18 @@ class WebRequests {
   static void Wait(double maxSeconds);
   // Requests sent and not yet finished.
   static size_t runningCount();
+  // Requests sent and waiting for a connection (counted in runningCount too).
+  static size_t queuedCount();
+  // Connections open at once to one host (default 8) and in all (default 64); at least 1. A raised
+  // cap lets waiting requests start at the next poll; a lowered one lets running transfers end.
+  static void SetMaxConnectionsPerHost(long count);
+  static long maxConnectionsPerHost();
+  static void SetMaxConnections(long count);
+  static long maxConnections();
+  // Seconds without a byte in either direction after which a transfer ends as stalled (default
+  // 120); 0 or less switches the watch off. Applies to running transfers at once.
+  static void SetStallLimit(double seconds);
+  static double stallLimit();
   // Largest number of idle connections kept open for reuse (default 64).
   static void SetMaxIdleConnections(long count);
   // Closes the connections kept for reuse (on a network change, before a server goes away).
