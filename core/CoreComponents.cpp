@@ -1,6 +1,8 @@
 #include "core/CoreComponents.h"
 
+#include "core/BundleLoader.h"
 #include "core/GameLaunch.h"
+#include "core/HttpDownLoad.h"
 #include "core/KeepAcrossScenes.h"
 #include "core/Loader.h"
 #include "core/LuaBehaviour.h"
@@ -13,6 +15,8 @@ void RegisterCoreComponents() {
   engine::ComponentRegistry::Register<LuaBehaviour>("LuaBehaviour");
   engine::ComponentRegistry::Register<KeepAcrossScenes>("KeepAcrossScenes");
   engine::ComponentRegistry::Register<Loader>("Loader");
+  engine::ComponentRegistry::Register<HttpDownLoad>("HttpDownLoad");
+  engine::ComponentRegistry::Register<BundleLoader>("BundleLoader");
 }
 
 }  // namespace vantaro

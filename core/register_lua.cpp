@@ -10,6 +10,8 @@ void RegisterLuaBehaviourLua(script::State& state);
 void RegisterVersionConfigLua(script::State& state);
 void RegisterABInfoLua(script::State& state);
 void RegisterLoaderLua(script::State& state);
+void RegisterHttpDownLoadLua(script::State& state);
+void RegisterBundleLoaderLua(script::State& state);
 
 void RegisterCoreLua(script::State& state) {
   RegisterServerLua(state);
@@ -18,6 +20,8 @@ void RegisterCoreLua(script::State& state) {
   RegisterVersionConfigLua(state);
   RegisterABInfoLua(state);
   RegisterLoaderLua(state);
+  RegisterHttpDownLoadLua(state);
+  RegisterBundleLoaderLua(state);
 }
 
 }  // namespace vantaro
