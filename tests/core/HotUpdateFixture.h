@@ -28,6 +28,11 @@ struct Outcome {
   bool ok() const { return completes == 1 && errors.empty(); }
 };
 
+// A manifest's entries, whatever their order.
+inline std::map<std::string, std::string> Entries(const vantaro::VersionConfig& config) {
+  return {config.fileList.begin(), config.fileList.end()};
+}
+
 inline void WriteFile(const std::string& path, const std::string& body) {
   engine::fs::CreateDirectories(engine::fs::Parent(path));
   engine::fs::WriteText(path, body);
