@@ -2,8 +2,8 @@
 // connections: through WebRequest driven by the frame loop against libcurl's multi interface
 // driven directly, measured in the same run. Like with like: the same server, the same number of
 // transfers in flight, connections opened before timing and reused by both, and both waiting for
-// the network the same way (curl_multi_poll underneath) when nothing is ready. The facility makes
-// a request object per GET as the app does; the baseline re-adds its easy handles.
+// the network the same way (curl_multi_poll underneath) when nothing is ready, taking turns. The
+// facility makes a request object per GET as the app does; the baseline re-adds its easy handles.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <httplib.h>
@@ -67,19 +67,6 @@ void RunFacilityGets(engine::Engine& engine, std::vector<std::shared_ptr<engine:
       inFlight.pop_back();
     }
     if (!any) engine::WebRequests::Wait(1.0);
-  }
-}
-
-void BM_WebRequestGets(benchmark::State& state) {
-  engine::WebRequests::SetMaxConnectionsPerHost(kInFlight);
-  engine::Engine engine;  // real clock
-  std::vector<std::shared_ptr<engine::WebRequest>> inFlight;
-  inFlight.reserve(kInFlight);
-  RunFacilityGets(engine, inFlight, kInFlight * 4);  // opens the connections
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    RunFacilityGets(engine, inFlight, kGets);
-    g_facilityMs.push_back(MillisSince(start));
   }
 }
 
@@ -156,14 +143,33 @@ class MultiGets {
   Slot slots_[kInFlight];
 };
 
-void BM_CurlMultiGets(benchmark::State& state) {
-  MultiGets gets;
-  gets.Run(kInFlight * 4);  // opens the connections
+// The contenders take turns, first one then the other, so that a change in the machine's load
+// weighs on both alike.
+void BM_WebGets(benchmark::State& state) {
+  engine::WebRequests::SetMaxConnectionsPerHost(kInFlight);
+  engine::Engine engine;  // real clock
+  std::vector<std::shared_ptr<engine::WebRequest>> inFlight;
+  inFlight.reserve(kInFlight);
+  MultiGets multi;
+  // Opens the connections of both.
+  RunFacilityGets(engine, inFlight, kInFlight * 4);
+  multi.Run(kInFlight * 4);
+  bool facilityFirst = true;
   for (auto _ : state) {
-    const auto start = Clock::now();
-    gets.Run(kGets);
-    g_baselineMs.push_back(MillisSince(start));
+    for (int turn = 0; turn < 2; ++turn) {
+      const auto start = Clock::now();
+      if (facilityFirst == (turn == 0)) {
+        RunFacilityGets(engine, inFlight, kGets);
+        g_facilityMs.push_back(MillisSince(start));
+      } else {
+        multi.Run(kGets);
+        g_baselineMs.push_back(MillisSince(start));
+      }
+    }
+    state.SetIterationTime(g_facilityMs.back() / 1000.0);
+    facilityFirst = !facilityFirst;
   }
+  state.counters["curl_multi_ms"] = bench::Median(g_baselineMs);
 }
 
 }  // namespace
@@ -186,14 +192,11 @@ int main(int argc, char** argv) {
   while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   g_url = "http://127.0.0.1:" + std::to_string(port) + "/blob";
 
-  benchmark::RegisterBenchmark("web/WebRequest_1000_gets", BM_WebRequestGets)
+  // The time shown is the facility's; curl_multi_ms is the baseline's median.
+  benchmark::RegisterBenchmark("web/WebRequest_vs_curl_multi_1000_gets", BM_WebGets)
       ->Unit(benchmark::kMillisecond)
-      ->Iterations(7)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark("web/curl_multi_1000_gets", BM_CurlMultiGets)
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(7)
-      ->UseRealTime();
+      ->Iterations(10)
+      ->UseManualTime();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,8 +1,12 @@
 #include "engine/web/WebRequest.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -131,6 +135,43 @@ std::string_view StandardReason(long code) {
     case 511: return "Network Authentication Required";
     default: return "Unknown HTTP Error";
   }
+}
+
+// Reads a file straight into the string a download handler keeps, so a packaged file is not
+// copied on its way either.
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  const size_t expected = ::fstat(fd, &info) == 0 && info.st_size > 0 ? size_t(info.st_size) : 0;
+  out.resize(expected);
+  size_t used = 0;
+  bool ok = true;
+  for (;;) {
+    ssize_t got;
+    if (used < out.size()) {
+      got = ::read(fd, out.data() + used, out.size() - used);
+    } else {
+      // At the expected end (or with no size known): see whether more follows before growing.
+      char chunk[16 * 1024];
+      got = ::read(fd, chunk, sizeof(chunk));
+      if (got > 0) {
+        out.resize(used);
+        out.append(chunk, size_t(got));
+        out.resize(std::max(out.size(), 2 * out.size()));
+      }
+    }
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    used += size_t(got);
+  }
+  ::close(fd);
+  out.resize(used);
+  return ok;
 }
 
 }  // namespace
@@ -442,6 +483,7 @@ void WebMulti::Start(std::shared_ptr<WebRequest> request) {
   EnsureHooked();
   if (IsFileUrl(r.url_)) return;  // read at the next poll
 
+  if (startPending_) StartQueued();  // older requests first, when an abort freed a connection
   r.hostKey_ = HostKeyOf(r.url_);
   Host& host = hosts_[r.hostKey_];
   // Behind requests already waiting for this host, or when a cap is reached, it waits its turn.
@@ -644,13 +686,13 @@ void WebMulti::CheckStalls() {
 void WebMulti::ReadFile(WebRequest& request) {
   auto self = Take(request);
   const std::string path = FilePathOf(request.url_);
-  auto bytes = fs::IsFile(path) ? fs::ReadBytes(path) : std::nullopt;
-  if (!bytes) {
+  std::string bytes;
+  if (!fs::IsFile(path) || !ReadWholeFile(path, bytes)) {
     request.FinishWithError(WebRequest::Result::ConnectionError, "Cannot read file: " + path);
   } else {
     request.responseCode_ = 200;
-    request.downloadedBytes_ = bytes->size();
-    if (request.download_) request.download_->data_.assign(bytes->begin(), bytes->end());
+    request.downloadedBytes_ = bytes.size();
+    if (request.download_) request.download_->data_ = std::move(bytes);
     CompleteDownload(request);
   }
   request.deliveryPending_ = true;

@@ -4,7 +4,10 @@
 //   auto request = WebRequest::Get(url);
 //   request->SetTimeout(10);
 //   co_await request->SendWebRequest(this);      // `this`: the owning behaviour
-//   if (request->result() == WebRequest::Result::Success) Use(request->downloadHandler()->text());
+//   if (request->result() == WebRequest::Result::Success) Use(request->downloadHandler()->TakeText());
+//
+// Tasks that only want the outcome use WebRoundTrip (WebRoundTrip.h), which also disposes the
+// request in every case.
 //
 // Transfers run in one shared libcurl multi handle that the engine polls once per frame, at the
 // start of the Tasks phase, without ever blocking the loop; completion callbacks and the tasks
@@ -13,10 +16,10 @@
 // certificates; verification cannot be switched off. Only http:// and https:// go to the network
 // (also across redirects, which are followed up to 32 times).
 //
-// Connections are capped per host (scheme, name and port) and in total (WebRequests::
-// SetMaxConnectionsPerHost, SetMaxConnections): a request sent beyond a cap waits, in send order,
-// and starts when a poll finds a connection free, so a burst of requests never runs out of file
-// descriptors. A request's time-out and stall watch count from that start.
+// Connections are capped per host (scheme, name and port of the URL as sent) and in total
+// (WebRequests::SetMaxConnectionsPerHost, SetMaxConnections): a request sent beyond a cap waits,
+// in send order, and starts when a poll finds a connection free, so a burst of requests never runs
+// out of file descriptors. A request's time-out and stall watch count from that start.
 //
 // A transfer that neither receives nor sends a byte for the stall limit (WebRequests::
 // SetStallLimit, 120 s by default) ends as a ConnectionError "no data for 120 s from <host>": a
@@ -28,8 +31,8 @@
 // file's bytes, or, when the file cannot be read, with a ConnectionError "Cannot read file: <path>"
 // and response code 0.
 //
-// Outcomes (result()): Success; ConnectionError (no connection, time-out, TLS failure, abort,
-// unreadable file) with the transport's own error text ("Couldn't connect to server", "Timeout
+// Outcomes (result()): Success; ConnectionError (no connection, time-out, stall, TLS failure,
+// abort, unreadable file) with the transport's own error text ("Couldn't connect to server", "Timeout
 // was reached", "Request aborted"); ProtocolError for an HTTP status of 400 or more, with the
 // error "HTTP/1.1 404 Not Found" (the reason phrase as the server sent it, else the standard one)
 // and the body still available; DataProcessingError when the download handler cannot use the body

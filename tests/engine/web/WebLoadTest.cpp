@@ -39,23 +39,6 @@ bool PollUntil(const std::function<bool()>& done, double realSeconds = 60.0) {
   return true;
 }
 
-class WebLoadTest : public ::testing::Test, protected testsupport::Harness {
- protected:
-  void TearDown() override {
-    EXPECT_EQ(WebRequests::runningCount(), 0u) << "a request outlived its test";
-    WebRequests::SetMaxConnectionsPerHost(perHost_);
-    WebRequests::SetMaxConnections(total_);
-    WebRequests::SetStallLimit(stall_);
-  }
-
-  webtest::TestServer server;
-
- private:
-  long perHost_ = WebRequests::maxConnectionsPerHost();
-  long total_ = WebRequests::maxConnections();
-  double stall_ = WebRequests::stallLimit();
-};
-
 // Who is inside the handlers of some servers right now, and the most there ever were.
 struct Occupancy {
   std::mutex mutex;
@@ -67,6 +50,25 @@ struct Occupancy {
     std::lock_guard lock(mutex);
     return arrivals[server].size();
   }
+};
+
+class WebLoadTest : public ::testing::Test, protected testsupport::Harness {
+ protected:
+  void TearDown() override {
+    EXPECT_EQ(WebRequests::runningCount(), 0u) << "a request outlived its test";
+    WebRequests::SetMaxConnectionsPerHost(perHost_);
+    WebRequests::SetMaxConnections(total_);
+    WebRequests::SetStallLimit(stall_);
+  }
+
+  // Declared before the server, which stops (its handlers ended) before this goes.
+  Occupancy occupancy;
+  webtest::TestServer server;
+
+ private:
+  long perHost_ = WebRequests::maxConnectionsPerHost();
+  long total_ = WebRequests::maxConnections();
+  double stall_ = WebRequests::stallLimit();
 };
 
 // Routes /held/<i> on `server` to wait at gates[i], recording arrivals and occupancy as `name`.
@@ -96,7 +98,6 @@ std::vector<std::shared_ptr<webtest::Gate>> HoldAtGates(webtest::TestServer& ser
 TEST_F(WebLoadTest, ConnectionsAreCappedPerHostAndInTotalAndWaitingRequestsStartOldestFirst) {
   WebRequests::SetMaxConnectionsPerHost(2);
   WebRequests::SetMaxConnections(3);
-  Occupancy occupancy;
   webtest::TestServer other;
   auto gatesA = HoldAtGates(server, "a", 5, occupancy);
   auto gatesB = HoldAtGates(other, "b", 2, occupancy);
@@ -125,6 +126,12 @@ TEST_F(WebLoadTest, ConnectionsAreCappedPerHostAndInTotalAndWaitingRequestsStart
   gatesB[0]->Open();
   ASSERT_TRUE(RunFramesUntil(*this, [&] { return occupancy.Arrived("b") == 2; }));
 
+  // One connection freed at a time: the waiting requests of host a start in send order.
+  gatesA[1]->Open();
+  ASSERT_TRUE(RunFramesUntil(*this, [&] { return occupancy.Arrived("a") == 4; }));
+  gatesA[2]->Open();
+  ASSERT_TRUE(RunFramesUntil(*this, [&] { return occupancy.Arrived("a") == 5; }));
+
   for (auto& gate : gatesA) gate->Open();
   for (auto& gate : gatesB) gate->Open();
   ASSERT_TRUE(RunFramesUntil(*this, [&] {
@@ -134,7 +141,10 @@ TEST_F(WebLoadTest, ConnectionsAreCappedPerHostAndInTotalAndWaitingRequestsStart
   for (int i = 0; i < 5; ++i) EXPECT_EQ(a[size_t(i)]->downloadHandler()->text(), "a" + std::to_string(i));
   for (int i = 0; i < 2; ++i) EXPECT_EQ(b[size_t(i)]->downloadHandler()->text(), "b" + std::to_string(i));
   std::lock_guard lock(occupancy.mutex);
-  EXPECT_EQ(occupancy.arrivals["a"], (std::vector<int>{0, 1, 2, 3, 4}));
+  auto arrivals = occupancy.arrivals["a"];
+  ASSERT_EQ(arrivals.size(), 5u);
+  std::sort(arrivals.begin(), arrivals.begin() + 2);  // a0 and a1 race each other
+  EXPECT_EQ(arrivals, (std::vector<int>{0, 1, 2, 3, 4}));
   EXPECT_EQ(occupancy.most["a"], 2);
   EXPECT_EQ(occupancy.most["b"], 1);
   EXPECT_EQ(occupancy.mostAll, 3);
@@ -143,7 +153,6 @@ TEST_F(WebLoadTest, ConnectionsAreCappedPerHostAndInTotalAndWaitingRequestsStart
 
 TEST_F(WebLoadTest, AWaitingRequestThatIsAbortedNeverStarts) {
   WebRequests::SetMaxConnectionsPerHost(1);
-  Occupancy occupancy;
   auto gates = HoldAtGates(server, "a", 3, occupancy);
   server.Start();
 
@@ -269,18 +278,43 @@ TEST_F(WebLoadTest, AStalledPeerEndsWithTheStallErrorThroughTheErrorCallback) {
   gate->Open();
 }
 
-TEST_F(WebLoadTest, ASlowAnswerThatKeepsSendingIsNeverCut) {
-  WebRequests::SetStallLimit(5);
-  constexpr int kBytes = 12;
+// Lets a server's answer out one byte at a time, as the test allows. Shared with the server's
+// handler, and released when the test ends however it ends, so no handler waits on after it.
+struct Trickle {
   std::mutex mutex;
   std::condition_variable changed;
   int allowed = 0;
   bool stopping = false;
-  server.http().Get("/trickle", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_chunked_content_provider("text/plain", [&](size_t offset, httplib::DataSink& sink) {
-      std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return stopping || allowed > int(offset); });
-      if (stopping) return false;
+
+  void Allow(int bytes) {
+    std::lock_guard lock(mutex);
+    allowed = bytes;
+    changed.notify_all();
+  }
+  // Whether the byte at `offset` may go (false once stopping).
+  bool WaitFor(size_t offset) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return stopping || allowed > int(offset); });
+    return !stopping;
+  }
+  void Stop() {
+    std::lock_guard lock(mutex);
+    stopping = true;
+    changed.notify_all();
+  }
+};
+
+TEST_F(WebLoadTest, ASlowAnswerThatKeepsSendingIsNeverCut) {
+  WebRequests::SetStallLimit(5);
+  constexpr int kBytes = 12;
+  auto trickle = std::make_shared<Trickle>();
+  struct StopOnExit {
+    std::shared_ptr<Trickle> trickle;
+    ~StopOnExit() { trickle->Stop(); }
+  } stopOnExit{trickle};
+  server.http().Get("/trickle", [trickle](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/plain", [trickle](size_t offset, httplib::DataSink& sink) {
+      if (!trickle->WaitFor(offset)) return false;
       const char byte = char('a' + offset);
       sink.write(&byte, 1);
       if (offset + 1 == kBytes) sink.done();
@@ -292,11 +326,7 @@ TEST_F(WebLoadTest, ASlowAnswerThatKeepsSendingIsNeverCut) {
   auto request = WebRequest::Get(server.Url("/trickle"));
   request->SendWebRequest();
   for (int i = 1; i <= kBytes; ++i) {
-    {
-      std::lock_guard lock(mutex);
-      allowed = i;
-    }
-    changed.notify_all();
+    trickle->Allow(i);
     ASSERT_TRUE(PollUntil([&] { return request->downloadedBytes() == uint64_t(i) || request->isDone(); }));
     ASSERT_FALSE(request->isDone() && i < kBytes) << request->error();
     Step(4.0);  // 48 s in all, never 5 without a byte
@@ -304,17 +334,11 @@ TEST_F(WebLoadTest, ASlowAnswerThatKeepsSendingIsNeverCut) {
   ASSERT_TRUE(RunFramesUntil(*this, [&] { return request->isDone(); }));
   EXPECT_EQ(request->result(), Result::Success) << request->error();
   EXPECT_EQ(request->downloadHandler()->text(), "abcdefghijkl");
-  {
-    std::lock_guard lock(mutex);
-    stopping = true;
-  }
-  changed.notify_all();
 }
 
 TEST_F(WebLoadTest, TheStallWatchCountsFromTheStartOfAWaitingRequest) {
   WebRequests::SetStallLimit(5);
   WebRequests::SetMaxConnectionsPerHost(1);
-  Occupancy occupancy;
   auto gates = HoldAtGates(server, "a", 2, occupancy);
   server.Start();
 

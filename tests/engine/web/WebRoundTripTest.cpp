@@ -45,6 +45,12 @@ class Tripper : public engine::MonoBehaviour {
     finished = true;
   }
 
+  // As loaders do: the trip inside a task that another task awaits.
+  engine::Task Nested(std::shared_ptr<WebRequest> request) {
+    auto inner = Run({std::move(request)});
+    co_await std::move(inner);
+  }
+
   engine::Task AwaitTwice(std::shared_ptr<WebRequest> request) {
     auto trip = WebRoundTrip(std::move(request));
     WebResponse first = co_await trip;
@@ -102,6 +108,18 @@ TEST_F(WebRoundTripTest, CollectsResultStatusErrorAndBodyAndDisposesTheRequest) 
     EXPECT_TRUE(disposedWhenSeen[i]);
     EXPECT_THROW(cases[i].request->SendWebRequest(), std::logic_error);
   }
+}
+
+TEST_F(WebRoundTripTest, WorksInANestedTask) {
+  server.http().Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("fine", "text/plain"); });
+  server.Start();
+  auto request = WebRequest::Get(server.Url("/ok"));
+  auto* tripper = engine::GameObject::Create("tripper")->AddComponent<Tripper>();
+  tripper->StartCoroutine(tripper->Nested(request));
+  ASSERT_TRUE(RunFramesUntil(*this, [&] { return tripper->finished; }));
+  ASSERT_EQ(tripper->responses.size(), 1u);
+  EXPECT_EQ(tripper->responses[0].body, "fine");
+  EXPECT_EQ(request->downloadHandler(), nullptr);
 }
 
 TEST_F(WebRoundTripTest, AwaitingACollectedTripAgainDoesNotWait) {
