@@ -21,6 +21,8 @@ void BundleLoader::Awake() {
   VersionPath_P = bundlePath + "Version.txt";
   engine::fs::CreateDirectories(bundlePath);
   engine::Log::Info(bundlePath);
+  // A download killed in the middle of its replace leaves its temporary file behind.
+  ResourceFiles::RemoveStaleTemporaries(bundlePath);
   absVersionConfig_P = std::make_shared<VersionConfig>();
   if (engine::fs::IsFile(VersionPath_P)) {
     // A local manifest that does not read is no worse than none: the next FixBundles replaces it.

@@ -19,17 +19,17 @@ void HttpDownLoad::DownLoad(const std::string& url, const std::string& filePath,
 }
 
 void HttpDownLoad::Update() {
-  if (trip_ == nullptr) return;
-  if (const engine::WebRequest* request = trip_->request()) progress = request->downloadProgress();
+  if (std::shared_ptr<engine::WebRequest> request = request_.lock()) progress = request->downloadProgress();
 }
 
 engine::Task HttpDownLoad::DoDownLoad(std::string url, std::string filePath, Callback callBack,
                                       TextCallback errCallBack) {
   engine::Log::Info(url + "  " + filePath);
-  auto trip = engine::WebRoundTrip(engine::WebRequest::Get(url));
-  trip_ = &trip;
+  std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Get(url);
+  request_ = request;
+  auto trip = engine::WebRoundTrip(std::move(request));
   engine::WebResponse response = co_await trip;
-  trip_ = nullptr;
+  request_.reset();
 
   std::string error;
   if (!response.ok()) {

@@ -6,6 +6,7 @@
 //   auto* go = engine::GameObject::Create("download");
 //   go->AddComponent<HttpDownLoad>()->DownLoad(url, path, [] { ... }, [](const std::string& e) { ... });
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,7 @@
 #include "engine/task/Task.h"
 
 namespace engine {
-class WebRoundTrip;
+class WebRequest;
 }
 
 namespace vantaro {
@@ -46,7 +47,7 @@ class HttpDownLoad : public engine::MonoBehaviour {
   bool isStop = false;
   bool started_ = false;
   std::optional<std::string> expectedMD5_;
-  const engine::WebRoundTrip* trip_ = nullptr;  // the transfer in flight, for its progress
+  std::weak_ptr<engine::WebRequest> request_;  // the transfer in flight, for its progress
 };
 
 }  // namespace vantaro

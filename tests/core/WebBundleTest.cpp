@@ -156,6 +156,20 @@ TEST_F(HttpDownLoadTest, DestroyThisStopsTheDownloadWithoutCallbacks) {
   EXPECT_FALSE(engine::fs::Exists(persistent() + "/never.bin"));
 }
 
+TEST_F(HttpDownLoadTest, StoppingItsTasksFromAScriptLeavesTheComponentUsable) {
+  Result r;
+  engine::Ref<HttpDownLoad> download(Start(server.Url("/slow"), persistent() + "/stopped.bin", r));
+  ASSERT_TRUE(testsupport::RunFramesUntil(*this, [&] { return download->progress > 0.0f; }));
+  download->StopAllCoroutines();  // scripts can: the progress watch must not outlive the transfer
+  gate->Open();
+  RunFrames(10);
+  EXPECT_FALSE(r.done());
+  ASSERT_TRUE(download);
+  EXPECT_FALSE(download->isDone);
+  download->DestroyThis();
+  EXPECT_FALSE(download);
+}
+
 TEST_F(HttpDownLoadTest, ServesOneDownloadOnly) {
   Result r;
   HttpDownLoad* download = Start(server.Url("/file"), persistent() + "/one.bin", r);
