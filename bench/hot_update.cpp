@@ -2,8 +2,8 @@
 // file after another, each checked against its MD5, replaced atomically and recorded with an
 // atomic save of the persistent manifest) against plain libcurl fetching the same files one by
 // one over one kept-alive connection and storing each the same durable way (atomic replace into
-// the same folder), measured in the same run. The difference is the update's own work: frames,
-// digests and the per-file manifest saves. Sizes 500, 2,000 and 8,000 show how it grows.
+// the same folder), taking turns in the same run. The difference is the update's own work:
+// frames, digests and the per-file manifest saves. Sizes 500, 2,000 and 8,000 show how it grows.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <httplib.h>
@@ -55,67 +55,91 @@ Content g_content;
 std::string g_base;  // "http://127.0.0.1:P/res/"
 std::map<int, std::vector<double>> g_updateMs, g_curlMs;
 
-// The update through the loader on the real clock, from an empty persistent manifest.
-void BM_HotUpdate(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  testsupport::TempDir packaged, persistent;
-  engine::Paths::SetPackaged(packaged.path());
-  engine::Paths::SetPersistent(persistent.path());
-  engine::Engine engine;
-  vantaro::GameLaunch::Instance()->assetsFromStreaming = false;
-  vantaro::Loader* loader = vantaro::Loader::Instance();
-  loader->ServerResPath = g_base + std::to_string(n) + "/";
-  for (auto _ : state) {
-    engine::fs::DeleteTree(loader->PersistentDataPath);
-    *loader->versionConfig_P = vantaro::VersionConfig();
-    loader->versionConfig_P->resVersion = 1;
-    loader->SaveVersion();
-    bool done = false;
-    std::string error;
-    const auto start = Clock::now();
-    loader->HotUpdate([&done] { done = true; }, {}, [&error](const std::string& e) { error = e; });
-    while (!done && error.empty()) {
-      engine.RunFrame();
-      engine::WebRequests::Wait(1.0);
-    }
-    const double ms = MillisSince(start);
-    if (!error.empty()) Fail("the update failed: " + error);
-    if (loader->versionConfig_P->fileList.size() != size_t(n)) Fail("the update left files out");
-    g_updateMs[n].push_back(ms);
-  }
-}
-
 size_t AppendBody(char* data, size_t size, size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
   return size * count;
 }
 
+// The update through the loader on the real clock, from an empty persistent manifest.
+class UpdateRun {
+ public:
+  explicit UpdateRun(int n) : n_(n) {
+    engine::Paths::SetPackaged(packaged_.path());
+    engine::Paths::SetPersistent(persistent_.path());
+    vantaro::GameLaunch::Instance()->assetsFromStreaming = false;
+    loader_ = vantaro::Loader::Instance();
+    loader_->ServerResPath = g_base + std::to_string(n) + "/";
+  }
+
+  double Run() {
+    engine::fs::DeleteTree(loader_->PersistentDataPath);
+    *loader_->versionConfig_P = vantaro::VersionConfig();
+    loader_->versionConfig_P->resVersion = 1;
+    loader_->SaveVersion();
+    bool done = false;
+    std::string error;
+    const auto start = Clock::now();
+    loader_->HotUpdate([&done] { done = true; }, {}, [&error](const std::string& e) { error = e; });
+    while (!done && error.empty()) {
+      engine_.RunFrame();
+      engine::WebRequests::Wait(1.0);
+    }
+    const double ms = MillisSince(start);
+    if (!error.empty()) Fail("the update failed: " + error);
+    if (loader_->versionConfig_P->fileList.size() != size_t(n_)) Fail("the update left files out");
+    return ms;
+  }
+
+ private:
+  int n_;
+  testsupport::TempDir packaged_, persistent_;
+  engine::Engine engine_;  // real clock
+  vantaro::Loader* loader_ = nullptr;
+};
+
 // The same files with one reused easy handle, one after another, each stored durably.
-void BM_CurlOneByOne(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  testsupport::TempDir folder;
-  CURL* easy = curl_easy_init();
-  std::string body;
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &AppendBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  for (auto _ : state) {
-    const std::string root = folder.path() + "/RES/Android";
+class CurlRun {
+ public:
+  explicit CurlRun(int n) : n_(n), easy_(curl_easy_init()) {
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &AppendBody);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &body_);
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+  }
+  ~CurlRun() { curl_easy_cleanup(easy_); }
+
+  double Run() {
+    const std::string root = folder_.path() + "/RES/Android";
     engine::fs::DeleteTree(root);
     const auto start = Clock::now();
-    for (int i = 0; i < n; ++i) {
-      const std::string url = g_base + std::to_string(n) + "/" + NameOf(i);
-      body.clear();
-      curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    for (int i = 0; i < n_; ++i) {
+      const std::string url = g_base + std::to_string(n_) + "/" + NameOf(i);
+      body_.clear();
+      curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
       long status = 0;
-      if (curl_easy_perform(easy) != CURLE_OK) Fail("curl failed on " + url);
-      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-      if (status != 200 || body.size() != kFileSize) Fail("bad answer for " + url);
-      engine::fs::AtomicReplace(root + "/" + NameOf(i), body);
+      if (curl_easy_perform(easy_) != CURLE_OK) Fail("curl failed on " + url);
+      curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+      if (status != 200 || body_.size() != kFileSize) Fail("bad answer for " + url);
+      engine::fs::AtomicReplace(root + "/" + NameOf(i), body_);
     }
-    g_curlMs[n].push_back(MillisSince(start));
+    return MillisSince(start);
   }
-  curl_easy_cleanup(easy);
+
+ private:
+  int n_;
+  CURL* easy_;
+  std::string body_;
+  testsupport::TempDir folder_;
+};
+
+// Both contenders take turns in every iteration, so a disk that other work slows down slows both.
+void BM_Turns(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  UpdateRun update(n);
+  CurlRun curl(n);
+  for (auto _ : state) {
+    g_updateMs[n].push_back(update.Run());
+    g_curlMs[n].push_back(curl.Run());
+  }
 }
 
 }  // namespace
@@ -163,10 +187,8 @@ int main(int argc, char** argv) {
   g_base = "http://127.0.0.1:" + std::to_string(port) + "/res/";
 
   for (int n : kSizes) {
-    const int iterations = n >= 8000 ? 1 : 3;
-    benchmark::RegisterBenchmark(("hot_update/HotUpdate_" + std::to_string(n)).c_str(), BM_HotUpdate)
-        ->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(iterations)->UseRealTime();
-    benchmark::RegisterBenchmark(("hot_update/curl_one_by_one_" + std::to_string(n)).c_str(), BM_CurlOneByOne)
+    const int iterations = n >= 8000 ? 1 : n >= 2000 ? 3 : 5;
+    benchmark::RegisterBenchmark(("hot_update/update_and_curl_" + std::to_string(n)).c_str(), BM_Turns)
         ->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(iterations)->UseRealTime();
   }
   benchmark::Initialize(&argc, argv);

@@ -29,6 +29,14 @@ VersionConfig& Manifest(std::shared_ptr<VersionConfig>& slot) {
 // Replaces the record in place, so a script holding the slot's record sees the new content.
 void Assign(std::shared_ptr<VersionConfig>& slot, VersionConfig value) { Manifest(slot) = std::move(value); }
 
+// The save after each entry of an update: atomic, so a killed app finds either record, but not
+// waited for on the disk. Every file it records is durable already (its replace synced it), so
+// after a power cut the record can only lag behind the files, and a lagging record makes the
+// next update fetch those files again. The save at the end of the update is durable.
+void RecordVersion(Loader& loader) {
+  ResourceFiles::ReplaceWithoutSync(loader.VersionPath_P, Manifest(loader.versionConfig_P).ToFileText());
+}
+
 }  // namespace
 
 void Loader::CheckNeedCopyVersion(FlagCallback callBack, TextCallback onError) {
@@ -210,10 +218,12 @@ engine::Task Loader::DoOperationBundles(std::string serverAssetPath, std::stack<
       // The file goes first: killed in between, the manifest still lists it and the next run
       // deletes it again, rather than leaving a file that nothing records.
       try {
-        if (engine::fs::IsFile(destination) && !engine::fs::DeleteFile(destination))
-          throw engine::IoError("cannot delete " + destination);
+        if (engine::fs::IsFile(destination)) {
+          if (!engine::fs::DeleteFile(destination)) throw engine::IoError("cannot delete " + destination);
+          ResourceFiles::SyncFolder(engine::fs::Parent(destination));
+        }
         Manifest(versionConfig_P).DelFile(entry.fileName);
-        SaveVersion();
+        RecordVersion(*this);
       } catch (const engine::IoError& e) {
         error = e.what();
       }
@@ -239,7 +249,7 @@ engine::Task Loader::DoOperationBundles(std::string serverAssetPath, std::stack<
         local.AddFile(entry.fileName, entry.fileMD5);
       else
         local.UpdateFile(entry.fileName, entry.fileMD5);
-      SaveVersion();
+      RecordVersion(*this);
     } catch (const engine::IoError& e) {
       error = e.what();
       break;
@@ -256,6 +266,7 @@ engine::Task Loader::DoOperationBundles(std::string serverAssetPath, std::stack<
       error = e.what();
     }
   }
+  ResourceFiles::DropSpare(VersionPath_P);
   if (error) {
     if (onError) onError(*error);
     engine::Log::Error("DoOperationBundles:" + *error);

@@ -1,12 +1,18 @@
 #include "core/ResourceFiles.h"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <cctype>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+
+#include "engine/io/Files.h"
 
 namespace vantaro {
 namespace {
@@ -106,6 +112,64 @@ std::string ResourceFiles::FileUrl(std::string_view base, std::string_view name)
     }
   }
   return url;
+}
+
+namespace {
+
+std::string Beside(const std::string& path, const char* suffix) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  return folder + "." + base + suffix;
+}
+
+}  // namespace
+
+void ResourceFiles::ReplaceWithoutSync(const std::string& path, std::string_view text) {
+  const std::string spare = Beside(path, ".spare");
+  const std::string previous = Beside(path, ".previous");
+  auto fail = [&](const char* what, int err) {
+    throw engine::IoError(std::string(what) + " " + path + ": " + std::strerror(err));
+  };
+  // The spare's inode is rewritten in place (a killed write only spoils the spare).
+  const int fd = ::open(spare.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) fail("cannot write", errno);
+  const char* data = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      fail("cannot write", err);
+    }
+    data += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) fail("cannot write", errno);
+  // The file being replaced keeps a second name, so the rename frees nothing; that name then
+  // becomes the next spare. A leftover from a killed save is only a name to drop.
+  ::unlink(previous.c_str());
+  const bool kept = ::link(path.c_str(), previous.c_str()) == 0;
+  if (::rename(spare.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    if (kept) ::unlink(previous.c_str());
+    fail("cannot replace", err);
+  }
+  if (kept) ::rename(previous.c_str(), spare.c_str());
+}
+
+void ResourceFiles::DropSpare(const std::string& path) {
+  ::unlink(Beside(path, ".spare").c_str());
+  ::unlink(Beside(path, ".previous").c_str());
+}
+
+void ResourceFiles::SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 size_t ResourceFiles::RemoveStaleTemporaries(const std::string& folder) {

@@ -1,6 +1,7 @@
 // The checks in front of every resource write: safe names, digests, URLs, stale temporaries; and
 // the manifest text the per-file saves write.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -63,6 +64,30 @@ TEST(ResourceFiles, StaleTemporariesAreRemovedAndNothingElse) {
   EXPECT_EQ(ResourceFiles::RemoveStaleTemporaries(folder.path()), stale.size());
   for (const auto& name : kept) EXPECT_TRUE(engine::fs::IsFile(folder.path() + "/" + name)) << name;
   for (const auto& name : stale) EXPECT_FALSE(engine::fs::Exists(folder.path() + "/" + name)) << name;
+}
+
+TEST(ResourceFiles, ReplaceWithoutSyncReusesOneSpareAndDropsIt) {
+  testsupport::TempDir folder;
+  const std::string path = folder.path() + "/Version.txt";
+  ResourceFiles::ReplaceWithoutSync(path, "first, and longer");
+  EXPECT_EQ(engine::fs::ReadText(path), "first, and longer");
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  ResourceFiles::ReplaceWithoutSync(path, "second");
+  ResourceFiles::ReplaceWithoutSync(path, "third");
+  EXPECT_EQ(engine::fs::ReadText(path), "third");
+  // Two files take turns: the one replaced two saves ago holds the content now.
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(engine::fs::List(folder.path()), (std::vector<std::string>{".Version.txt.spare", "Version.txt"}));
+  // A save killed between its steps leaves names that the next save takes over.
+  ASSERT_EQ(::link(path.c_str(), (folder.path() + "/.Version.txt.previous").c_str()), 0);
+  ResourceFiles::ReplaceWithoutSync(path, "fourth");
+  EXPECT_EQ(engine::fs::ReadText(path), "fourth");
+  ResourceFiles::DropSpare(path);
+  EXPECT_EQ(engine::fs::List(folder.path()), (std::vector<std::string>{"Version.txt"}));
+  EXPECT_THROW(ResourceFiles::ReplaceWithoutSync(folder.path() + "/missing/Version.txt", "x"), engine::IoError);
 }
 
 // The manifest's own writer gives exactly what the JSON writer gives, escaping or not.
