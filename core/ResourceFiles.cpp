@@ -131,22 +131,28 @@ void ResourceFiles::ReplaceWithoutSync(const std::string& path, std::string_view
   auto fail = [&](const char* what, int err) {
     throw engine::IoError(std::string(what) + " " + path + ": " + std::strerror(err));
   };
-  // The spare's inode is rewritten in place (a killed write only spoils the spare).
-  const int fd = ::open(spare.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // The spare's inode is rewritten in place (a killed write only spoils the spare). Overwritten,
+  // then cut to length, rather than emptied first: emptying waits for the disk to finish writing
+  // out what the file held, and the manifest mostly grows.
+  const int fd = ::open(spare.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) fail("cannot write", errno);
+  auto closeAndFail = [&](const char* what) {
+    const int err = errno;
+    ::close(fd);
+    fail(what, err);
+  };
   const char* data = text.data();
   size_t left = text.size();
+  off_t offset = 0;
   while (left > 0) {
-    const ssize_t n = ::write(fd, data, left);
+    const ssize_t n = ::pwrite(fd, data, left, offset);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      fail("cannot write", err);
-    }
+    if (n < 0) closeAndFail("cannot write");
     data += n;
+    offset += n;
     left -= static_cast<size_t>(n);
   }
+  if (::ftruncate(fd, static_cast<off_t>(text.size())) != 0) closeAndFail("cannot write");
   if (::close(fd) != 0) fail("cannot write", errno);
   // The file being replaced keeps a second name, so the rename frees nothing; that name then
   // becomes the next spare. A leftover from a killed save is only a name to drop.
