@@ -183,7 +183,8 @@ TEST_F(HotUpdateCrash, KilledAtRandomMomentsEveryRunResumesToTheServersState) {
     // It ran to its end: the hot update must have completed.
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed, status " << status;
     ++completions;
-    EXPECT_TRUE(hottest::FilesBelow(Res(), "Version.txt") == server.Files()) << "after round " << round;
+    const auto files = hottest::FilesBelow(Res(), "Version.txt");
+    EXPECT_TRUE(files == server.Files()) << "after round " << round << ":" << hottest::Differences(files, server.Files());
     Publish(++round);
   }
   // The last round, run to its end without a kill.
@@ -192,7 +193,8 @@ TEST_F(HotUpdateCrash, KilledAtRandomMomentsEveryRunResumesToTheServersState) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-  EXPECT_TRUE(hottest::FilesBelow(Res(), "Version.txt") == server.Files()) << "the folder differs from the server's";
+  const auto files = hottest::FilesBelow(Res(), "Version.txt");
+  EXPECT_TRUE(files == server.Files()) << "the folder differs from the server's:" << hottest::Differences(files, server.Files());
   const VersionConfig saved = VersionConfig::Parse(engine::fs::ReadText(Res() + "/Version.txt").value_or("{}"));
   EXPECT_EQ(saved.resVersion, server.Manifest().resVersion);
   EXPECT_TRUE(hottest::Entries(saved) == hottest::Entries(server.Manifest())) << "the manifest differs";
