@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kRounds = 6;
 
-void Write(const std::string& path, std::string_view text) {
+void WriteFixtureFile(const std::string& path, std::string_view text) {
   engine::fs::CreateDirectories(engine::fs::Parent(path));
   engine::fs::WriteText(path, text);
 }
@@ -47,16 +47,16 @@ class TaskCallbacksTest : public ::testing::Test, protected testsupport::Harness
     loader = Loader::Instance();
 
     const std::string src = src_.path();
-    Write(src + "/bundles/level/bundle.json", R"({"name":"scenes/level"})");
-    Write(src + "/bundles/level/Level.scene.json", R"({"objects":[{"name":"level-root"}]})");
-    Write(src + "/lua/Main.lua", "return 'main'");
+    WriteFixtureFile(src + "/bundles/level/bundle.json", R"({"name":"scenes/level"})");
+    WriteFixtureFile(src + "/bundles/level/Level.scene.json", R"({"objects":[{"name":"level-root"}]})");
+    WriteFixtureFile(src + "/lua/Main.lua", "return 'main'");
     engine::PackReport report = engine::PackBundles(src, loader->LocalAssetPath);
     ASSERT_TRUE(report.ok) << report.error;
     loader->LoadManifest();
 
-    Write(packaged() + "/Scenes/empty.scene.json", R"({"objects":[]})");
-    Write(packaged() + "/Scenes/home.scene.json", R"({"objects":[{"name":"home-root"}]})");
-    Write(packaged() + "/ChannelConfig.txt", R"({"environment":"Orvia2","loginSDK":"none"})");
+    WriteFixtureFile(packaged() + "/Scenes/empty.scene.json", R"({"objects":[]})");
+    WriteFixtureFile(packaged() + "/Scenes/home.scene.json", R"({"objects":[{"name":"home-root"}]})");
+    WriteFixtureFile(packaged() + "/ChannelConfig.txt", R"({"environment":"Orvia2","loginSDK":"none"})");
 
     script::Bindings::Add("core", &RegisterCoreLua);
     script::Bindings::RegisterAll(state);
@@ -102,7 +102,7 @@ TEST_F(TaskCallbacksTest, ChannelConfigWithScriptAndLargeCallbacks) {
 }
 
 TEST_F(TaskCallbacksTest, VersionManifestWithScriptAndLargeCallbacks) {
-  Write(loader->VersionPath_S, R"({"resVersion":7,"fileList":{"a.ab":"x"}})");
+  WriteFixtureFile(loader->VersionPath_S, R"({"resVersion":7,"fileList":{"a.ab":"x"}})");
   // Script functions handed over as the loader's callback types (the heap-held kind).
   state.DoString("function onVersion(v) calls = calls + 1 version = v.resVersion end "
                  "function onVersionError(e) errors = errors + 1 end");
