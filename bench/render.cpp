@@ -103,7 +103,7 @@ void BuildSphere() {
     float a = float(i) / 512 * 6.2831853f;
     ring.push_back(engine::Vector3(std::cos(a) * 6, std::sin(a), std::sin(a) * 6));
   }
-  engine::Polylines::AddSource([](const engine::Camera&, std::vector<engine::Polyline>& out) {
+  engine::Polylines::AddSource([](const engine::Camera&, std::vector<engine::LineStrip>& out) {
     out.push_back({.points = ring, .colors = {engine::Color(1, 0.8f, 0, 1)}, .width = 3, .loop = true});
   });
 }

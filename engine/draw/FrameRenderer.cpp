@@ -16,6 +16,8 @@
 #include "engine/draw/TextDraw.h"
 #include "engine/gpu/Gl.h"
 #include "engine/gpu/GlContext.h"
+#include "engine/lines/Polyline.h"
+#include "engine/lines/UILine.h"
 #include "engine/loop/Engine.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
@@ -290,6 +292,28 @@ class CanvasDrawer {
       const Texture* texture = raw->texture.get();
       if (texture == nullptr && material) texture = material->mainTexture();
       emit(texture, r.xMin(), r.yMin(), r.xMax(), r.yMax(), uv.xMin(), uv.yMin(), uv.xMax(), uv.yMax());
+    } else if (auto* uiLine = dynamic_cast<UILine*>(&graphic)) {
+      // Each segment a quad of the line's width, in the rectangle's plane.
+      Polyline& line = uiLine->line();
+      if (line.active) {
+        const float half = line.lineWidth * 0.5f;
+        for (const LineSegment& seg : line.DrawnSegments()) {
+          const float dx = seg.end.x - seg.start.x, dy = seg.end.y - seg.start.y;
+          const float len = std::sqrt(dx * dx + dy * dy);
+          if (len < 1e-6f) continue;
+          const float nx = -dy / len * half, ny = dx / len * half;
+          const float xs[4] = {seg.start.x - nx, seg.start.x + nx, seg.end.x + nx, seg.end.x - nx};
+          const float ys[4] = {seg.start.y - ny, seg.start.y + ny, seg.end.y + ny, seg.end.y - ny};
+          Color c = seg.color;
+          c.a *= color.a;
+          Vertex q[4];
+          for (int i = 0; i < 4; ++i) {
+            const Vector3 p = toWorld.MultiplyPoint3x4(Vector3(xs[i], ys[i], 0));
+            q[i] = {p.x, p.y, p.z, 1, 0, 0, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+          }
+          batcher_.Quad(material, nullptr, clip, q);
+        }
+      }
     } else if (auto* text = dynamic_cast<Text*>(&graphic)) {
       text_draw::Emit(*text, r, color, [&](const Texture* atlas, const text_draw::GlyphQuad& g) {
         emit(atlas, g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, &g.color, g.shearBottom, g.shearTop);
@@ -332,9 +356,9 @@ class CanvasDrawer {
 
 // ---- polylines ----
 
-void DrawPolylines(const std::vector<Polyline>& lines, PolylineSpace space, const Camera& camera, const View& view) {
+void DrawPolylines(const std::vector<LineStrip>& lines, PolylineSpace space, const Camera& camera, const View& view) {
   std::vector<Vertex> triangles;
-  for (const Polyline& line : lines) {
+  for (const LineStrip& line : lines) {
     if (line.space != space || line.points.size() < 2) continue;
     if (space == PolylineSpace::World && !(camera.cullingMask & (1 << line.layer))) continue;
     const size_t n = line.points.size();
@@ -377,6 +401,29 @@ void DrawPolylines(const std::vector<Polyline>& lines, PolylineSpace space, cons
   gpu_draw::BindUniforms(*program, nullptr, Matrix4x4::identity(), o);
   gpu_draw::SetBlend(BlendMode::Alpha);
   Batcher::Stream(triangles, GL_TRIANGLES);
+}
+
+// The 3D lines of the line components: for their camera (every camera while none is set), as
+// strips of contiguous segments with a colour each.
+void AddSceneLines(const Camera& camera, std::vector<LineStrip>& out) {
+  const Camera* only = Polyline::camera3D();
+  if (only != nullptr && only != &camera) return;
+  for (Polyline* line : Polyline::All()) {
+    if (line->is2D() || !line->active) continue;
+    const std::vector<LineSegment>& segments = line->DrawnSegments();
+    LineStrip* strip = nullptr;
+    for (size_t i = 0; i < segments.size(); ++i) {
+      const LineSegment& seg = segments[i];
+      if (strip == nullptr || !(strip->points.back() == seg.start)) {
+        strip = &out.emplace_back();
+        strip->width = line->lineWidth;
+        strip->layer = line->layer;
+        strip->points.push_back(seg.start);
+      }
+      strip->points.push_back(seg.end);
+      strip->colors.push_back(seg.color);
+    }
+  }
 }
 
 // ---- the frame ----
@@ -452,7 +499,8 @@ void RenderCamera(Camera& camera, const std::vector<Canvas*>& canvases) {
   }
   glDisable(GL_SCISSOR_TEST);
   DrawMeshes(camera, view);
-  std::vector<Polyline> lines = Polylines::Collect(camera);
+  std::vector<LineStrip> lines = Polylines::Collect(camera);
+  AddSceneLines(camera, lines);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   DrawPolylines(lines, PolylineSpace::World, camera, view);

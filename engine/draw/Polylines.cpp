@@ -20,8 +20,8 @@ int Polylines::AddSource(Source source) {
 
 void Polylines::RemoveSource(int id) { Sources().erase(id); }
 
-std::vector<Polyline> Polylines::Collect(const Camera& camera) {
-  std::vector<Polyline> out;
+std::vector<LineStrip> Polylines::Collect(const Camera& camera) {
+  std::vector<LineStrip> out;
   // A copy: a source may add or remove sources while it runs.
   auto sources = Sources();
   for (auto& [id, source] : sources)

@@ -4,7 +4,7 @@
 // source for its lines each frame and draws the world lines of its culling mask after the meshes
 // (depth tested against them) and the screen lines over them, before the canvases.
 //
-//   int id = Polylines::AddSource([this](const Camera& camera, std::vector<Polyline>& out) {
+//   int id = Polylines::AddSource([this](const Camera& camera, std::vector<LineStrip>& out) {
 //     out.push_back({.points = track, .colors = {Color::green()}, .width = 3});
 //   });
 //   ...
@@ -24,7 +24,7 @@ enum class PolylineSpace {
   Screen,  // points in pixels of the camera's target (origin lower-left), z ignored
 };
 
-struct Polyline {
+struct LineStrip {
   std::vector<Vector3> points;
   // One per segment (points - 1, or points when `loop`), or one for every segment; empty: white.
   std::vector<Color> colors;
@@ -36,11 +36,11 @@ struct Polyline {
 
 class Polylines {
  public:
-  using Source = std::function<void(const Camera& camera, std::vector<Polyline>& out)>;
+  using Source = std::function<void(const Camera& camera, std::vector<LineStrip>& out)>;
   static int AddSource(Source source);
   static void RemoveSource(int id);
   // The lines every source gives for `camera`.
-  static std::vector<Polyline> Collect(const Camera& camera);
+  static std::vector<LineStrip> Collect(const Camera& camera);
 };
 
 }  // namespace engine

@@ -8,6 +8,8 @@
 #include "engine/asset/Sprite.h"
 #include "engine/asset/Texture2D.h"
 #include "engine/draw/FrameRenderer.h"
+#include "engine/lines/Polyline.h"
+#include "engine/lines/UILine.h"
 #include "engine/draw/Polylines.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
@@ -167,7 +169,7 @@ TEST_F(FrameRendererTest, CamerasDrawMeshesAndLinesIntoTheirTargets) {
   quad->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
   quad->transform()->SetLocalScale(Vector3(4, 4, 1));
   // A line through the middle in front of it, green then yellow, and one on the screen.
-  int source = Polylines::AddSource([](const Camera&, std::vector<Polyline>& out) {
+  int source = Polylines::AddSource([](const Camera&, std::vector<LineStrip>& out) {
     out.push_back({.points = {{-5, 0, -1}, {0, 0, -1}, {5, 0, -1}},
                    .colors = {Color(0, 1, 0, 1), Color(1, 1, 0, 1)},
                    .width = 4});
@@ -200,6 +202,41 @@ TEST_F(FrameRendererTest, CamerasDrawMeshesAndLinesIntoTheirTargets) {
   RunFrames(1);
   EXPECT_TRUE(Near(At(26 - 8, 84 - 8), Color32(255, 0, 255, 255)));
   EXPECT_TRUE(Near(At(26 - 2, 84 + 2), Color32(255, 0, 0, 255)));
+}
+
+TEST_F(FrameRendererTest, LineComponentsDrawInTheWorldAndOnTheirCanvas) {
+  // A 3D line across the middle, red then blue; a UI line along the lower part of the canvas.
+  auto track = std::make_shared<Polyline>("track", std::vector<Vector3>{{-5, 0, 0}, {0, 0, 0}, {5, 0, 0}}, 4.0f);
+  track->SetColors({Color(1, 0, 0, 1), Color(0, 0, 1, 1)});
+  track->Draw();
+  Canvas* canvas = MakeCanvas();
+  RectTransform* holder = Box(canvas->transform(), "ground track", {0, -300}, {1600, 200});
+  auto* ui = holder->gameObject()->AddComponent<UILine>();
+  ui->lineWidth = 40;
+  ui->line().points2D() = {{-800, 0}, {800, 0}};
+  ui->line().SetColor(Color(0, 1, 0, 1));
+  ui->line().Draw();
+
+  RunFrames(1);
+  EXPECT_TRUE(Near(At(60, 54), Color32(255, 0, 0, 255)));
+  EXPECT_TRUE(Near(At(130, 54), Color32(0, 0, 255, 255)));
+  EXPECT_TRUE(Near(At(96, 24), Color32(0, 255, 0, 255))) << "the UI line, 300 reference pixels below the centre";
+  EXPECT_TRUE(Near(At(96, 80), Color32(0, 0, 128, 255))) << "nothing elsewhere";
+
+  // Hidden lines draw nothing; a line for another camera neither.
+  track->active = false;
+  ui->line().active = false;
+  RunFrames(1);
+  EXPECT_TRUE(Near(At(60, 54), Color32(0, 0, 128, 255)));
+  EXPECT_TRUE(Near(At(96, 24), Color32(0, 0, 128, 255)));
+  track->active = true;
+  auto* other = GameObject::Create("other")->AddComponent<Camera>();
+  other->SetEnabled(false);
+  Polyline::SetCamera3D(other);
+  RunFrames(1);
+  EXPECT_TRUE(Near(At(60, 54), Color32(0, 0, 128, 255)));
+  Polyline::SetCamera3D(nullptr);
+  Polyline::Destroy(track);
 }
 
 TEST_F(FrameRendererTest, TextsDrawTheirGlyphsInRichTextColours) {

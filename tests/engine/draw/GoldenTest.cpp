@@ -196,7 +196,7 @@ TEST_F(GoldenTest, SphereScene) {
     ring.push_back(Vector3(std::cos(a) * 6, std::sin(a) * 1.5f, std::sin(a) * 6));
     colours.push_back(Color(1, float(i) / 64, 0.2f, 1));
   }
-  int source = Polylines::AddSource([&](const Camera&, std::vector<Polyline>& out) {
+  int source = Polylines::AddSource([&](const Camera&, std::vector<LineStrip>& out) {
     out.push_back({.points = ring, .colors = colours, .width = 3, .loop = true});
   });
   // A second camera looks at the sphere from above into a render texture shown in a corner.
