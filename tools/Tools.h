@@ -14,6 +14,10 @@
 #include "engine/math/Random.h"
 #include "engine/time/DateTime.h"
 
+namespace engine {
+class Text;
+}
+
 namespace vantaro {
 
 class Tools {
@@ -75,6 +79,21 @@ class Tools {
   // texts are UTF-8 here. Errors (missing files, bad ranges, an empty pool) go to the caller.
 
   static bool IsSkipGuide() { return false; }
+
+  // ---- Device and platform (ToolsDevice.cpp) ----
+
+  // Model, unique identifier, processor type, memory in MB, device name, device type.
+  static std::vector<std::string> GetDeviceInfos();
+  // On Android whether the user granted the permission; elsewhere true.
+  static bool CheckPermission(const std::string& permission);
+  static void CopyString(const std::string& str);
+  // Registers the app with WeChat on the platform side (the activity's "regToWx").
+  static void RegWx();
+  // Width in pixels of `message` in `tex`'s font at its size and style: the sum of the advances.
+  static int32_t CalculateLengthOfText(const std::string& message, const engine::Text* tex);
+  // `message` cut where its width reaches `length` - 100 pixels, then "..."; the whole message when
+  // it never does.
+  static std::string InterceptContent(const std::string& message, int32_t length, const engine::Text* tex);
   // `dir` (when given) is created and glued to `path` as it is: "/data/dir" + "a.txt" is
   // "/data/dira.txt". An existing file is replaced; UTF-8 without byte-order mark.
   static void SaveTxt(const std::string& path, const std::string& content, const std::optional<std::string>& dir);

@@ -1,4 +1,5 @@
 #include "script/Registrar.h"
+#include "engine/ui/Text.h"
 #include "tools/Tools.h"
 
 namespace vantaro {
@@ -33,6 +34,13 @@ void RegisterToolsClassLua(script::State& state) {
       .StaticMethod("IsInSameWeek", &Tools::IsInSameWeek)
       // Files, text, hashes and random values.
       .StaticMethod("IsSkipGuide", &Tools::IsSkipGuide)
+      // Device and platform.
+      .StaticMethod("GetDeviceInfos", &Tools::GetDeviceInfos)
+      .StaticMethod("CheckPermission", &Tools::CheckPermission)
+      .StaticMethod("CopyString", &Tools::CopyString)
+      .StaticMethod("RegWx", &Tools::RegWx)
+      .StaticMethod("CalculateLengthOfText", &Tools::CalculateLengthOfText)
+      .StaticMethod("InterceptContent", &Tools::InterceptContent)
       .StaticMethod("SaveTxt", &Tools::SaveTxt)
       .StaticMethod("ReadTxt", &Tools::ReadTxt)
       .StaticMethod("StringGetLen", &Tools::StringGetLen)

@@ -16,6 +16,7 @@ struct Current {
   std::shared_ptr<MiGameSdk> miGameSdk;
   std::shared_ptr<AnalyticsSdk> analytics;
   std::shared_ptr<CrashReporter> crashReporter;
+  std::shared_ptr<Device> device;
 };
 
 Current& current() {
@@ -29,6 +30,7 @@ void MakeDesktop(Current& c) {
   c.miGameSdk = std::make_shared<DesktopMiGameSdk>();
   c.analytics = std::make_shared<DesktopAnalytics>();
   c.crashReporter = std::make_shared<DesktopCrashReporter>();
+  c.device = std::make_shared<DesktopDevice>();
   c.made = true;
 }
 
@@ -55,6 +57,7 @@ Permissions& Services::permissions() { return *Ready().permissions; }
 MiGameSdk& Services::miGameSdk() { return *Ready().miGameSdk; }
 AnalyticsSdk& Services::analytics() { return *Ready().analytics; }
 CrashReporter& Services::crashReporter() { return *Ready().crashReporter; }
+Device& Services::device() { return *Ready().device; }
 
 void Services::SetActivity(std::shared_ptr<AndroidActivity> activity) { Ready().activity = std::move(activity); }
 void Services::SetPermissions(std::shared_ptr<Permissions> permissions) {
@@ -69,11 +72,15 @@ void Services::SetAnalytics(std::shared_ptr<AnalyticsSdk> analytics) {
 void Services::SetCrashReporter(std::shared_ptr<CrashReporter> reporter) {
   if (reporter) Ready().crashReporter = std::move(reporter);
 }
+void Services::SetDevice(std::shared_ptr<Device> device) {
+  if (device) Ready().device = std::move(device);
+}
 
 DesktopActivity* Services::desktopActivity() { return As<DesktopActivity>(Ready().activity); }
 DesktopPermissions* Services::desktopPermissions() { return As<DesktopPermissions>(Ready().permissions); }
 DesktopMiGameSdk* Services::desktopMiGameSdk() { return As<DesktopMiGameSdk>(Ready().miGameSdk); }
 DesktopAnalytics* Services::desktopAnalytics() { return As<DesktopAnalytics>(Ready().analytics); }
+DesktopDevice* Services::desktopDevice() { return As<DesktopDevice>(Ready().device); }
 
 void Services::ResetToDesktop() {
   Current& c = current();

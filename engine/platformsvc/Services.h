@@ -6,6 +6,7 @@
 #include "engine/platformsvc/Activity.h"
 #include "engine/platformsvc/AnalyticsSdk.h"
 #include "engine/platformsvc/CrashReporter.h"
+#include "engine/platformsvc/Device.h"
 #include "engine/platformsvc/MiGameSdk.h"
 #include "engine/platformsvc/Permissions.h"
 
@@ -19,18 +20,21 @@ class Services {
   static MiGameSdk& miGameSdk();
   static AnalyticsSdk& analytics();
   static CrashReporter& crashReporter();
+  static Device& device();
 
   static void SetActivity(std::shared_ptr<AndroidActivity> activity);
   static void SetPermissions(std::shared_ptr<Permissions> permissions);
   static void SetMiGameSdk(std::shared_ptr<MiGameSdk> sdk);
   static void SetAnalytics(std::shared_ptr<AnalyticsSdk> analytics);
   static void SetCrashReporter(std::shared_ptr<CrashReporter> reporter);
+  static void SetDevice(std::shared_ptr<Device> device);
 
   // The desktop stand-ins currently in place (null when another implementation is).
   static DesktopActivity* desktopActivity();
   static DesktopPermissions* desktopPermissions();
   static DesktopMiGameSdk* desktopMiGameSdk();
   static DesktopAnalytics* desktopAnalytics();
+  static DesktopDevice* desktopDevice();
 
   // Fresh desktop stand-ins for every service, the configuration read again and pending main-thread
   // work dropped (each test starts from here).

@@ -75,3 +75,16 @@ check(Tools.GetIPAddress('', ADDRESSFAM.IPv4) == nil, 'an empty name gives nothi
 check(Tools.GetIPAddress('127.0.0.1', ADDRESSFAM.IPv4) == '127.0.0.1', 'a literal resolves to itself')
 check(Tools.GetIPAddress('127.0.0.1', ADDRESSFAM.IPv6) == '', 'no IPv6 address of an IPv4 literal')
 check(Tools.GetIpv6Ip('192.168.0.10') == '192.168.0.10', 'GetIpv6Ip of a dotted address')
+
+-- Device, platform and text widths.
+local infos = Tools.GetDeviceInfos()
+check(#infos == 6 and infos[6] == 'Desktop' and tonumber(infos[4]) > 0, 'device facts')
+check(Tools.CheckPermission('android.permission.CAMERA') == true, 'not Android: granted')
+Tools.CopyString('copied')
+Tools.RegWx()
+local label = GameObject('label'):AddComponent('Text')
+label.fontSize = 24
+local w = Tools.CalculateLengthOfText('卫星', label)
+check(math.type(w) == 'integer' and w > 0, 'a width in whole pixels')
+check(Tools.InterceptContent('卫星轨道', 50, label) == '卫...', 'a short limit keeps the first character')
+check(Tools.InterceptContent('卫星轨道', 100000, label) == '卫星轨道', 'a text that fits stays whole')
