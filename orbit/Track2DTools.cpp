@@ -1,5 +1,6 @@
 #include "orbit/Track2DTools.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -89,22 +90,28 @@ Track2DTools::Sampled Track2DTools::GetPos(const sgp4::Satellite& sat, const Dat
   };
   Sampled out;
   out.satellite = mapPoint(at, &out.eci);
-  out.pieces.emplace_back();
-  Vector2 prev(0, 0);
+  std::vector<Vector2> samples;
+  samples.reserve(static_cast<size_t>(std::max(0, pointNum)));
   const int32_t half = pointNum / 2;
-  for (int32_t i = -half; i <= half - 1; ++i) {
-    const DateTime t = at.AddSeconds(static_cast<double>(stepSeconds * static_cast<float>(i)));
-    const Vector2 cur = mapPoint(t, nullptr);
+  for (int32_t i = -half; i <= half - 1; ++i)
+    samples.push_back(mapPoint(at.AddSeconds(static_cast<double>(stepSeconds * static_cast<float>(i))), nullptr));
+  out.pieces = CutAtDateLine(samples, mapWidth);
+  return out;
+}
+
+std::vector<std::vector<Vector2>> Track2DTools::CutAtDateLine(const std::vector<Vector2>& samples, float mapWidth) {
+  std::vector<std::vector<Vector2>> pieces(1);
+  Vector2 prev(0, 0);
+  for (const Vector2& cur : samples) {
     if (prev.sqrMagnitude() >= 1e-10f && std::fabs(prev.x - cur.x) > mapWidth / 2.0f) {
-      // Run on past the edge toward the mirrored point, and start the next piece beyond the other.
-      out.pieces.back().emplace_back(cur.x - Sign(cur.x) * mapWidth, cur.y);
-      out.pieces.emplace_back();
-      out.pieces.back().emplace_back(prev.x - Sign(prev.x) * mapWidth, prev.y);
+      pieces.back().emplace_back(cur.x - Sign(cur.x) * mapWidth, cur.y);
+      pieces.emplace_back();
+      pieces.back().emplace_back(prev.x - Sign(prev.x) * mapWidth, prev.y);
     }
-    out.pieces.back().push_back(cur);
+    pieces.back().push_back(cur);
     prev = cur;
   }
-  return out;
+  return pieces;
 }
 
 void Track2DTools::Show(const DateTime& shown, Sampled sampled) {

@@ -55,6 +55,14 @@ class Track2DTools : public engine::MonoBehaviour {
   // For measurements and tests: propagator queries made so far.
   int64_t propagations() const { return propagations_; }
 
+  // Map samples in time order cut into pieces at the jumps across the ±180° meridian: a piece runs
+  // on to the mirrored point past the edge and the next one starts from the mirrored previous
+  // point. A sample at the map's centre (the "no previous point" value) starts no cut.
+  static std::vector<std::vector<engine::Vector2>> CutAtDateLine(const std::vector<engine::Vector2>& samples,
+                                                                 float mapWidth);
+  // Shows `points` on the lines, making the lines that are missing and hiding the spare ones.
+  void DrawSplite();
+
   void Awake() override;
   void Update() override;
 
@@ -67,7 +75,6 @@ class Track2DTools : public engine::MonoBehaviour {
   // The sampling and cutting of GetPos, without touching the component.
   Sampled GetPos(const sgp4::Satellite& sat, const engine::DateTime& at, float stepSeconds);
   void Show(const engine::DateTime& shown, Sampled sampled);
-  void DrawSplite();
   void CreateNewSpline();
 
   bool inited_ = false;

@@ -167,9 +167,15 @@ void Track3DTools::SetDrawing(bool isShow) {
   if (static_cast<int>(colors.size()) == line->GetSegmentNumber()) line->SetColors(colors);
 }
 
+const bool* Track3DTools::Find(const DirResults& results, const DirKey& dir) {
+  for (const auto& [key, value] : results)
+    if (key == dir) return &value;
+  return nullptr;
+}
+
 bool Track3DTools::IsCached(const DateTime& d, Vector3 g) const {
   const auto it = isInRangeCache.find(d.Ticks());
-  return it != isInRangeCache.end() && it->second.count({g.x, g.y, g.z}) != 0;
+  return it != isInRangeCache.end() && Find(it->second, {g.x, g.y, g.z}) != nullptr;
 }
 
 bool Track3DTools::IsInRange(const DateTime& d, Vector3 g) {
@@ -177,10 +183,8 @@ bool Track3DTools::IsInRange(const DateTime& d, Vector3 g) {
   const int64_t key = d.Ticks();
   const DirKey dir{g.x, g.y, g.z};
   auto found = isInRangeCache.find(key);
-  if (found != isInRangeCache.end()) {
-    const auto hit = found->second.find(dir);
-    if (hit != found->second.end()) return hit->second;
-  }
+  if (found != isInRangeCache.end())
+    if (const bool* hit = Find(found->second, dir)) return *hit;
   const sgp4::StateVector s = Query(*orbit, d);
   const Vector3 n = Vector3(static_cast<float>(s.position.x), static_cast<float>(s.position.z),
                             static_cast<float>(s.position.y))
@@ -197,9 +201,9 @@ bool Track3DTools::IsInRange(const DateTime& d, Vector3 g) {
       CacheKeys.pop_front();
     }
     CacheKeys.push_back(key);
-    found = isInRangeCache.emplace(key, std::map<DirKey, bool>{}).first;
+    found = isInRangeCache.emplace(key, DirResults{}).first;
   }
-  found->second.emplace(dir, inRange);
+  found->second.emplace_back(dir, inRange);
   return inRange;
 }
 

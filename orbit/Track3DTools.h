@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,7 +84,10 @@ class Track3DTools : public engine::MonoBehaviour {
 
  private:
   using DirKey = std::array<float, 3>;
-  std::unordered_map<int64_t, std::map<DirKey, bool>> isInRangeCache;
+  // Per instant the directions asked about, few in practice: a short list searched in order.
+  using DirResults = std::vector<std::pair<DirKey, bool>>;
+  std::unordered_map<int64_t, DirResults> isInRangeCache;
+  static const bool* Find(const DirResults& results, const DirKey& dir);
   std::deque<int64_t> CacheKeys;
 
   std::vector<engine::Color> RampColors(bool visible) const;

@@ -15,7 +15,53 @@
 #include "engine/render/Camera.h"
 #include "script/Lua.h"
 
-namespace script::detail {
+namespace script {
+
+namespace detail {
+
+// The control points of MakeSpline: a list of Vector3 or of Vector2, told apart by its elements,
+// so one form serves 3D and 2D lines.
+struct SplinePoints {
+  std::vector<engine::Vector3> points3D;
+  std::vector<engine::Vector2> points2D;
+  bool is2D = false;
+};
+
+}  // namespace detail
+
+template <>
+struct Convert<detail::SplinePoints> {
+  static void Push(lua_State* L, const detail::SplinePoints& points) {
+    if (points.is2D)
+      Convert<std::vector<engine::Vector2>>::Push(L, points.points2D);
+    else
+      Convert<std::vector<engine::Vector3>>::Push(L, points.points3D);
+  }
+  static detail::SplinePoints From(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TTABLE) throw detail::ArgError{index, "table"};
+    detail::SplinePoints out;
+    lua_rawgeti(L, index, 1);
+    out.is2D = Convert<engine::Vector2>::Is(L, -1) != kNoMatch;
+    lua_pop(L, 1);
+    if (out.is2D)
+      out.points2D = Convert<std::vector<engine::Vector2>>::From(L, index);
+    else
+      out.points3D = Convert<std::vector<engine::Vector3>>::From(L, index);
+    return out;
+  }
+  static int Is(lua_State* L, int index) { return lua_type(L, index) == LUA_TTABLE ? kExact : kNoMatch; }
+};
+
+namespace detail {
+
+namespace {
+
+size_t Count(int count) {
+  if (count < 0) throw Error("Polyline: a line cannot have " + std::to_string(count) + " points");
+  return static_cast<size_t>(count);
+}
+
+}  // namespace
 
 void RegisterLines(State& s) {
   using engine::LineSegment;
@@ -34,24 +80,25 @@ void RegisterLines(State& s) {
 
   using P = std::shared_ptr<Polyline>;
   Class<Polyline>(s, "Polyline")
-      .Constructor(
-          [](const std::string& name, std::vector<Vector3> points, float width, std::optional<LineType> type) {
-            return std::make_shared<Polyline>(name, std::move(points), width, type.value_or(LineType::Continuous));
-          },
-          [](const std::string& name, std::vector<Vector2> points, float width, std::optional<LineType> type) {
-            return std::make_shared<Polyline>(name, std::move(points), width, type.value_or(LineType::Continuous));
-          })
+      // A 3D line over a list of points; Make3D and Make2D take a list or a count of zero points.
+      .Constructor([](const std::string& name, std::vector<Vector3> points, float width, std::optional<LineType> type) {
+        return std::make_shared<Polyline>(name, std::move(points), width, type.value_or(LineType::Continuous));
+      })
       .StaticMethod("Make3D",
                     [](const std::string& name, int count, float width, std::optional<LineType> type) {
-                      if (count < 0) throw Error("Polyline.Make3D: a line cannot have " + std::to_string(count) + " points");
-                      return std::make_shared<Polyline>(name, std::vector<Vector3>(static_cast<size_t>(count)), width,
+                      return std::make_shared<Polyline>(name, std::vector<Vector3>(Count(count)), width,
                                                         type.value_or(LineType::Continuous));
+                    },
+                    [](const std::string& name, std::vector<Vector3> points, float width, std::optional<LineType> type) {
+                      return std::make_shared<Polyline>(name, std::move(points), width, type.value_or(LineType::Continuous));
                     })
       .StaticMethod("Make2D",
                     [](const std::string& name, int count, float width, std::optional<LineType> type) {
-                      if (count < 0) throw Error("Polyline.Make2D: a line cannot have " + std::to_string(count) + " points");
-                      return std::make_shared<Polyline>(name, std::vector<Vector2>(static_cast<size_t>(count)), width,
+                      return std::make_shared<Polyline>(name, std::vector<Vector2>(Count(count)), width,
                                                         type.value_or(LineType::Continuous));
+                    },
+                    [](const std::string& name, std::vector<Vector2> points, float width, std::optional<LineType> type) {
+                      return std::make_shared<Polyline>(name, std::move(points), width, type.value_or(LineType::Continuous));
                     })
       .StaticMethod("Destroy", [](P line) { Polyline::Destroy(line); })
       .StaticMethod("SetCamera3D", [](engine::Camera* camera) { Polyline::SetCamera3D(camera); })
@@ -85,11 +132,11 @@ void RegisterLines(State& s) {
       .Method("SetColor", &Polyline::SetColor)
       .Method("SetColors", &Polyline::SetColors)
       .Method("MakeSpline",
-              [](Polyline& l, const std::vector<Vector3>& points, int segments, std::optional<bool> loop) {
-                l.MakeSpline(points, segments, loop.value_or(false));
-              },
-              [](Polyline& l, const std::vector<Vector2>& points, int segments, std::optional<bool> loop) {
-                l.MakeSpline(points, segments, loop.value_or(false));
+              [](Polyline& l, const SplinePoints& points, int segments, std::optional<bool> loop) {
+                if (points.is2D)
+                  l.MakeSpline(points.points2D, segments, loop.value_or(false));
+                else
+                  l.MakeSpline(points.points3D, segments, loop.value_or(false));
               })
       .Method("Draw", &Polyline::Draw)
       .Method("Draw3DAuto", &Polyline::Draw3DAuto)
@@ -105,4 +152,5 @@ void RegisterLines(State& s) {
       .Method("CanvasSegments", &UILine::CanvasSegments);
 }
 
-}  // namespace script::detail
+}  // namespace detail
+}  // namespace script

@@ -7,9 +7,9 @@
 // n - 1 segments); a discrete line joins points pairwise (n points, n / 2 segments).
 //
 // Drawing does not touch pixels: it fixes the segments and colours the renderer shows for the
-// frame (DrawnSegments). 3D lines are seen through the camera set with SetCamera3D, which also
-// turns their width (in pixels) into world units; 2D points are in the local space of the UI
-// object that owns the line (UILine).
+// frame (DrawnSegments). 3D segments are in world space and are seen through the camera set with
+// SetCamera3D (the renderer widens them to `lineWidth` pixels for it); 2D points are in the local
+// space of the UI object that owns the line (UILine).
 #include <cstdint>
 #include <memory>
 #include <string>

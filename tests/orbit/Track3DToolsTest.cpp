@@ -8,6 +8,7 @@
 #include "engine/object/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/time/DateTime.h"
+#include "orbit/EarthRotation.h"
 #include "orbit/OrbitTools.h"
 #include "orbit/Propagation.h"
 #include "orbit/Track3DTools.h"
@@ -133,6 +134,21 @@ TEST_F(Track3D, EnterTimeIsNowWhenInRangeAndMinusOneWhenNever) {
   EXPECT_EQ(later % 60, 0);
 }
 
+TEST_F(Track3D, RangeTestTurnsTheEarthAsTheConversionsDo) {
+  InitIss(0.05f);
+  for (bool sidereal : {false, true}) {
+    vantaro::EarthRotation::SetUseSiderealTime(sidereal);
+    // The point under the satellite by GetLonLat is in range by the range test, with either rotation.
+    EXPECT_TRUE(track->IsInRange(track->dt.AddMinutes(7), SubPoint(7))) << sidereal;
+  }
+  // The two rotations disagree at this instant, so the point under one is far from the other.
+  vantaro::EarthRotation::SetUseSiderealTime(false);
+  const Vector3 byClock = SubPoint(11);
+  vantaro::EarthRotation::SetUseSiderealTime(true);
+  EXPECT_FALSE(track->IsInRange(track->dt.AddMinutes(11), byClock));
+  vantaro::EarthRotation::SetUseSiderealTime(false);
+}
+
 TEST_F(Track3D, PointStateCodes) {
   InitIss(1.0f);
   const DateTime t0 = track->dt;
@@ -161,6 +177,35 @@ TEST_F(Track3D, PointStateCodes) {
   InitIss(100.0f);
   EXPECT_EQ(track->CheckPointState(30, Vector3(0, 1, 0)), -1);
   EXPECT_EQ(track->GetTimeOfPoint(track->dt, Vector3(0, 1, 0), 30, false), -1);
+}
+
+TEST_F(Track3D, APassShorterThanAMinuteCountsAsOutOfRange) {
+  InitIss(1.0f);
+  const DateTime t0 = track->dt;
+  // Ground points beside the track, ever farther out, until one is only grazed: in range at t0
+  // for a pass of less than a minute in all.
+  const Vector3 sub = SubPoint(0.25);
+  const Vector3 along = (SubPoint(0.26) - SubPoint(0.24)).normalized();
+  const Vector3 side = Vector3::Cross(sub, along).normalized();
+  auto beside = [&](float chord) {
+    const float theta = 2 * std::asin(chord / (2 * kEarthRadius));
+    return (sub * std::cos(theta) + side * std::sin(theta)).normalized();
+  };
+  bool found = false;
+  for (float chord = 0.95f; chord < 1.0f && !found; chord += 0.0005f) {
+    const Vector3 g = beside(chord);
+    if (!track->IsInRange(t0, g) || track->IsInRange(t0.AddSeconds(60), g)) continue;
+    int seconds = 0;
+    for (int j = -60; j <= 60; ++j) seconds += track->IsInRange(t0.AddSeconds(j), g) ? 1 : 0;
+    if (seconds >= 50) continue;
+    found = true;
+    const int32_t code = track->CheckPointState(60, g);
+    EXPECT_TRUE(code == -2 || (code > 1000000 && code < 2000000)) << code;
+  }
+  ASSERT_TRUE(found);
+  // Well inside the range the same place is a pass that is leaving.
+  const int32_t code = track->CheckPointState(60, beside(0.5f));
+  EXPECT_GT(code, 2000000);
 }
 
 TEST_F(Track3D, MemoHoldsAtMost1001InstantsDroppingTheOldest) {
