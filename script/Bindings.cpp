@@ -24,6 +24,7 @@ void RegisterLines(State& state);
 void RegisterInput(State& state);
 void RegisterAnimation(State& state);
 void RegisterWidgetEngine(State& state);
+void RegisterEffects(State& state);
 }  // namespace detail
 
 namespace {
@@ -70,6 +71,7 @@ void Bindings::RegisterEngine(State& state) {
   detail::RegisterInput(state);
   detail::RegisterAnimation(state);
   detail::RegisterWidgetEngine(state);
+  detail::RegisterEffects(state);
 }
 
 void Bindings::RegisterAll(State& state) {
