@@ -51,6 +51,7 @@ void Track2DTools::Init(const std::string& tleLine1, const std::string& tleLine2
   const float newStep = static_cast<float>(kSiderealDay / elements.meanMotion) / static_cast<float>(stepNum);
   const DateTime shown = Tools::GetDateTimeNow().AddSeconds(static_cast<double>(_timeDiff));
   Sampled sampled = GetPos(sat, shown, newStep);  // may throw: nothing has changed yet
+  RequireLinesFor(sampled);
 
   timeDiff = _timeDiff;
   orbit.emplace(std::move(sat));
@@ -114,10 +115,14 @@ std::vector<std::vector<Vector2>> Track2DTools::CutAtDateLine(const std::vector<
   return pieces;
 }
 
-void Track2DTools::Show(const DateTime& shown, Sampled sampled) {
-  // Line copies are made before anything changes, so a missing template leaves the track as it was.
+void Track2DTools::RequireLinesFor(const Sampled& sampled) const {
   if (splines.size() < sampled.pieces.size() && splineItem.get() == nullptr)
     throw std::logic_error("Track2DTools: no splineItem to copy the track lines from");
+}
+
+void Track2DTools::Show(const DateTime& shown, Sampled sampled) {
+  // Checked before anything changes, so a missing template leaves the track as it was.
+  RequireLinesFor(sampled);
   dt = shown;
   eci = sampled.eci;
   if (engine::Image* img = imgSatellite.get())

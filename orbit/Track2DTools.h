@@ -74,6 +74,7 @@ class Track2DTools : public engine::MonoBehaviour {
   };
   // The sampling and cutting of GetPos, without touching the component.
   Sampled GetPos(const sgp4::Satellite& sat, const engine::DateTime& at, float stepSeconds);
+  void RequireLinesFor(const Sampled& sampled) const;
   void Show(const engine::DateTime& shown, Sampled sampled);
   void CreateNewSpline();
 

@@ -12,9 +12,10 @@ namespace engine {
 
 namespace {
 
+// Never destroyed: a line held by a static may end after the statics of this file.
 std::vector<Polyline*>& Live() {
-  static std::vector<Polyline*> live;
-  return live;
+  static auto* live = new std::vector<Polyline*>;
+  return *live;
 }
 
 Ref<Camera>& Camera3D() {

@@ -209,6 +209,12 @@ TEST_F(Track2D, FailuresReachTheCallerAndKeepThePreviousState) {
   EXPECT_EQ(track->points, points);
   EXPECT_EQ(track->orbit->elements().name, kIssName);
 
+  // No template to copy lines from: refused before anything changes.
+  auto* bare = engine::GameObject::Create("bare")->AddComponent<Track2DTools>();
+  EXPECT_THROW(bare->Init(kIssName, kIss1, kIss2, 0), std::logic_error);
+  EXPECT_FALSE(bare->orbit.has_value());
+  EXPECT_TRUE(bare->isPause);
+
   SetNow(DateTime(2005, 11, 29, 0, 40, 0, DateTimeKind::Utc));
   EXPECT_THROW(track->Init("DECAY", kDecay1, kDecay2, 0), sgp4::PropagationError);  // its track runs past the decay
   EXPECT_EQ(track->dt, shown);
