@@ -14,6 +14,7 @@ void RegisterSatelliteMoveLua(script::State& state);
 void RegisterTimeLineLua(script::State& state);
 void RegisterUIFollowLua(script::State& state);
 void RegisterUIContentLineLua(script::State& state);
+void RegisterSatelliteTrackFreeLua(script::State& state);
 
 void RegisterOrbitLua(script::State& state) {
   RegisterOrbitToolsLua(state);
@@ -26,6 +27,7 @@ void RegisterOrbitLua(script::State& state) {
   RegisterTimeLineLua(state);
   RegisterUIFollowLua(state);
   RegisterUIContentLineLua(state);
+  RegisterSatelliteTrackFreeLua(state);
 }
 
 }  // namespace vantaro
