@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/GameLaunch.h"
-#include "engine/effects/UIMirror.h"
 #include "engine/loop/Time.h"
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
@@ -106,20 +104,9 @@ void SatelliteTrackFree::SetDrawing(bool isShow) {
   AddPoints();
 }
 
-void SatelliteTrackFree::SetIconRect(engine::RectTransform* _iconRect) {
-  if (_iconRect == nullptr) return;
-  engine::UIMirror* mirror = _iconRect->GetComponent<engine::UIMirror>();
-  if (mirror == nullptr) return;
-  for (const auto& held : iconFlip)
-    if (held.get() == mirror) return;
-  iconFlip.emplace_back(mirror);
-}
+void SatelliteTrackFree::SetIconRect(engine::RectTransform* _iconRect) { iconFlip.Add(_iconRect); }
 
-void SatelliteTrackFree::RemoveIconRect(engine::RectTransform* _iconRect) {
-  if (_iconRect == nullptr) return;
-  engine::UIMirror* mirror = _iconRect->GetComponent<engine::UIMirror>();
-  std::erase_if(iconFlip, [mirror](const engine::Ref<engine::UIMirror>& held) { return held.get() == mirror; });
-}
+void SatelliteTrackFree::RemoveIconRect(engine::RectTransform* _iconRect) { iconFlip.Remove(_iconRect); }
 
 void SatelliteTrackFree::SetUpLine(engine::Camera* camera, bool drawing) {
   engine::Polyline::Destroy(line);
@@ -142,13 +129,6 @@ void SatelliteTrackFree::FaceModel(const Vector3& forward, const Vector3& up) {
   model->SetRotation(frame * Quaternion::LookRotation(forward, up));
 }
 
-std::optional<float> SatelliteTrackFree::ScreenX() const {
-  GameLaunch* launch = GameLaunch::Existing();
-  engine::Camera* camera = worldCam.get();
-  if (launch == nullptr || camera == nullptr || launch->uiRoot.get() == nullptr) return std::nullopt;
-  return Tools::World2UIPos(sate->position(), launch->uiRoot.get(), launch->uiCam.get(), camera).x;
-}
-
 void SatelliteTrackFree::Update() {
   engine::Transform* s = sate.get();
   if (!isPause && s != nullptr) {
@@ -159,17 +139,13 @@ void SatelliteTrackFree::Update() {
         s->SetLocalPosition(targetPos);
         isPause = true;
       } else {
-        const std::optional<float> before = ScreenX();
+        const std::optional<float> before = IconMirrors::ScreenX(s, worldCam.get());
         const Vector3 p = Quaternion::AngleAxis(perAngle * static_cast<float>(now - lastTime), right_axis) *
                           s->localPosition();
         s->SetLocalPosition(p);
         FaceModel(Quaternion::AngleAxis(90.0f, right_axis) * p, p.normalized());
-        const std::optional<float> after = ScreenX();
-        if (before && after) {
-          const bool movesRight = *after > *before;
-          for (const auto& held : iconFlip)
-            if (engine::UIMirror* mirror = held.get()) mirror->horizontal = movesRight;
-        }
+        const std::optional<float> after = IconMirrors::ScreenX(s, worldCam.get());
+        if (before && after) iconFlip.Face(*after > *before);
         lastTime = now;
       }
       tempTime = 0;

@@ -15,12 +15,12 @@
 #include "engine/math/Vector3.h"
 #include "engine/object/MonoBehaviour.h"
 #include "engine/object/Ref.h"
+#include "orbit/IconMirror.h"
 
 namespace engine {
 class Camera;
 class RectTransform;
 class Transform;
-class UIMirror;
 }  // namespace engine
 
 namespace vantaro {
@@ -45,7 +45,7 @@ class SatelliteTrackFree : public engine::MonoBehaviour {
   int32_t num = 360;
   std::shared_ptr<engine::Polyline> line;
   bool isDrawing = false;
-  std::vector<engine::Ref<engine::UIMirror>> iconFlip;
+  IconMirrors iconFlip;
   engine::Ref<engine::Camera> worldCam;
 
   void Stay();
@@ -76,8 +76,6 @@ class SatelliteTrackFree : public engine::MonoBehaviour {
   void SetUpLine(engine::Camera* camera, bool drawing);
   // Turns the model to look along `forward` with `up`, both in the frame of sate's parent.
   void FaceModel(const engine::Vector3& forward, const engine::Vector3& up);
-  // The satellite's x in the UI root, or nothing when there is no UI root to measure in.
-  std::optional<float> ScreenX() const;
 };
 
 }  // namespace vantaro

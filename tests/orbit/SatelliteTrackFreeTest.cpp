@@ -184,7 +184,7 @@ TEST_F(SatelliteTrackFreeTest, IconsMirrorWhenTheSatelliteMovesRightOnScreenAndD
   track->SetIconRect(kept);  // held once
   track->SetIconRect(removed);
   track->RemoveIconRect(removed);
-  EXPECT_EQ(track->iconFlip.size(), 2u);
+  EXPECT_EQ(track->iconFlip.mirrors.size(), 2u);
   engine::Object::DestroyImmediate(gone->gameObject());
 
   // Seen from -z, flying east from longitude 0 (toward -x) moves left on the screen...
