@@ -15,6 +15,7 @@ void RegisterTimeLineLua(script::State& state);
 void RegisterUIFollowLua(script::State& state);
 void RegisterUIContentLineLua(script::State& state);
 void RegisterSatelliteTrackFreeLua(script::State& state);
+void RegisterTrack3DProToolsLua(script::State& state);
 
 void RegisterOrbitLua(script::State& state) {
   RegisterOrbitToolsLua(state);
@@ -28,6 +29,7 @@ void RegisterOrbitLua(script::State& state) {
   RegisterUIFollowLua(state);
   RegisterUIContentLineLua(state);
   RegisterSatelliteTrackFreeLua(state);
+  RegisterTrack3DProToolsLua(state);
 }
 
 }  // namespace vantaro
