@@ -16,6 +16,7 @@ void RegisterUIFollowLua(script::State& state);
 void RegisterUIContentLineLua(script::State& state);
 void RegisterSatelliteTrackFreeLua(script::State& state);
 void RegisterTrack3DProToolsLua(script::State& state);
+void RegisterTrack2DProToolsLua(script::State& state);
 
 void RegisterOrbitLua(script::State& state) {
   RegisterOrbitToolsLua(state);
@@ -30,6 +31,7 @@ void RegisterOrbitLua(script::State& state) {
   RegisterUIContentLineLua(state);
   RegisterSatelliteTrackFreeLua(state);
   RegisterTrack3DProToolsLua(state);
+  RegisterTrack2DProToolsLua(state);
 }
 
 }  // namespace vantaro

@@ -55,3 +55,32 @@ local rect = icon:AddComponent(RectTransform)
 icon:AddComponent(UIMirror)
 track:SetIconRect(rect)
 track:RemoveIconRect(rect)
+
+-- The map form over the same 3D component: every member of Track2DProTools.
+local map = GameObject('map')
+local mapRect = map:AddComponent(RectTransform)
+mapRect.sizeDelta = Vector2(2000, 1000)
+local splineGo = GameObject('spline')
+splineGo:AddComponent(RectTransform):SetParent(mapRect, false)
+local templ = splineGo:AddComponent(UILine)
+splineGo:SetActive(false)
+local imgGo = GameObject('img')
+imgGo:AddComponent(RectTransform):SetParent(mapRect, false)
+local img = imgGo:AddComponent(Image)
+local map2d = map:AddComponent(Track2DProTools)
+map2d.splineItem = templ
+map2d.imgSatellite = img
+check(map2d.splineItem == templ and map2d.imgSatellite == img, 'template and image')
+track.type = 1
+track.points = {Vector2(170, 0), Vector2(175, 0), Vector2(-178, 0), Vector2(-170, 0)}
+map2d:Init(track, sateGo.transform)
+check(map2d.mapWidth == 2000 and map2d.mapHeight == 1000, 'map size from the rectangle')
+map2d.mapWidth = 1000
+check(map2d.mapWidth == 1000, 'mapWidth writable')
+map2d.mapHeight = 500
+map2d:SetIsPause(true)
+map2d:SetTime(DateTime(2026, 6, 1, 4, 0, 0))
+map2d:SetIsPause(false)
+OrbitTestHost.Step(0.25)
+map2d:Clear()
+check(not imgGo.activeSelf, 'Clear hides the image')
