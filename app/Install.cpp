@@ -3,6 +3,7 @@
 #include "core/CoreComponents.h"
 #include "core/GameLaunch.h"
 #include "core/register_lua.h"
+#include "engine/effects/Effects.h"
 #include "engine/listview/LoopListView2.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
@@ -29,6 +30,7 @@ void InstallModules() {
   engine::RegisterRenderComponents();
   engine::RegisterPhysicsComponents();
   engine::RegisterUiComponents();
+  engine::RegisterEffectComponents();
   engine::RegisterListViewComponents();
   RegisterWidgetComponents();
   RegisterOrbitViewComponents();

@@ -12,7 +12,10 @@
 #include "orbit/SatelliteMove.h"
 #include "orbit/SatelliteObject.h"
 #include "orbit/SatellitePart.h"
+#include "orbit/SatelliteTrackFree.h"
 #include "orbit/TimeLine.h"
+#include "orbit/Track2DProTools.h"
+#include "orbit/Track3DProTools.h"
 #include "orbit/UIContentLine.h"
 #include "orbit/UIFollow.h"
 #include "orbit/VRCamCtrl.h"
@@ -32,6 +35,9 @@ void RegisterOrbitViewComponents() {
   ComponentRegistry::Register<Rotate>("Rotate");
   ComponentRegistry::Register<UIFollow>("UIFollow");
   ComponentRegistry::Register<UIContentLine>("UIContentLine");
+  ComponentRegistry::Register<SatelliteTrackFree>("SatelliteTrackFree");
+  ComponentRegistry::Register<Track3DProTools>("Track3DProTools");
+  ComponentRegistry::Register<Track2DProTools>("Track2DProTools");
   ComponentRegistry::Register<SatelliteEditor>("SatelliteEditor");
   ComponentRegistry::Register<SatelliteEditorNew>("SatelliteEditorNew");
   ComponentRegistry::Register<SatellitePart>("SatellitePart");

@@ -7,23 +7,12 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/UiTweens.h"
+#include "tools/Tools.h"
 
 namespace vantaro {
 
-namespace {
-
 using engine::Vector2;
 using engine::Vector3;
-
-// The local point of `rect` under `worldPos` as `worldCam` sees it, seen through `uiCamera`;
-// (0, 0) when the screen point's ray misses the rectangle's plane.
-Vector2 World2UIPos(const Vector3& worldPos, const engine::RectTransform* rect, const engine::Camera* uiCamera,
-                    const engine::Camera* worldCam) {
-  const Vector2 screen = engine::RectTransformUtility::WorldToScreenPoint(worldCam, worldPos);
-  return engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, screen, uiCamera).value_or(Vector2());
-}
-
-}  // namespace
 
 void UIFollow::Init(engine::GameObject* _target, engine::Camera* _worldCamera, engine::Camera* _uiCamera,
                     engine::GameObject* _centerObj, float _showDot, engine::RectTransform* _parentRectTrans) {
@@ -54,9 +43,10 @@ bool UIFollow::IsVisible() const {
 void UIFollow::Place() {
   engine::RectTransform* label = rectTrans.get();
   const engine::GameObject* target = targetObj.get();
-  if (label == nullptr || target == nullptr) return;
-  label->SetAnchoredPosition(
-      World2UIPos(target->transform()->position(), parentRectTrans.get(), uiCamera.get(), worldCamera.get()));
+  engine::RectTransform* parent = parentRectTrans.get();
+  engine::Camera* camera = worldCamera.get();
+  if (label == nullptr || target == nullptr || parent == nullptr || camera == nullptr) return;
+  label->SetAnchoredPosition(Tools::World2UIPos(target->transform()->position(), parent, uiCamera.get(), camera));
 }
 
 void UIFollow::SetIsShow(bool b) {

@@ -14,6 +14,9 @@ void RegisterSatelliteMoveLua(script::State& state);
 void RegisterTimeLineLua(script::State& state);
 void RegisterUIFollowLua(script::State& state);
 void RegisterUIContentLineLua(script::State& state);
+void RegisterSatelliteTrackFreeLua(script::State& state);
+void RegisterTrack3DProToolsLua(script::State& state);
+void RegisterTrack2DProToolsLua(script::State& state);
 
 void RegisterOrbitLua(script::State& state) {
   RegisterOrbitToolsLua(state);
@@ -26,6 +29,9 @@ void RegisterOrbitLua(script::State& state) {
   RegisterTimeLineLua(state);
   RegisterUIFollowLua(state);
   RegisterUIContentLineLua(state);
+  RegisterSatelliteTrackFreeLua(state);
+  RegisterTrack3DProToolsLua(state);
+  RegisterTrack2DProToolsLua(state);
 }
 
 }  // namespace vantaro

@@ -26,6 +26,7 @@ void RegisterAnimation(State& state);
 void RegisterWidgetEngine(State& state);
 void RegisterCoroutines(State& state);
 void RegisterWeb(State& state);
+void RegisterEffects(State& state);
 }  // namespace detail
 
 namespace {
@@ -74,6 +75,7 @@ void Bindings::RegisterEngine(State& state) {
   detail::RegisterInput(state);
   detail::RegisterAnimation(state);
   detail::RegisterWidgetEngine(state);
+  detail::RegisterEffects(state);
 }
 
 void Bindings::RegisterAll(State& state) {

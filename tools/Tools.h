@@ -3,6 +3,7 @@
 // file of its own (ToolsDate.cpp for dates and times); the script interface of all of them is
 // declared in Tools_lua.cpp.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,11 +13,20 @@
 
 #include "engine/math/Color.h"
 #include "engine/math/Random.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
 #include "engine/time/DateTime.h"
 
 namespace engine {
+class Camera;
+class Component;
+class GameObject;
+class Material;
+class PostProcessVolume;
+class RectTransform;
 class Text;
-}
+struct DepthOfField;
+}  // namespace engine
 
 namespace vantaro {
 
@@ -148,6 +158,46 @@ class Tools {
   static bool IsIPAddress(std::string_view data);
   // The address to connect to; sets the launch component's isIpv6.
   static std::string GetIpv6Ip(const std::string& ip);
+
+  // ---- Scene objects and UI placement (ToolsPlacement.cpp) ----
+  //
+  // Bulk operations walk the object tree: `go` and its descendants whose own active flag is set
+  // (an inactive object hides its whole subtree). A missing object, an unknown layer or type is an
+  // error for the caller (std::invalid_argument).
+
+  // The registered name of the component type called `typeName`, searched in this order: the
+  // app's own types, the effects module (particle systems), the engine's types (with or without
+  // the "engine." prefix), then any registered type. Nothing when none matches.
+  static std::optional<std::string> GetType(std::string_view typeName);
+  static engine::Component* GetOrAddComponent(engine::GameObject* target, std::string_view className);
+  // Nothing when `go` has a box collider; otherwise one convex mesh collider on `go` for every mesh
+  // filter of the tree.
+  static void AddBoxCollider(engine::GameObject* go);
+  // Destroys (at the end of the frame) every collider of the tree.
+  static void RemoveBoxCollider(engine::GameObject* go);
+  static void SetSceneObjectLayer(engine::GameObject* go, std::string_view layerName);
+  // On each renderer's own material copy, so other users of the shared material keep theirs.
+  static void SetRenderQueue(engine::GameObject* go, int queue);
+  // On the shared materials: every user of them changes.
+  static void SetRenderFloat(engine::GameObject* go, std::string_view key, float value);
+  static void SetMat(engine::GameObject* go, engine::Material* mat);
+  static void ParticleSetColor(engine::GameObject* go, const engine::Color& color);
+  // Null when the volume has no profile or the profile no depth-of-field override.
+  static std::shared_ptr<engine::DepthOfField> GetDepthOfField(engine::PostProcessVolume* volume);
+
+  // The local point of `rect` under the screen point (worldPos.x, worldPos.y); (0, 0) when the
+  // screen point's ray misses the rectangle's plane.
+  static engine::Vector2 FuckPoint(engine::RectTransform* rect, const engine::Vector3& worldPos,
+                                   engine::Camera* uiCamera);
+  // worldPos projected by `worldCam` (the main camera when null), then as FuckPoint.
+  static engine::Vector2 World2UIPos(const engine::Vector3& worldPos, engine::RectTransform* rect,
+                                     engine::Camera* uiCamera, engine::Camera* worldCam = nullptr);
+  // The world point of the rectangle's plane under the screen point; (0, 0, 0) when the ray misses.
+  static engine::Vector3 ScreenPointToWorldPoint(engine::RectTransform* rect, const engine::Vector3& screenPos,
+                                                 engine::Camera* uiCamera);
+  // Stretches `mid` from the screen position of `b` to that of `a`, in its parent's units, keeping
+  // its height.
+  static void GetUIBetween(engine::Camera* cam, engine::GameObject* a, engine::GameObject* b, engine::RectTransform* mid);
 };
 
 }  // namespace vantaro

@@ -1,4 +1,9 @@
 #include "script/Registrar.h"
+#include "engine/asset/Material.h"
+#include "engine/effects/PostProcessVolume.h"
+#include "engine/object/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "tools/Tools.h"
 
@@ -65,7 +70,28 @@ void RegisterToolsClassLua(script::State& state) {
                       return Tools::GetIPAddress(hostName, static_cast<Tools::ADDRESSFAM>(AF));
                     })
       .StaticMethod("IsIPAddress", &Tools::IsIPAddress)
-      .StaticMethod("GetIpv6Ip", &Tools::GetIpv6Ip);
+      .StaticMethod("GetIpv6Ip", &Tools::GetIpv6Ip)
+      // Scene objects and UI placement.
+      .StaticMethod("GetType", &Tools::GetType)
+      .StaticMethod("GetOrAddComponent", &Tools::GetOrAddComponent)
+      .StaticMethod("AddBoxCollider", &Tools::AddBoxCollider)
+      .StaticMethod("RemoveBoxCollider", &Tools::RemoveBoxCollider)
+      .StaticMethod("SetSceneObjectLayer", &Tools::SetSceneObjectLayer)
+      .StaticMethod("SetRenderQueue", &Tools::SetRenderQueue)
+      .StaticMethod("SetRenderFloat", &Tools::SetRenderFloat)
+      .StaticMethod("SetMat", &Tools::SetMat)
+      .StaticMethod("ParticleSetColor", &Tools::ParticleSetColor)
+      .StaticMethod("GetDepthOfField", &Tools::GetDepthOfField)
+      .StaticMethod("FuckPoint", &Tools::FuckPoint)
+      .StaticMethod(
+          "World2UIPos",
+          [](const engine::Vector3& worldPos, engine::RectTransform* rect, engine::Camera* uiCamera) {
+            return Tools::World2UIPos(worldPos, rect, uiCamera);
+          },
+          [](const engine::Vector3& worldPos, engine::RectTransform* rect, engine::Camera* uiCamera,
+             engine::Camera* worldCam) { return Tools::World2UIPos(worldPos, rect, uiCamera, worldCam); })
+      .StaticMethod("ScreenPointToWorldPoint", &Tools::ScreenPointToWorldPoint)
+      .StaticMethod("GetUIBetween", &Tools::GetUIBetween);
   script::Enum<Tools::ADDRESSFAM>(state, "ADDRESSFAM",
                                   {{"IPv4", Tools::ADDRESSFAM::IPv4}, {"IPv6", Tools::ADDRESSFAM::IPv6}});
 }

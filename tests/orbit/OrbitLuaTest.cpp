@@ -1,4 +1,4 @@
-// Runs tests/orbit/lua/*.lua with the engine types and this module's
+// Runs tests/orbit/lua/*.lua (and tests/lua/orbit_*.lua that use OrbitTestHost) with the engine types and this module's
 // script members bound, in UTC, with the device clock set by OrbitTestHost.SetUtcNow.
 #include <gtest/gtest.h>
 
@@ -26,12 +26,27 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path Folder() { return fs::path(VANTARO_SOURCE_DIR) / "tests" / "orbit" / "lua"; }
+fs::path SharedFolder() { return fs::path(VANTARO_SOURCE_DIR) / "tests" / "lua"; }
+
+// tests/lua/orbit_*.lua are shared by two runners: scripts that name OrbitTestHost run in the
+// plain orbit runner (UTC, library choice), the others in the view runner (TestHost, pointer).
+bool UsesOrbitTestHost(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str().find("OrbitTestHost") != std::string::npos;
+}
 
 // Paths relative to the tests folder.
 std::vector<std::string> Scripts() {
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(Folder()))
     if (entry.path().extension() == ".lua") files.push_back("orbit/lua/" + entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(SharedFolder())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("orbit_", 0) == 0 && entry.path().extension() == ".lua" && UsesOrbitTestHost(entry.path()))
+      files.push_back("lua/" + name);
+  }
   std::sort(files.begin(), files.end());
   return files;
 }

@@ -29,12 +29,22 @@ using engine::DateTimeKind;
 
 fs::path LuaFolder() { return fs::path(VANTARO_SOURCE_DIR) / "tests" / "lua"; }
 
+// tests/lua/orbit_*.lua are shared by two runners: scripts that name OrbitTestHost run in the
+// plain orbit runner (UTC, library choice), the others in the view runner (TestHost, pointer).
+bool ScriptUsesOrbitTestHost(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str().find("OrbitTestHost") != std::string::npos;
+}
+
 std::vector<std::string> OrbitScripts() {
   std::vector<std::string> files;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(LuaFolder(), error)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind("orbit_", 0) == 0 && entry.path().extension() == ".lua") files.push_back(name);
+    if (name.rfind("orbit_", 0) == 0 && entry.path().extension() == ".lua" && !ScriptUsesOrbitTestHost(entry.path()))
+      files.push_back(name);
   }
   std::sort(files.begin(), files.end());
   return files;

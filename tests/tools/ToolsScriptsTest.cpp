@@ -52,6 +52,8 @@ end
 
 // The scripts' handle on the device clock.
 struct ToolsClock {};
+// Frames for the scripts (destruction takes effect at the end of one).
+struct TestHost {};
 
 class ToolsScript : public ::testing::Test {
  protected:
@@ -68,6 +70,8 @@ class ToolsScript : public ::testing::Test {
           DateTime::SetUtcNowSource([utc] { return utc; });
         })
         .StaticMethod("Reset", [] { DateTime::SetUtcNowSource({}); });
+    auto& h = harness;
+    script::Class<TestHost>(state, "TestHost").StaticMethod("Step", [&h] { h.Step(); });
     state.DoString(kPrelude, "=prelude");
   }
   ~ToolsScript() override {
