@@ -44,7 +44,7 @@ endfunction()
 # its tests registered with CTest as PREFIX.Suite.Test. NO_HARNESS leaves out the frame harness
 # (and so the engine kernel) for tests of the libraries below it.
 function(vantaro_tests exe prefix dir)
-  cmake_parse_arguments(A "NO_HARNESS" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "NO_HARNESS" "LOCK" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT srcs)
     return()
@@ -58,6 +58,10 @@ function(vantaro_tests exe prefix dir)
   target_link_libraries(${exe} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${exe} PRIVATE VANTARO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              VANTARO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(lock)
+  if(A_LOCK)
+    set(lock RESOURCE_LOCK ${A_LOCK})
+  endif()
   gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "VANTARO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+                       PROPERTIES ENVIRONMENT "VANTARO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${lock})
 endfunction()

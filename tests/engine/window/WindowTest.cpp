@@ -2,6 +2,8 @@
 // scene through engine/input and the event system, and the frame shows its effect.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -69,11 +71,18 @@ class VirtualDisplay {
 class WindowTest : public ::testing::Test, protected testsupport::Harness {};
 
 TEST_F(WindowTest, AClickThroughTheXServerRunsTheButtonsOnClick) {
-  VirtualDisplay xvfb;
-  ASSERT_FALSE(xvfb.name().empty()) << "Xvfb did not start (scripts/setup.sh installs xvfb)";
-  setenv("DISPLAY", xvfb.name().c_str(), 1);
+  // A display number another server takes at the same moment ends that Xvfb: start again then.
+  std::unique_ptr<VirtualDisplay> display;
   std::string error;
-  ASSERT_TRUE(engine::Window::Open(320, 180, "window test", error)) << error;
+  bool opened = false;
+  for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+    display = std::make_unique<VirtualDisplay>();
+    ASSERT_FALSE(display->name().empty()) << "Xvfb did not start (scripts/setup.sh installs xvfb)";
+    setenv("DISPLAY", display->name().c_str(), 1);
+    opened = engine::Window::Open(320, 180, "window test", error);
+  }
+  ASSERT_TRUE(opened) << error;
+  VirtualDisplay& xvfb = *display;
   ASSERT_NE(engine::Window::x11Window(), 0u);
   FrameRenderer::Install(engine());
   engine::Window::Attach(engine());
