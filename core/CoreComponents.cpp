@@ -1,7 +1,9 @@
 #include "core/CoreComponents.h"
 
 #include "core/AudioManager.h"
+#include "core/BundleLoader.h"
 #include "core/GameLaunch.h"
+#include "core/HttpDownLoad.h"
 #include "core/KeepAcrossScenes.h"
 #include "core/Loader.h"
 #include "core/LuaBehaviour.h"
@@ -18,6 +20,8 @@ void RegisterCoreComponents() {
   engine::ComponentRegistry::Register<AudioManager>("AudioManager");
   engine::ComponentRegistry::Register<MaskWordMgr>("MaskWordMgr");
   engine::RegisterAudioComponents();
+  engine::ComponentRegistry::Register<HttpDownLoad>("HttpDownLoad");
+  engine::ComponentRegistry::Register<BundleLoader>("BundleLoader");
 }
 
 }  // namespace vantaro

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stack>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -55,6 +56,8 @@ class Loader : public MonoSingleton<Loader> {
   using VersionCallback = std::function<void(const VersionConfig&)>;
   using ChannelCallback = std::function<void(const ChannelConfig&)>;
   using Callback = std::function<void()>;
+  using FlagCallback = std::function<void(bool)>;
+  using ProgressCallback = std::function<void(float)>;
 
   Loader();
   ~Loader() override;
@@ -115,10 +118,33 @@ class Loader : public MonoSingleton<Loader> {
   void ClearAll();
   void ClearBut(const std::vector<std::string>& buts);
 
+  // ---- resource copy and hot update ----
+  // Reads the packaged manifest into versionConfig_S and tells whether the persistent folder must
+  // be filled from the package (no persistent manifest, or an older one).
+  void CheckNeedCopyVersion(FlagCallback callBack, TextCallback onError);
+  // Empties the persistent folder and copies every packaged file into it; the persistent manifest
+  // is written only once the last file is in place.
+  void CopyRes(Callback onComplete, ProgressCallback onChange, TextCallback onError);
+  // Deletes the folder `path` with everything below it, if it is a folder.
+  void DeleteDirectory(const std::string& path);
+  // Fetches the server manifest and applies the difference to the persistent folder file by file.
+  void HotUpdate(Callback onComplete, ProgressCallback onChange, TextCallback onError);
+  // The copy task: takes names off the stack (last listed first) into the persistent folder.
+  engine::Task CopyFiles(std::stack<std::string> _Names, Callback onComplete, ProgressCallback onChange,
+                         TextCallback onError);
+  // The update task: applies one entry of the difference after the other, saving the persistent
+  // manifest after each; the version moves only once every entry is applied.
+  engine::Task DoOperationBundles(std::string serverAssetPath, std::stack<DownLoadFileInfo> _fileStack,
+                                  Callback onComplete, ProgressCallback onChange, TextCallback onError);
+
  protected:
   void Init() override;
   // Lets go of the manifest it holds.
   void OnDestroy() override;
+
+ private:
+  engine::Task DoCheckNeedCopyVersion(FlagCallback callBack, TextCallback onError);
+  engine::Task DoHotUpdate(Callback onComplete, ProgressCallback onChange, TextCallback onError);
 };
 
 }  // namespace vantaro

@@ -46,7 +46,11 @@ void RegisterLoaderLua(script::State& state) {
       .Method("LoadSceneLocal", &Loader::LoadSceneLocal)
       .Method("LoadScene", &Loader::LoadScene)
       .Method("ClearAll", &Loader::ClearAll)
-      .Method("ClearBut", &Loader::ClearBut);
+      .Method("ClearBut", &Loader::ClearBut)
+      .Method("CheckNeedCopyVersion", &Loader::CheckNeedCopyVersion)
+      .Method("CopyRes", &Loader::CopyRes)
+      .Method("DeleteDirectory", &Loader::DeleteDirectory)
+      .Method("HotUpdate", &Loader::HotUpdate);
 }
 
 }  // namespace vantaro

@@ -1,6 +1,7 @@
 #include "core/VersionConfig.h"
 
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "engine/json/Json.h"
@@ -36,7 +37,46 @@ std::stack<DownLoadFileInfo> VersionConfig::CompareVersion(const VersionConfig& 
   return stack;
 }
 
-std::string VersionConfig::ToFileText() const { return engine::json::Write(*this) + "\n"; }
+namespace {
+
+// Text that the JSON writer copies unchanged between its quotes.
+bool IsPlain(std::string_view text) {
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x80 || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string VersionConfig::ToFileText() const {
+  // The manifest is saved after every file of an update, so this runs often on a long list: plain
+  // names and digests (all that real manifests hold) are written directly, in the writer's exact
+  // form; anything that needs escaping goes through the writer itself.
+  size_t size = 40;
+  for (const auto& [name, digest] : fileList) {
+    if (!IsPlain(name) || !IsPlain(digest)) return engine::json::Write(*this) + "\n";
+    size += name.size() + digest.size() + 6;
+  }
+  std::string out;
+  out.reserve(size);
+  out += "{\"resVersion\":";
+  out += std::to_string(resVersion);
+  out += ",\"fileList\":{";
+  bool first = true;
+  for (const auto& [name, digest] : fileList) {
+    if (!first) out += ',';
+    first = false;
+    out += '"';
+    out += name;
+    out += "\":\"";
+    out += digest;
+    out += '"';
+  }
+  out += "}}\n";
+  return out;
+}
 
 VersionConfig VersionConfig::Parse(std::string_view text) { return engine::json::Read<VersionConfig>(text); }
 

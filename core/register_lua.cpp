@@ -12,6 +12,8 @@ void RegisterABInfoLua(script::State& state);
 void RegisterLoaderLua(script::State& state);
 void RegisterAudioManagerLua(script::State& state);
 void RegisterMaskWordMgrLua(script::State& state);
+void RegisterHttpDownLoadLua(script::State& state);
+void RegisterBundleLoaderLua(script::State& state);
 
 void RegisterCoreLua(script::State& state) {
   RegisterServerLua(state);
@@ -22,6 +24,8 @@ void RegisterCoreLua(script::State& state) {
   RegisterLoaderLua(state);
   RegisterAudioManagerLua(state);
   RegisterMaskWordMgrLua(state);
+  RegisterHttpDownLoadLua(state);
+  RegisterBundleLoaderLua(state);
 }
 
 }  // namespace vantaro

@@ -1,0 +1,203 @@
+#include "core/BundleLoader.h"
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include "core/ABInfo.h"
+#include "core/HttpDownLoad.h"
+#include "core/ResourceFiles.h"
+#include "engine/asset/AssetBundle.h"
+#include "engine/io/Files.h"
+#include "engine/log/Log.h"
+#include "engine/object/GameObject.h"
+#include "engine/web/WebRoundTrip.h"
+
+namespace vantaro {
+
+void BundleLoader::Awake() {
+  platformPath = "/ABS" + platform;
+  bundlePath = engine::Paths::persistent() + platformPath + "/";
+  VersionPath_P = bundlePath + "Version.txt";
+  engine::fs::CreateDirectories(bundlePath);
+  engine::Log::Info(bundlePath);
+  // A download killed in the middle of its replace leaves its temporary file behind.
+  ResourceFiles::RemoveStaleTemporaries(bundlePath);
+  absVersionConfig_P = std::make_shared<VersionConfig>();
+  if (engine::fs::IsFile(VersionPath_P)) {
+    // A local manifest that does not read is no worse than none: the next FixBundles replaces it.
+    try {
+      const std::optional<std::string> text = engine::fs::ReadText(VersionPath_P);
+      if (!text) throw engine::IoError("cannot read " + VersionPath_P);
+      *absVersionConfig_P = VersionConfig::Parse(*text);
+    } catch (const std::exception& e) {
+      engine::Log::Warning("the web-bundle manifest " + VersionPath_P + " is unusable: " + e.what());
+    }
+  }
+}
+
+void BundleLoader::SaveVersion() {
+  const std::string text = absVersionConfig_P ? absVersionConfig_P->ToFileText() : VersionConfig().ToFileText();
+  engine::fs::AtomicReplace(VersionPath_P, text);
+}
+
+engine::Task BundleLoader::DoLoadVersion(std::string path, VersionCallback onComplete, TextCallback onError) {
+  auto trip = engine::WebRoundTrip(engine::WebRequest::Get(path));
+  engine::WebResponse response = co_await trip;
+  std::string error;
+  std::optional<VersionConfig> config;
+  if (!response.ok()) {
+    error = response.error;
+  } else {
+    try {
+      config = VersionConfig::Parse(response.body);
+    } catch (const std::exception& e) {
+      error = "invalid answer from " + path + ": " + e.what();
+    }
+  }
+  if (!config) {
+    engine::Log::Info("DoLoadVersion:" + path);
+    engine::Log::Error("DoLoadVersion" + error);
+    if (onError) onError(error);
+    co_return;
+  }
+  if (onComplete) onComplete(*config);
+}
+
+void BundleLoader::FixBundles(Callback onComplete, TextCallback onError) {
+  StartCoroutine(DoFixBundles(std::move(onComplete), std::move(onError)));
+}
+
+engine::Task BundleLoader::DoFixBundles(Callback onComplete, TextCallback onError) {
+  std::optional<VersionConfig> server;
+  VersionCallback got = [&server](const VersionConfig& config) { server = config; };
+  TextCallback failed = onError;
+  std::string path = serverResPath + "Version.txt";
+  engine::Task fetch = DoLoadVersion(path, got, failed);
+  co_await fetch;
+  if (!server) co_return;  // reported by DoLoadVersion
+
+  // A manifest naming a path outside the bundle folder is refused whole: nothing of it is deleted,
+  // adopted or saved.
+  for (const auto& [name, digest] : server->fileList) {
+    if (auto unsafe = ResourceFiles::UnsafeName(name, bundlePath)) {
+      engine::Log::Error("FixBundles: " + *unsafe);
+      if (onError) onError(*unsafe);
+      co_return;
+    }
+  }
+  *absVersionConfig_Server = std::move(*server);
+  if (!absVersionConfig_P) absVersionConfig_P = std::make_shared<VersionConfig>();
+
+  std::string error;
+  try {
+    if (absVersionConfig_P->resVersion < absVersionConfig_Server->resVersion) {
+      std::stack<DownLoadFileInfo> difference = absVersionConfig_P->CompareVersion(*absVersionConfig_Server);
+      for (; !difference.empty(); difference.pop()) {
+        const std::string& name = difference.top().fileName;
+        // Names only the local manifest has were not checked above.
+        if (ResourceFiles::UnsafeName(name, bundlePath)) continue;
+        engine::fs::DeleteFile(bundlePath + name);
+      }
+    }
+    *absVersionConfig_P = *absVersionConfig_Server;
+    SaveVersion();
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  if (!error.empty()) {
+    engine::Log::Error("FixBundles: " + error);
+    if (onError) onError(error);
+    co_return;
+  }
+  if (onComplete) onComplete();
+}
+
+void BundleLoader::LoadBundle(const std::string& name, BundleCallback callBack, bool forceLoad) {
+  const std::string fileName = name + suffix;
+  if (auto unsafe = ResourceFiles::UnsafeName(fileName, bundlePath)) {
+    engine::Log::Error("LoadBundle: " + *unsafe);
+    if (callBack) callBack(nullptr);
+    return;
+  }
+  const std::string filePath = bundlePath + fileName;
+  if (forceLoad) {
+    engine::fs::DeleteFile(filePath);
+  } else if (engine::fs::IsFile(filePath)) {
+    std::string failure;
+    try {
+      std::shared_ptr<ABInfo> info = LoadLocalBundle(filePath);
+      if (!info->ab) throw std::runtime_error("the web bundle " + filePath + " cannot be loaded");
+      if (callBack) callBack(info);
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+    if (!failure.empty()) {
+      LoadBundle(name, callBack, true);
+      engine::Log::Error(failure);
+    }
+    return;
+  }
+  const std::string resPath = ResourceFiles::FileUrl(serverResPath, fileName);
+  if (CheckDownLoadingDic(resPath, std::move(callBack))) LoadWebBundle(resPath, filePath, fileName);
+}
+
+bool BundleLoader::CheckDownLoadingDic(const std::string& resPath, BundleCallback callBack) {
+  auto it = downLoadingDic.find(resPath);
+  if (it != downLoadingDic.end()) {
+    it->second.push_back(std::move(callBack));
+    return false;
+  }
+  downLoadingDic[resPath].push_back(std::move(callBack));
+  return true;
+}
+
+void BundleLoader::CallDownLoadCallBack(const std::string& resPath, const std::shared_ptr<ABInfo>& abInfo) {
+  // By index and looked up afresh each time: a callback may add waiters, or other downloads.
+  for (size_t i = 0;; ++i) {
+    auto it = downLoadingDic.find(resPath);
+    if (it == downLoadingDic.end() || i >= it->second.size()) break;
+    BundleCallback callBack = it->second[i];
+    if (callBack) callBack(abInfo);
+  }
+  downLoadingDic.erase(resPath);
+}
+
+std::shared_ptr<ABInfo> BundleLoader::LoadLocalBundle(const std::string& path) {
+  return std::make_shared<ABInfo>(path);
+}
+
+void BundleLoader::LoadWebBundle(const std::string& resPath, const std::string& filePath, const std::string& fileName) {
+  std::optional<std::string> digest;
+  if (ResourceFiles::verifyMD5()) {
+    const std::string* listed = nullptr;
+    if (const VersionConfig* local = absVersionConfig_P.get()) {
+      auto it = local->fileList.find(fileName);
+      if (it != local->fileList.end()) listed = &it->second;
+    }
+    if (listed == nullptr) {
+      engine::Log::Error("LoadBundle: \"" + fileName + "\" is not listed in the web-bundle manifest, so it cannot be verified");
+      CallDownLoadCallBack(resPath, nullptr);
+      return;
+    }
+    digest = *listed;
+  }
+  auto* holder = engine::GameObject::Create(std::string(HttpDownLoad::kClassName));
+  auto* download = holder->AddComponent<HttpDownLoad>();
+  download->ExpectMD5(std::move(digest));
+  engine::Ref<BundleLoader> self(this);
+  HttpDownLoad::Callback done = [self, resPath, filePath] {
+    BundleLoader* loader = self.get();
+    if (loader == nullptr) return;
+    engine::Log::Info("callBack lo");
+    std::shared_ptr<ABInfo> info = loader->LoadLocalBundle(filePath);
+    loader->CallDownLoadCallBack(resPath, info->ab ? info : nullptr);
+  };
+  HttpDownLoad::TextCallback failed = [self, resPath](const std::string& error) {
+    engine::Log::Error(error);
+    if (BundleLoader* loader = self.get()) loader->CallDownLoadCallBack(resPath, nullptr);
+  };
+  download->DownLoad(resPath, filePath, std::move(done), std::move(failed));
+}
+
+}  // namespace vantaro

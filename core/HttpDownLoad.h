@@ -1,0 +1,53 @@
+#pragma once
+// HttpDownLoad: a one-shot component that downloads one URL into a file, calls back once and
+// destroys its scene object. The file is replaced atomically once the whole body has arrived, so
+// a failed download leaves an earlier file as it was.
+//
+//   auto* go = engine::GameObject::Create("download");
+//   go->AddComponent<HttpDownLoad>()->DownLoad(url, path, [] { ... }, [](const std::string& e) { ... });
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/object/MonoBehaviour.h"
+#include "engine/task/Task.h"
+
+namespace engine {
+class WebRequest;
+}
+
+namespace vantaro {
+
+class HttpDownLoad : public engine::MonoBehaviour {
+ public:
+  static constexpr std::string_view kClassName = "HttpDownLoad";
+  using Callback = std::function<void()>;
+  using TextCallback = std::function<void(const std::string&)>;
+
+  // 0 to 1 while the body arrives (0 while its size is unknown), 1 once it is in place.
+  float progress = 0.0f;
+  // Set when the download has ended, either way.
+  bool isDone = false;
+
+  // Starts the download; a component serves one (std::logic_error for a second).
+  void DownLoad(const std::string& url, const std::string& filePath, Callback callBack, TextCallback errCallBack);
+  // Stops the component's tasks and destroys its scene object at once.
+  void DestroyThis();
+
+  // The MD5 digest the body must have (hex, any case); none for no check. Set before DownLoad.
+  void ExpectMD5(std::optional<std::string> digest) { expectedMD5_ = std::move(digest); }
+
+  void Update() override;
+
+ private:
+  engine::Task DoDownLoad(std::string url, std::string filePath, Callback callBack, TextCallback errCallBack);
+
+  bool isStop = false;
+  bool started_ = false;
+  std::optional<std::string> expectedMD5_;
+  std::weak_ptr<engine::WebRequest> request_;  // the transfer in flight, for its progress
+};
+
+}  // namespace vantaro

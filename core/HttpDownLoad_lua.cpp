@@ -1,0 +1,15 @@
+#include "core/HttpDownLoad.h"
+#include "script/Registrar.h"
+
+namespace vantaro {
+
+void RegisterHttpDownLoadLua(script::State& state) {
+  script::Class<HttpDownLoad>(state, "HttpDownLoad")
+      .Base<engine::MonoBehaviour>()
+      .Property("progress", [](const HttpDownLoad& self) { return self.progress; })
+      .Property("isDone", [](const HttpDownLoad& self) { return self.isDone; })
+      .Method("DownLoad", &HttpDownLoad::DownLoad)
+      .Method("DestroyThis", &HttpDownLoad::DestroyThis);
+}
+
+}  // namespace vantaro

@@ -1,0 +1,193 @@
+#include "core/ResourceFiles.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <cctype>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "engine/io/Files.h"
+
+namespace vantaro {
+namespace {
+
+std::atomic<bool> g_verifyMD5{true};
+
+bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// ".<name>.tmp-<pid>-<n>": the temporary file of an atomic replace.
+bool IsTemporaryName(std::string_view name) {
+  if (name.size() < 2 || name.front() != '.') return false;
+  const size_t tag = name.rfind(".tmp-");
+  if (tag == std::string_view::npos || tag == 0) return false;
+  std::string_view rest = name.substr(tag + 5);
+  const size_t dash = rest.find('-');
+  return dash != std::string_view::npos && AllDigits(rest.substr(0, dash)) && AllDigits(rest.substr(dash + 1));
+}
+
+bool IsBelow(const std::filesystem::path& path, const std::filesystem::path& root) {
+  auto p = path.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+    if (r->empty()) continue;  // the trailing "" of a root ending in "/"
+    if (p == path.end() || *p != *r) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ResourceFiles::verifyMD5() { return g_verifyMD5.load(); }
+void ResourceFiles::SetVerifyMD5(bool on) { g_verifyMD5.store(on); }
+
+std::optional<std::string> ResourceFiles::UnsafeName(std::string_view name, const std::string& folder) {
+  const std::string quoted = "\"" + std::string(name.substr(0, name.find('\0'))) + "\"";
+  if (name.empty()) return std::string("the file name is empty");
+  if (name.find('\0') != std::string_view::npos) return "the file name " + quoted + " holds a NUL";
+  if (name.front() == '/') return "the file name " + quoted + " is an absolute path";
+  if (name.find('\\') != std::string_view::npos) return "the file name " + quoted + " holds a backslash";
+  if (name.find("..") != std::string_view::npos) return "the file name " + quoted + " holds \"..\"";
+  if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':')
+    return "the file name " + quoted + " starts with a drive letter";
+  if (name.back() == '/') return "the file name " + quoted + " names a folder";
+
+  // Lexically the name stays below the folder now; a symbolic link inside it could still lead out.
+  std::error_code ec;
+  const std::filesystem::path root = std::filesystem::weakly_canonical(folder, ec);
+  if (ec) return "the folder of " + quoted + " cannot be resolved: " + ec.message();
+  const std::filesystem::path target = std::filesystem::weakly_canonical(std::filesystem::path(folder) / name, ec);
+  if (ec) return "the file name " + quoted + " cannot be resolved: " + ec.message();
+  if (!IsBelow(target, root) || target == root) return "the file name " + quoted + " leads out of " + folder;
+  return std::nullopt;
+}
+
+std::string ResourceFiles::Md5Hex(const void* data, size_t size) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(data, size, digest, &length, EVP_md5(), nullptr) != 1) throw std::runtime_error("MD5 failed");
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(length * 2);
+  for (unsigned int i = 0; i < length; ++i) {
+    out += kHex[digest[i] >> 4];
+    out += kHex[digest[i] & 15];
+  }
+  return out;
+}
+
+std::optional<std::string> ResourceFiles::DigestMismatch(std::string_view name, std::string_view body,
+                                                         std::string_view expected) {
+  if (!verifyMD5()) return std::nullopt;
+  const std::string actual = Md5Hex(body);
+  bool same = actual.size() == expected.size();
+  for (size_t i = 0; same && i < actual.size(); ++i)
+    same = actual[i] == std::tolower(static_cast<unsigned char>(expected[i]));
+  if (same) return std::nullopt;
+  return "MD5 mismatch for \"" + std::string(name) + "\": the manifest gives \"" + std::string(expected) +
+         "\", the download has " + actual;
+}
+
+std::string ResourceFiles::FileUrl(std::string_view base, std::string_view name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string url(base);
+  url.reserve(base.size() + name.size());
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (std::isalnum(u) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+      url += c;
+    } else {
+      url += '%';
+      url += kHex[u >> 4];
+      url += kHex[u & 15];
+    }
+  }
+  return url;
+}
+
+namespace {
+
+std::string Beside(const std::string& path, const char* suffix) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  return folder + "." + base + suffix;
+}
+
+}  // namespace
+
+void ResourceFiles::ReplaceWithoutSync(const std::string& path, std::string_view text) {
+  const std::string spare = Beside(path, ".spare");
+  const std::string previous = Beside(path, ".previous");
+  auto fail = [&](const char* what, int err) {
+    throw engine::IoError(std::string(what) + " " + path + ": " + std::strerror(err));
+  };
+  // The spare's inode is rewritten in place (a killed write only spoils the spare). Overwritten,
+  // then cut to length, rather than emptied first: emptying waits for the disk to finish writing
+  // out what the file held, and the manifest mostly grows.
+  const int fd = ::open(spare.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) fail("cannot write", errno);
+  auto closeAndFail = [&](const char* what) {
+    const int err = errno;
+    ::close(fd);
+    fail(what, err);
+  };
+  const char* data = text.data();
+  size_t left = text.size();
+  off_t offset = 0;
+  while (left > 0) {
+    const ssize_t n = ::pwrite(fd, data, left, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) closeAndFail("cannot write");
+    data += n;
+    offset += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (::ftruncate(fd, static_cast<off_t>(text.size())) != 0) closeAndFail("cannot write");
+  if (::close(fd) != 0) fail("cannot write", errno);
+  // The file being replaced keeps a second name, so the rename frees nothing; that name then
+  // becomes the next spare. A leftover from a killed save is only a name to drop.
+  ::unlink(previous.c_str());
+  const bool kept = ::link(path.c_str(), previous.c_str()) == 0;
+  if (::rename(spare.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    if (kept) ::unlink(previous.c_str());
+    fail("cannot replace", err);
+  }
+  if (kept) ::rename(previous.c_str(), spare.c_str());
+}
+
+void ResourceFiles::DropSpare(const std::string& path) {
+  ::unlink(Beside(path, ".spare").c_str());
+  ::unlink(Beside(path, ".previous").c_str());
+}
+
+void ResourceFiles::SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+size_t ResourceFiles::RemoveStaleTemporaries(const std::string& folder) {
+  size_t removed = 0;
+  std::error_code ec;
+  std::filesystem::recursive_directory_iterator it(folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec) || !IsTemporaryName(it->path().filename().native())) continue;
+    std::error_code gone;
+    if (std::filesystem::remove(it->path(), gone)) ++removed;
+  }
+  return removed;
+}
+
+}  // namespace vantaro

@@ -1,0 +1,53 @@
+#pragma once
+// ResourceFiles: the checks every resource download and copy goes through before it touches the
+// persistent folder: whether a manifest's file name is safe to use as a path below a folder, the
+// MD5 digest of a body against the manifest's, the URL of a server file, and the clean-up of
+// temporary files that a killed process left behind.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantaro {
+
+class ResourceFiles {
+ public:
+  // Whether downloaded and copied files are checked against the MD5 digests of their manifest.
+  // On by default; a deployment whose manifests carry no file digests switches it off.
+  static bool verifyMD5();
+  static void SetVerifyMD5(bool on);
+
+  // Why `name` must not be used as a path below `folder`, or none when it is safe: empty, absolute,
+  // holding "..", a backslash, a drive letter or a NUL, naming a folder, or leading out of `folder`
+  // through a symbolic link.
+  static std::optional<std::string> UnsafeName(std::string_view name, const std::string& folder);
+
+  // Lower-case hex MD5 of the bytes.
+  static std::string Md5Hex(const void* data, size_t size);
+  static std::string Md5Hex(std::string_view bytes) { return Md5Hex(bytes.data(), bytes.size()); }
+  // The check of a body against its manifest digest (hex compared case-insensitively); none when
+  // it passes or the check is off, else the error text naming the file.
+  static std::optional<std::string> DigestMismatch(std::string_view name, std::string_view body,
+                                                   std::string_view expected);
+
+  // `base` + the name with every byte outside the URL's unreserved set and "/" percent-encoded.
+  static std::string FileUrl(std::string_view base, std::string_view name);
+
+  // Replaces `path` atomically without waiting for the disk: a killed process leaves the old content
+  // or the new, never a mix, but a power cut may take the replace back. For records of files that
+  // are durable already, which the next durable save makes durable in turn. Saved often, so it
+  // writes into a spare file beside `path` (".<name>.spare") and keeps the replaced file as the
+  // next spare: no file is created or freed per save, which on some file systems makes every
+  // later creation slower. Throws engine::IoError; the old file stays on failure.
+  static void ReplaceWithoutSync(const std::string& path, std::string_view text);
+  // Deletes the spare that ReplaceWithoutSync keeps beside `path`, once the saves are over.
+  static void DropSpare(const std::string& path);
+  // Flushes a folder's entries (a deletion in it) to the disk; failures only weaken durability.
+  static void SyncFolder(const std::string& folder);
+
+  // Deletes, below `folder`, the temporary files of atomic replaces that never finished (a process
+  // killed mid-write leaves them); how many it deleted.
+  static size_t RemoveStaleTemporaries(const std::string& folder);
+};
+
+}  // namespace vantaro

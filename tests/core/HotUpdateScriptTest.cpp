@@ -1,0 +1,126 @@
+// Runs tests/lua/core_*.lua through the real bindings (engine and core) against resource servers
+// on 127.0.0.1: the copy, the hot update, single-file downloads and web bundles as scripts use them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/CoreComponents.h"
+#include "core/GameLaunch.h"
+#include "core/Loader.h"
+#include "core/ResourceFiles.h"
+#include "core/register_lua.h"
+#include "engine/asset/Packer.h"
+#include "engine/io/Files.h"
+#include "script/Lua.h"
+#include "tests/core/ResourceServer.h"
+#include "tests/support/Harness.h"
+#include "tests/support/NetWait.h"
+#include "tests/support/TempDir.h"
+
+namespace vantaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path LuaFolder() { return fs::path(VANTARO_SOURCE_DIR) / "tests" / "lua"; }
+
+std::vector<std::string> CoreScripts() {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(LuaFolder(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("core_", 0) == 0 && entry.path().extension() == ".lua") files.push_back(name);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+constexpr const char* kPrelude = R"(
+function check(condition, message)
+  if not condition then error(message or 'check failed', 2) end
+end
+function near(a, b, eps) return math.abs(a - b) <= (eps or 1e-4) end
+function expect_error(fragment, f, ...)
+  local ok, err = pcall(f, ...)
+  if ok then error("expected an error containing '" .. fragment .. "'", 2) end
+  if not string.find(tostring(err), fragment, 1, true) then
+    error("error '" .. tostring(err) .. "' does not contain '" .. fragment .. "'", 2)
+  end
+end
+)";
+
+void WriteFile(const std::string& path, const std::string& body) {
+  engine::fs::CreateDirectories(engine::fs::Parent(path));
+  engine::fs::WriteText(path, body);
+}
+
+// The scripts' handle on the test: servers, folders and frames.
+struct HotHost {};
+
+class HotUpdateScript : public ::testing::Test {
+ protected:
+  HotUpdateScript() {
+    GameLaunch::Instance()->assetsFromStreaming = false;
+    // The package: version 1 with two files.
+    VersionConfig packaged;
+    packaged.resVersion = 1;
+    for (const auto& [name, body] : {std::pair<std::string, std::string>{"a.ab", "A1"}, {"ui/b.ab", "B1"}}) {
+      WriteFile(harness.packaged() + "/RES/Android/" + name, body);
+      packaged.fileList.insert_or_assign(name, ResourceFiles::Md5Hex(body));
+    }
+    WriteFile(harness.packaged() + "/RES/Android/Version.txt", packaged.ToFileText());
+    // The server: version 2, a.ab changed, ui/b.ab gone, c.ab new.
+    res.Put("a.ab", "A2");
+    res.Put("c.ab", "C2");
+    res.SetVersion(2);
+    // A web bundle.
+    testsupport::TempDir src, out;
+    WriteFile(src.path() + "/bundles/hello/greeting.txt", "hello from the web");
+    if (!engine::PackBundles(src.path(), out.path()).ok) ADD_FAILURE() << "packing failed";
+    web.Put("hello.ab", engine::fs::ReadText(out.path() + "/hello.ab").value_or(""));
+    web.SetVersion(4);
+
+    RegisterCoreComponents();
+    script::Bindings::RegisterEngine(state);
+    RegisterCoreLua(state);
+    script::Class<HotHost>(state, "HotHost")
+        .StaticMethod("ResBase", [this] { return res.Base(); })
+        .StaticMethod("WebBase", [this] { return web.Base(); })
+        .StaticMethod("Persistent", [this] { return harness.persistent(); })
+        .StaticMethod("Hits", [this](const std::string& name) { return web.Hits(name); })
+        .StaticMethod("Read", [](const std::string& path) { return engine::fs::ReadText(path); })
+        .StaticMethod("Write", [](const std::string& path, const std::string& body) { WriteFile(path, body); })
+        .StaticMethod("Exists", [](const std::string& path) { return engine::fs::Exists(path); })
+        .StaticMethod("RunUntil", [this](std::function<bool()> done) {
+          return testsupport::RunFramesUntil(harness, [&] { return done(); });
+        })
+        .StaticMethod("RunFrames", [this](int frames) { harness.RunFrames(frames); });
+    state.DoString(kPrelude, "=prelude");
+  }
+
+  testsupport::Harness harness;
+  hottest::ResourceServer res;
+  hottest::ResourceServer web;
+  script::State state;
+};
+
+TEST_F(HotUpdateScript, ScriptsRunWithoutErrors) {
+  const std::vector<std::string> files = CoreScripts();
+  ASSERT_FALSE(files.empty());
+  for (const std::string& file : files) {
+    std::ifstream in(LuaFolder() / file, std::ios::binary);
+    ASSERT_TRUE(in) << file;
+    std::stringstream source;
+    source << in.rdbuf();
+    const auto error = state.TryDoString(source.str(), "@" + file);
+    EXPECT_FALSE(error.has_value()) << file << ": " << *error;
+  }
+}
+
+}  // namespace
+}  // namespace vantaro
