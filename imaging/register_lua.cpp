@@ -1,0 +1,15 @@
+#include "imaging/register_lua.h"
+
+#include "imaging/ImagingComponents.h"
+#include "script/State.h"
+
+namespace vantaro {
+
+void RegisterPolyImageLua(script::State& state);
+
+void RegisterImagingLua(script::State& state) {
+  RegisterImagingComponents();
+  RegisterPolyImageLua(state);
+}
+
+}  // namespace vantaro
