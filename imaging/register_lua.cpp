@@ -6,10 +6,12 @@
 namespace vantaro {
 
 void RegisterPolyImageLua(script::State& state);
+void RegisterPicDownerLua(script::State& state);
 
 void RegisterImagingLua(script::State& state) {
   RegisterImagingComponents();
   RegisterPolyImageLua(state);
+  RegisterPicDownerLua(state);
 }
 
 }  // namespace vantaro
