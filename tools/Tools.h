@@ -3,6 +3,8 @@
 // file of its own (ToolsDate.cpp for dates and times); the script interface of all of them is
 // declared in Tools_lua.cpp.
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,8 +13,15 @@
 #include <vector>
 
 #include "engine/math/Color.h"
+#include "engine/math/Vector2.h"
 #include "engine/math/Random.h"
 #include "engine/time/DateTime.h"
+
+namespace engine {
+class Sprite;
+class Texture;
+class Texture2D;
+}  // namespace engine
 
 namespace vantaro {
 
@@ -129,6 +138,22 @@ class Tools {
   static bool IsIPAddress(std::string_view data);
   // The address to connect to; sets the launch component's isIpv6.
   static std::string GetIpv6Ip(const std::string& ip);
+
+  // Textures and pictures (ToolsPicture.cpp). Returned textures are new and owned by the caller.
+  using PicCallback = std::function<void(engine::Texture2D*, engine::Vector2)>;
+  // URL -> the callbacks waiting for its download, while the download is in flight.
+  static std::map<std::string, std::vector<PicCallback>> downLoadingDic;
+  static engine::Texture2D* DeCompress(const engine::Texture& source);
+  static void LoadTextureFromUrl(const std::string& url, PicCallback callBack, const std::string& file_name);
+  static void CallDownLoadCallBack(const std::string& url, engine::Texture2D* tex, engine::Vector2 size);
+  static engine::Texture2D* LoadLocalPic(const std::string& path);
+  static engine::Vector2 LoadLocalPicSize(const std::string& path);
+  static engine::Texture2D* ScaleTexture(const engine::Texture2D& source, int targetWidth, int targetHeight);
+  static engine::Texture2D* CutTexture(const engine::Texture2D& source, int x, int y, int w, int h, int target_w,
+                                       int target_h);
+  static int32_t get2powHigh(int32_t into);
+  static int32_t get2powLow(int32_t into);
+  static engine::Sprite* GetSpriteFromTexture(engine::Texture2D& texture);
 };
 
 }  // namespace vantaro
