@@ -1,5 +1,6 @@
 #pragma once
-// Registers the imaging components by name (scene files, AddComponent, Instantiate).
+// Registers the imaging components by name (scene files, AddComponent, Instantiate) and the
+// blur shader.
 namespace vantaro {
 
 void RegisterImagingComponents();

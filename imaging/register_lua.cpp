@@ -7,11 +7,13 @@ namespace vantaro {
 
 void RegisterPolyImageLua(script::State& state);
 void RegisterPicDownerLua(script::State& state);
+void RegisterBlurImageLua(script::State& state);
 
 void RegisterImagingLua(script::State& state) {
   RegisterImagingComponents();
   RegisterPolyImageLua(state);
   RegisterPicDownerLua(state);
+  RegisterBlurImageLua(state);
 }
 
 }  // namespace vantaro
