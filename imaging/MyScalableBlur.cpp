@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/asset/Graphics.h"
 #include "engine/asset/Texture2D.h"
@@ -46,6 +47,57 @@ struct Sampler {
   }
 };
 
+// Where one tap falls along an axis: the two texels it blends and the weight of the second.
+struct Tap {
+  int i0, i1;
+  float t;
+};
+
+// Taps of `count` output positions at offset `delta` (texture units) inside [lo, hi) texels.
+std::vector<Tap> Taps(int count, int size, float from, float to, float delta, int lo, int hi) {
+  std::vector<Tap> taps(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const float u = from + (to - from) * (static_cast<float>(i) + 0.5f) / static_cast<float>(count) + delta;
+    const float f = u * static_cast<float>(size) - 0.5f;
+    const int i0 = static_cast<int>(std::floor(f));
+    taps[static_cast<size_t>(i)] = {std::clamp(i0, lo, hi - 1), std::clamp(i0 + 1, lo, hi - 1), f - static_cast<float>(i0)};
+  }
+  return taps;
+}
+
+// The 8-bit path: RGBA bytes in, RGBA bytes out, the tap positions computed once per row and
+// column instead of once per texel.
+void BlurBytes(const uint8_t* in, int w, int h, const int region[4], const engine::Vector4& crop, float dx, float dy,
+               uint8_t* out, int tw, int th) {
+  const std::vector<Tap> xl = Taps(tw, w, crop.x, crop.z, -dx, region[0], region[2]);
+  const std::vector<Tap> xr = Taps(tw, w, crop.x, crop.z, dx, region[0], region[2]);
+  const std::vector<Tap> yb = Taps(th, h, crop.y, crop.w, -dy, region[1], region[3]);
+  const std::vector<Tap> yt = Taps(th, h, crop.y, crop.w, dy, region[1], region[3]);
+  const size_t stride = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < th; ++y) {
+    uint8_t* row = out + static_cast<size_t>(y) * tw * 4;
+    const Tap ys[2] = {yb[static_cast<size_t>(y)], yt[static_cast<size_t>(y)]};
+    for (int x = 0; x < tw; ++x) {
+      const Tap xs[2] = {xl[static_cast<size_t>(x)], xr[static_cast<size_t>(x)]};
+      float acc[4] = {0, 0, 0, 0};
+      for (const Tap& ty : ys) {
+        const uint8_t* r0 = in + static_cast<size_t>(ty.i0) * stride;
+        const uint8_t* r1 = in + static_cast<size_t>(ty.i1) * stride;
+        for (const Tap& tx : xs) {
+          const float w00 = (1 - tx.t) * (1 - ty.t), w10 = tx.t * (1 - ty.t);
+          const float w01 = (1 - tx.t) * ty.t, w11 = tx.t * ty.t;
+          const uint8_t* a = r0 + static_cast<size_t>(tx.i0) * 4;
+          const uint8_t* b = r0 + static_cast<size_t>(tx.i1) * 4;
+          const uint8_t* c = r1 + static_cast<size_t>(tx.i0) * 4;
+          const uint8_t* d = r1 + static_cast<size_t>(tx.i1) * 4;
+          for (int k = 0; k < 4; ++k) acc[k] += a[k] * w00 + b[k] * w10 + c[k] * w01 + d[k] * w11;
+        }
+      }
+      for (int k = 0; k < 4; ++k) row[x * 4 + k] = static_cast<uint8_t>(std::clamp(acc[k] * 0.25f + 0.5f, 0.0f, 255.0f));
+    }
+  }
+}
+
 void EfficientBlur(const engine::Texture* source, RenderTexture* target, const engine::Material& material, int pass) {
   if (source == nullptr) return;
   const int w = source->width();
@@ -68,6 +120,17 @@ void EfficientBlur(const engine::Texture* source, RenderTexture* target, const e
   const int tw = target->width();
   const int th = target->height();
   const bool bytes = !target->isFloat();
+  const uint8_t* in = nullptr;
+  if (s.rt != nullptr) {
+    in = const_cast<RenderTexture*>(s.rt)->bytes();
+  } else if (s.picture != nullptr && s.picture->format() == engine::TextureFormat::RGBA32 && s.picture->isReadable()) {
+    in = s.picture->GetRawTextureData().data();
+  }
+  if (bytes && in != nullptr && in != target->bytes()) {
+    const int region[4] = {s.x0, s.y0, s.x1, s.y1};
+    BlurBytes(in, w, h, region, crop, dx, dy, target->bytes(), tw, th);
+    return;
+  }
   uint8_t* out = bytes ? target->bytes() : nullptr;
   for (int y = 0; y < th; ++y) {
     const float v = crop.y + (crop.w - crop.y) * (static_cast<float>(y) + 0.5f) / static_cast<float>(th);
