@@ -154,6 +154,24 @@ class Tools {
   static int32_t get2powHigh(int32_t into);
   static int32_t get2powLow(int32_t into);
   static engine::Sprite* GetSpriteFromTexture(engine::Texture2D& texture);
+
+  // The platform the program runs as, which decides the gallery and path rules. The desktop build
+  // runs as Desktop; tests switch it to exercise the phone paths.
+  enum class RunPlatform { Desktop = 0, Android = 1, IPhone = 2 };
+  static RunPlatform runPlatform;
+  // JPEG into "<GetAppRealPath()>/DCIM/Vantaro/<name>.jpg" and the gallery told; true without
+  // writing anything when not on Android; false (never an exception) when a step fails.
+  static bool SavePicture(const engine::Texture& texture, const std::string& name);
+  static std::string GetAppRealPath();
+  // The share sheet through the activity's "Share" method: file path, subject, text, link, each
+  // empty when not given.
+  static void Share(const std::string& filePath, const std::string& subject, const std::string& text,
+                    const std::string& url);
+  // Shares the texture as "Image.png" in the persistent folder.
+  static void ShareTex(const engine::Texture& tex, const std::string& subject, const std::string& text,
+                       const std::string& url);
+  // Windows only: raises an error on every other platform.
+  static std::optional<std::string> BrowseFile();
 };
 
 }  // namespace vantaro

@@ -10,6 +10,7 @@
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
 #include "engine/object/GameObject.h"
+#include "engine/platformsvc/Services.h"
 #include "tools/Tools.h"
 
 namespace vantaro {
@@ -162,6 +163,73 @@ engine::Sprite* Tools::GetSpriteFromTexture(Texture2D& texture) {
   return engine::Sprite::Create(&texture,
                                 engine::Rect(0, 0, static_cast<float>(texture.width()), static_cast<float>(texture.height())),
                                 Vector2(0, 0));
+}
+
+}  // namespace vantaro
+
+namespace vantaro {
+
+Tools::RunPlatform Tools::runPlatform = Tools::RunPlatform::Desktop;
+
+std::string Tools::GetAppRealPath() {
+  const std::string& persistent = engine::Paths::persistent();
+  switch (runPlatform) {
+    case RunPlatform::Android: {
+      const size_t at = persistent.find("Android");
+      return at == std::string::npos ? persistent : persistent.substr(0, at);
+    }
+    case RunPlatform::IPhone:
+      if (!engine::fs::IsDirectory(persistent)) engine::fs::CreateDirectories(persistent);
+      return persistent;
+    case RunPlatform::Desktop:
+      break;
+  }
+  return persistent;
+}
+
+bool Tools::SavePicture(const engine::Texture& texture, const std::string& name) {
+  try {
+    Texture2D* copy = DeCompress(texture);
+    const std::vector<uint8_t> jpg = copy->EncodeToJPG(75);
+    engine::Object::DestroyImmediate(copy);
+    if (runPlatform != RunPlatform::Android) return true;
+    // The name becomes a file name inside the gallery folder: no folder parts.
+    if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name == "." ||
+        name == "..") {
+      engine::Log::Error("SavePicture: '" + name + "' is no file name");
+      return false;
+    }
+    const std::string folder = GetAppRealPath() + "/DCIM/Vantaro";
+    engine::fs::CreateDirectories(folder);
+    const std::string file = folder + "/" + name + ".jpg";
+    engine::fs::DeleteFile(file);
+    engine::fs::WriteBytes(file, jpg.data(), jpg.size());
+    engine::Log::Info("SavePicture: " + file);
+    engine::platformsvc::Services::activity().Call("scanFile", {folder});
+    return true;
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string("SavePicture: ") + e.what());
+    return false;
+  }
+}
+
+void Tools::Share(const std::string& filePath, const std::string& subject, const std::string& text,
+                  const std::string& url) {
+  engine::platformsvc::Services::activity().Call("Share", {filePath, subject, text, url});
+}
+
+void Tools::ShareTex(const engine::Texture& tex, const std::string& subject, const std::string& text,
+                     const std::string& url) {
+  Texture2D* copy = DeCompress(tex);
+  const std::vector<uint8_t> png = copy->EncodeToPNG();
+  engine::Object::DestroyImmediate(copy);
+  const std::string file = engine::Paths::persistent() + "/Image.png";
+  engine::fs::AtomicReplace(file, png.data(), png.size());
+  engine::platformsvc::Services::activity().Call("Share", {file, subject, text, url});
+}
+
+std::optional<std::string> Tools::BrowseFile() {
+  throw std::runtime_error("BrowseFile: the open-file dialog exists only on Windows");
 }
 
 }  // namespace vantaro

@@ -59,6 +59,11 @@ void RegisterToolsClassLua(script::State& state) {
       .StaticMethod("get2powHigh", &Tools::get2powHigh)
       .StaticMethod("get2powLow", &Tools::get2powLow)
       .StaticMethod("GetSpriteFromTexture", &Tools::GetSpriteFromTexture)
+      .StaticMethod("SavePicture", &Tools::SavePicture)
+      .StaticMethod("GetAppRealPath", &Tools::GetAppRealPath)
+      .StaticMethod("Share", &Tools::Share)
+      .StaticMethod("ShareTex", &Tools::ShareTex)
+      .StaticMethod("BrowseFile", &Tools::BrowseFile)
       .StaticProperty("downLoadingDic", [] {
         std::map<std::string, int> waiting;
         for (const auto& [url, callbacks] : Tools::downLoadingDic) waiting[url] = static_cast<int>(callbacks.size());

@@ -37,3 +37,10 @@ dl:DownLoadPic(PictureHost.Url('/pic/1000x600.png'), path .. 'big.jpg', function
 check(PictureHost.WaitFor(function() return done or err end), 'DownLoadPic ends')
 check(done and Tools.LoadLocalPic(path .. 'big.jpg').width == 512, 'a 512 square')
 check(Tools.ReadTxt(path .. 'big.txt') == '1000|600', 'the size file')
+
+check(Tools.GetAppRealPath() == PictureHost.Persistent(), 'GetAppRealPath on the desktop')
+check(Tools.SavePicture(src, 'x') == true, 'SavePicture off Android writes nothing and succeeds')
+Tools.Share('', '', 'just text', '')
+Tools.ShareTex(src, 'subject', 'text', 'https://example.org')
+check(Tools.LoadLocalPic(PictureHost.Persistent() .. '/Image.png').width == 4, 'ShareTex writes Image.png')
+check(not pcall(Tools.BrowseFile), 'BrowseFile raises here')

@@ -13,6 +13,7 @@
 #include "engine/asset/Texture2D.h"
 #include "engine/io/Files.h"
 #include "engine/object/GameObject.h"
+#include "engine/platformsvc/Services.h"
 #include "script/Bindings.h"
 #include "script/Lua.h"
 #include "script/State.h"
@@ -184,6 +185,42 @@ TEST_F(ToolsPicture, DeCompressMakesAReadableCopy) {
   EXPECT_TRUE(copy->isReadable());
   EXPECT_NEAR(copy->GetPixel(2, 1).r, 1.0f, 0.01);
   EXPECT_NEAR(copy->GetPixel(0, 0).r, 0.0f, 0.01);
+}
+
+TEST_F(ToolsPicture, SavePictureOnAndroidAndElsewhere) {
+  using engine::platformsvc::Services;
+  Services::ResetToDesktop();
+  Texture2D picture(8, 4, engine::TextureFormat::RGBA32, false);
+  // Not Android: true, and nothing is written.
+  EXPECT_TRUE(Tools::SavePicture(picture, "p"));
+  EXPECT_EQ(Tools::GetAppRealPath(), engine::Paths::persistent());
+
+  // Android with the persistent folder under a temporary external root.
+  const std::string root = engine::Paths::persistent() + "/sd/";
+  const std::string saved = engine::Paths::persistent();
+  engine::Paths::SetPersistent(root + "Android/data/app/files");
+  Tools::runPlatform = Tools::RunPlatform::Android;
+  EXPECT_EQ(Tools::GetAppRealPath(), root);
+  const std::string file = root + "/DCIM/Vantaro/p.jpg";
+  EXPECT_TRUE(Tools::SavePicture(picture, "p"));
+  const auto first = engine::fs::ReadBytes(file);
+  ASSERT_TRUE(first.has_value());
+  Texture2D bigger(16, 16, engine::TextureFormat::RGBA32, false);
+  EXPECT_TRUE(Tools::SavePicture(bigger, "p")) << "an existing name is replaced";
+  Texture2D back(2, 2);
+  ASSERT_TRUE(back.LoadImage(*engine::fs::ReadBytes(file)));
+  EXPECT_EQ(back.width(), 16);
+  const auto calls = Services::desktopActivity()->calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back().method, "scanFile");
+  EXPECT_EQ(std::get<std::string>(calls.back().args.at(0)), root + "/DCIM/Vantaro");
+  EXPECT_FALSE(Tools::SavePicture(picture, "../escape")) << "a name is no path";
+  Services::SetActivity(nullptr);
+  EXPECT_FALSE(Tools::SavePicture(picture, "q")) << "a platform failure is a false result";
+  Tools::runPlatform = Tools::RunPlatform::Desktop;
+  engine::Paths::SetPersistent(saved);
+  Services::ResetToDesktop();
+  EXPECT_THROW(Tools::BrowseFile(), std::runtime_error);
 }
 
 TEST_F(ToolsPicture, ScriptMembers) {
