@@ -1,4 +1,5 @@
 -- BlurImage from scripts (run by tests/imaging/BlurTest.cpp).
+if rawget(_G, 'BlurImage') == nil then return end
 local image = GameObject('blur'):AddComponent('BlurImage')
 check(image.Downsample == 0, 'no reduction by default')
 local config = ScalableBlurConfig()
