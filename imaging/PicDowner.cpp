@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "engine/io/Files.h"
+#include "engine/json/Value.h"
 #include "engine/log/Log.h"
 #include "engine/web/WebRequest.h"
 #include "engine/web/WebRoundTrip.h"
@@ -16,6 +18,7 @@ std::string PicDowner::localPathBase;
 std::string PicDowner::baseUrl = std::string(PicDowner::kDefaultTileServer) + PicDowner::kTilePath;
 int PicDowner::lv = 6;
 bool PicDowner::inited = false;
+bool PicDowner::tileServerSet_ = false;
 
 namespace {
 
@@ -36,7 +39,30 @@ void PicDowner::DeclareFields(engine::FieldList<PicDowner>& f) {
   f("images", &PicDowner::images)("defultColor", &PicDowner::defultColor);
 }
 
-void PicDowner::SetTileServer(const std::string& base) { baseUrl = base + kTilePath; }
+void PicDowner::SetTileServer(const std::string& base) {
+  baseUrl = base + kTilePath;
+  tileServerSet_ = true;
+}
+
+void PicDowner::ResetTileServer() {
+  baseUrl = std::string(kDefaultTileServer) + kTilePath;
+  tileServerSet_ = false;
+}
+
+namespace {
+
+// The build's tile server ("tileServer" in the packaged BuildSettings.json), if it names one.
+std::optional<std::string> BuildTileServer() {
+  const std::optional<std::string> text = engine::fs::ReadText(engine::Paths::packaged() + "/BuildSettings.json");
+  if (!text) return std::nullopt;
+  const std::optional<engine::json::Value> settings = engine::json::TryParse(*text);
+  if (!settings || !(*settings)["tileServer"].isString()) return std::nullopt;
+  std::string base = (*settings)["tileServer"].AsString();
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base;
+}
+
+}  // namespace
 
 void PicDowner::Init(const std::string& /*a*/) {
   const std::string folder = engine::Paths::persistent() + "/mappic";
@@ -48,6 +74,9 @@ void PicDowner::Init(const std::string& /*a*/) {
     }
   }
   localPathBase = engine::Paths::persistent() + "/mappic/{0}X{1}.jpg";
+  if (!tileServerSet_) {
+    if (std::optional<std::string> base = BuildTileServer()) baseUrl = *base + kTilePath;
+  }
   inited = true;
 }
 

@@ -37,8 +37,11 @@ class PicDowner : public engine::MonoBehaviour {
   static int lv;
   static bool inited;
 
-  // The tile server's base address (scheme, host, port; no trailing "/"), a setting of the build.
+  // The tile server's base address (scheme, host, port; no trailing "/"): "tileServer" of the
+  // packaged BuildSettings.json, read at Init, unless the program or a test set one here.
   static void SetTileServer(const std::string& base);
+  // Back to the build's setting (or the default when the build names none).
+  static void ResetTileServer();
 
   static void Init(const std::string& a);
   void SetLonLat(float lon, float lat, Callback allDown);
@@ -49,6 +52,7 @@ class PicDowner : public engine::MonoBehaviour {
   void OnDestroy() override;
 
  private:
+  static bool tileServerSet_;
   // Shows a decoded tile; false (nothing changed) when the bytes are no picture.
   bool Show(engine::RawImage* image, const uint8_t* data, size_t size, std::string& error);
   // The tile each cell (by instance id) got from this component last, released with it.

@@ -49,7 +49,7 @@ class PicDownerTest : public ::testing::Test, protected testsupport::Harness {
       downer->images.emplace_back(cell->AddComponent<engine::RawImage>());
     }
   }
-  ~PicDownerTest() override { PicDowner::SetTileServer(PicDowner::kDefaultTileServer); }
+  ~PicDownerTest() override { PicDowner::ResetTileServer(); }
 
   // Loads around (lon, lat) and waits for allDown.
   void Load(float lon, float lat) {
@@ -142,6 +142,15 @@ TEST_F(PicDownerTest, UnreachableServerLogsAndStillCompletes) {
   Load(0, 0);
   for (int i = 0; i < 9; ++i) EXPECT_EQ(downer->images[static_cast<size_t>(i)]->color, downer->defultColor);
   EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "失败"));
+}
+
+TEST_F(PicDownerTest, TheBuildSettingNamesTheTileServer) {
+  PicDowner::ResetTileServer();
+  engine::fs::WriteText(engine::Paths::packaged() + "/BuildSettings.json",
+                        "{\"tileServer\": \"" + server.Base() + "/\"}");
+  Load(0, 0);
+  EXPECT_EQ(server.TotalRequests(), 9);
+  EXPECT_EQ(PicDowner::baseUrl, server.Base() + PicDowner::kTilePath);
 }
 
 TEST_F(PicDownerTest, ScriptMembers) {
