@@ -8,6 +8,8 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UiComponents.h"
+#include "imaging/ImagingComponents.h"
+#include "imaging/register_lua.h"
 #include "net/NetManager.h"
 #include "net/register_lua.h"
 #include "platform/register_lua.h"
@@ -35,6 +37,7 @@ void InstallModules() {
   RegisterWidgetComponents();
   RegisterOrbitViewComponents();
   RegisterPuzzleComponents();
+  RegisterImagingComponents();
   script::Bindings::Add("core", &RegisterCoreLua);
   script::Bindings::Add("net", &RegisterNetLua);
   script::Bindings::Add("tools", &RegisterToolsLua);
@@ -42,6 +45,7 @@ void InstallModules() {
   script::Bindings::Add("orbit", &RegisterOrbitLua);
   script::Bindings::Add("widgets", &RegisterWidgetsLua);
   script::Bindings::Add("puzzle", &RegisterPuzzleLua);
+  script::Bindings::Add("imaging", &RegisterImagingLua);
   GameLaunch::SetEnvironmentSetup([](script::State& state) { script::Bindings::RegisterAll(state); });
   InstallNetStartHook();
 }

@@ -1,8 +1,11 @@
 #include "core/HttpDownLoad.h"
 
+#include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "core/ResourceFiles.h"
+#include "engine/asset/Texture2D.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
 #include "engine/object/GameObject.h"
@@ -12,10 +15,93 @@ namespace vantaro {
 
 void HttpDownLoad::DownLoad(const std::string& url, const std::string& filePath, Callback callBack,
                             TextCallback errCallBack) {
+  Begin();
+  StartCoroutine(DoDownLoad(url, filePath, std::move(callBack), std::move(errCallBack)));
+}
+
+void HttpDownLoad::DownLoadPic(const std::string& url, const std::string& filePath, Callback callBack,
+                               TextCallback errCallBack) {
+  if (!callBack || !errCallBack) throw std::invalid_argument("DownLoadPic needs both callbacks");
+  Begin();
+  StartCoroutine(DoDownLoadPic(url, filePath, std::move(callBack), std::move(errCallBack)));
+}
+
+void HttpDownLoad::Begin() {
   if (started_ || isStop) throw std::logic_error("HttpDownLoad serves one download; this one has started already");
   started_ = true;
   engine::Object::DontDestroyOnLoad(gameObject());
-  StartCoroutine(DoDownLoad(url, filePath, std::move(callBack), std::move(errCallBack)));
+}
+
+engine::Texture2D* ScalePicture(const engine::Texture2D& source, int targetWidth, int targetHeight) {
+  if (targetWidth < 1 || targetHeight < 1) {
+    throw std::invalid_argument("ScaleTexture: target size " + std::to_string(targetWidth) + "x" +
+                                std::to_string(targetHeight) + " is empty");
+  }
+  auto* target = engine::New<engine::Texture2D>(targetWidth, targetHeight, source.format(), false);
+  std::vector<engine::Color> pixels(static_cast<size_t>(targetWidth) * static_cast<size_t>(targetHeight));
+  size_t i = 0;
+  for (int y = 0; y < targetHeight; ++y) {
+    const float v = static_cast<float>(y) / static_cast<float>(targetHeight);
+    for (int x = 0; x < targetWidth; ++x) {
+      pixels[i++] = source.GetPixelBilinear(static_cast<float>(x) / static_cast<float>(targetWidth), v);
+    }
+  }
+  target->SetPixels(pixels);
+  target->Apply();
+  return target;
+}
+
+engine::Task HttpDownLoad::DoDownLoadPic(std::string url, std::string filePath, Callback callBack,
+                                         TextCallback errCallBack) {
+  engine::Log::Info(url + "  " + filePath);
+  std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Get(url);
+  request_ = request;
+  auto trip = engine::WebRoundTrip(std::move(request));
+  engine::WebResponse response = co_await trip;
+  request_.reset();
+
+  std::string error;
+  if (!response.ok()) {
+    engine::Log::Info("dowloadError!" + response.body);
+    error = response.error;
+  } else {
+    engine::Log::Info(filePath + "       downloaded");
+    engine::Texture2D picture(2, 2, engine::TextureFormat::RGBA32, false);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(response.body.data());
+    if (!picture.TryLoadImage(bytes, response.body.size(), false, error)) {
+      error = "DownLoadPic: " + url + " is no picture: " + error;
+    } else if (picture.width() < 2) {
+      // The square's side comes from the width; a 1-pixel-wide picture has none.
+      error = "DownLoadPic: " + url + " is too narrow to cache (" + std::to_string(picture.width()) + " pixel)";
+    } else {
+      const std::filesystem::path path(filePath);
+      const std::string folder = path.parent_path().string();
+      const std::string sizeFile = (path.parent_path() / path.stem()).string() + ".txt";
+      int side = 1;
+      while (side * 2 < picture.width()) side *= 2;
+      engine::Texture2D* scaled = ScalePicture(picture, side, side);
+      const std::vector<uint8_t> jpg = scaled->EncodeToJPG();
+      engine::Object::DestroyImmediate(scaled);
+      try {
+        if (!folder.empty()) engine::fs::CreateDirectories(folder);
+        // The size file first: a picture in the cache always has its size beside it.
+        engine::fs::AtomicReplace(sizeFile, std::to_string(picture.width()) + "|" + std::to_string(picture.height()));
+        engine::fs::AtomicReplace(filePath, jpg.data(), jpg.size());
+      } catch (const engine::IoError& e) {
+        error = e.what();
+      }
+    }
+    if (!error.empty()) engine::Log::Error(error);
+  }
+  isDone = true;
+  if (error.empty()) progress = 1.0f;
+  engine::Ref<HttpDownLoad> self(this);
+  if (error.empty()) {
+    callBack();
+  } else {
+    errCallBack(error);
+  }
+  if (HttpDownLoad* live = self.get()) live->DestroyThis();
 }
 
 void HttpDownLoad::Update() {

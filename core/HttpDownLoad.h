@@ -15,6 +15,7 @@
 #include "engine/task/Task.h"
 
 namespace engine {
+class Texture2D;
 class WebRequest;
 }
 
@@ -33,6 +34,10 @@ class HttpDownLoad : public engine::MonoBehaviour {
 
   // Starts the download; a component serves one (std::logic_error for a second).
   void DownLoad(const std::string& url, const std::string& filePath, Callback callBack, TextCallback errCallBack);
+  // Downloads a picture into the picture cache: `filePath` gets the picture scaled to a square
+  // whose side is the largest power of two below its width, as JPG, and the file beside it with
+  // the extension ".txt" its own size as "W|H". Both files are replaced atomically.
+  void DownLoadPic(const std::string& url, const std::string& filePath, Callback callBack, TextCallback errCallBack);
   // Stops the component's tasks and destroys its scene object at once.
   void DestroyThis();
 
@@ -43,11 +48,18 @@ class HttpDownLoad : public engine::MonoBehaviour {
 
  private:
   engine::Task DoDownLoad(std::string url, std::string filePath, Callback callBack, TextCallback errCallBack);
+  engine::Task DoDownLoadPic(std::string url, std::string filePath, Callback callBack, TextCallback errCallBack);
+  void Begin();
 
   bool isStop = false;
   bool started_ = false;
   std::optional<std::string> expectedMD5_;
   std::weak_ptr<engine::WebRequest> request_;  // the transfer in flight, for its progress
 };
+
+// A new texture of the target size in the source's format without mipmaps, each pixel (x, y)
+// sampled bilinearly at (x / targetWidth, y / targetHeight). Sizes below 1 throw
+// std::invalid_argument.
+engine::Texture2D* ScalePicture(const engine::Texture2D& source, int targetWidth, int targetHeight);
 
 }  // namespace vantaro

@@ -9,6 +9,7 @@ void RegisterHttpDownLoadLua(script::State& state) {
       .Property("progress", [](const HttpDownLoad& self) { return self.progress; })
       .Property("isDone", [](const HttpDownLoad& self) { return self.isDone; })
       .Method("DownLoad", &HttpDownLoad::DownLoad)
+      .Method("DownLoadPic", &HttpDownLoad::DownLoadPic)
       .Method("DestroyThis", &HttpDownLoad::DestroyThis);
 }
 

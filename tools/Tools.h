@@ -4,6 +4,8 @@
 // declared in Tools_lua.cpp.
 #include <cstdint>
 #include <memory>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "engine/math/Color.h"
+#include "engine/math/Vector2.h"
 #include "engine/math/Random.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
@@ -26,6 +29,9 @@ class PostProcessVolume;
 class RectTransform;
 class Text;
 struct DepthOfField;
+class Sprite;
+class Texture;
+class Texture2D;
 }  // namespace engine
 
 namespace vantaro {
@@ -198,6 +204,39 @@ class Tools {
   // Stretches `mid` from the screen position of `b` to that of `a`, in its parent's units, keeping
   // its height.
   static void GetUIBetween(engine::Camera* cam, engine::GameObject* a, engine::GameObject* b, engine::RectTransform* mid);
+  // Textures and pictures (ToolsPicture.cpp). Returned textures are new and owned by the caller.
+  using PicCallback = std::function<void(engine::Texture2D*, engine::Vector2)>;
+  // URL -> the callbacks waiting for its download, while the download is in flight.
+  static std::map<std::string, std::vector<PicCallback>> downLoadingDic;
+  static engine::Texture2D* DeCompress(const engine::Texture& source);
+  static void LoadTextureFromUrl(const std::string& url, PicCallback callBack, const std::string& file_name);
+  static void CallDownLoadCallBack(const std::string& url, engine::Texture2D* tex, engine::Vector2 size);
+  static engine::Texture2D* LoadLocalPic(const std::string& path);
+  static engine::Vector2 LoadLocalPicSize(const std::string& path);
+  static engine::Texture2D* ScaleTexture(const engine::Texture2D& source, int targetWidth, int targetHeight);
+  static engine::Texture2D* CutTexture(const engine::Texture2D& source, int x, int y, int w, int h, int target_w,
+                                       int target_h);
+  static int32_t get2powHigh(int32_t into);
+  static int32_t get2powLow(int32_t into);
+  static engine::Sprite* GetSpriteFromTexture(engine::Texture2D& texture);
+
+  // The platform the program runs as, which decides the gallery and path rules. The desktop build
+  // runs as Desktop; tests switch it to exercise the phone paths.
+  enum class RunPlatform { Desktop = 0, Android = 1, IPhone = 2 };
+  static RunPlatform runPlatform;
+  // JPEG into "<GetAppRealPath()>/DCIM/Vantaro/<name>.jpg" and the gallery told; true without
+  // writing anything when not on Android; false (never an exception) when a step fails.
+  static bool SavePicture(const engine::Texture& texture, const std::string& name);
+  static std::string GetAppRealPath();
+  // The share sheet through the activity's "Share" method: file path, subject, text, link, each
+  // empty when not given.
+  static void Share(const std::string& filePath, const std::string& subject, const std::string& text,
+                    const std::string& url);
+  // Shares the texture as "Image.png" in the persistent folder.
+  static void ShareTex(const engine::Texture& tex, const std::string& subject, const std::string& text,
+                       const std::string& url);
+  // Windows only: raises an error on every other platform.
+  static std::optional<std::string> BrowseFile();
 };
 
 }  // namespace vantaro

@@ -7,6 +7,9 @@
 #include "engine/ui/Text.h"
 #include "tools/Tools.h"
 
+#include "engine/asset/Sprite.h"
+#include "engine/asset/Texture2D.h"
+
 namespace vantaro {
 
 using engine::DateTime;
@@ -59,6 +62,26 @@ void RegisterToolsClassLua(script::State& state) {
       .StaticMethod("GetRandomNum", &Tools::GetRandomNum)
       .StaticMethod("GetRandomNumInt", &Tools::GetRandomNumInt)
       .StaticMethod("GetRandomString", &Tools::GetRandomString)
+      // Textures and pictures.
+      .StaticMethod("DeCompress", &Tools::DeCompress)
+      .StaticMethod("LoadTextureFromUrl", &Tools::LoadTextureFromUrl)
+      .StaticMethod("LoadLocalPic", &Tools::LoadLocalPic)
+      .StaticMethod("LoadLocalPicSize", &Tools::LoadLocalPicSize)
+      .StaticMethod("ScaleTexture", &Tools::ScaleTexture)
+      .StaticMethod("CutTexture", &Tools::CutTexture)
+      .StaticMethod("get2powHigh", &Tools::get2powHigh)
+      .StaticMethod("get2powLow", &Tools::get2powLow)
+      .StaticMethod("GetSpriteFromTexture", &Tools::GetSpriteFromTexture)
+      .StaticMethod("SavePicture", &Tools::SavePicture)
+      .StaticMethod("GetAppRealPath", &Tools::GetAppRealPath)
+      .StaticMethod("Share", &Tools::Share)
+      .StaticMethod("ShareTex", &Tools::ShareTex)
+      .StaticMethod("BrowseFile", &Tools::BrowseFile)
+      .StaticProperty("downLoadingDic", [] {
+        std::map<std::string, int> waiting;
+        for (const auto& [url, callbacks] : Tools::downLoadingDic) waiting[url] = static_cast<int>(callbacks.size());
+        return waiting;
+      })
       // Network addresses.
       .StaticMethod("GetIPType",
                     [](const std::string& serverIp) {

@@ -1,0 +1,8 @@
+#pragma once
+// Registers the imaging components by name (scene files, AddComponent, Instantiate) and the
+// blur shader.
+namespace vantaro {
+
+void RegisterImagingComponents();
+
+}  // namespace vantaro

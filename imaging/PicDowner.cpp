@@ -1,0 +1,193 @@
+#include "imaging/PicDowner.h"
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "engine/io/Files.h"
+#include "engine/json/Value.h"
+#include "engine/log/Log.h"
+#include "engine/web/WebRequest.h"
+#include "engine/web/WebRoundTrip.h"
+
+namespace vantaro {
+
+using engine::Vector2;
+
+std::string PicDowner::localPathBase;
+std::string PicDowner::baseUrl = std::string(PicDowner::kDefaultTileServer) + PicDowner::kTilePath;
+int PicDowner::lv = 6;
+bool PicDowner::inited = false;
+bool PicDowner::tileServerSet_ = false;
+
+namespace {
+
+std::string Fill(std::string pattern, int column, int row) {
+  auto replace = [&pattern](const std::string& key, const std::string& value) {
+    for (size_t at = pattern.find(key); at != std::string::npos; at = pattern.find(key, at + value.size())) {
+      pattern.replace(at, key.size(), value);
+    }
+  };
+  replace("{0}", std::to_string(column));
+  replace("{1}", std::to_string(row));
+  return pattern;
+}
+
+}  // namespace
+
+void PicDowner::DeclareFields(engine::FieldList<PicDowner>& f) {
+  f("images", &PicDowner::images)("defultColor", &PicDowner::defultColor);
+}
+
+void PicDowner::SetTileServer(const std::string& base) {
+  baseUrl = base + kTilePath;
+  tileServerSet_ = true;
+}
+
+void PicDowner::ResetTileServer() {
+  baseUrl = std::string(kDefaultTileServer) + kTilePath;
+  tileServerSet_ = false;
+}
+
+namespace {
+
+// The build's tile server ("tileServer" in the packaged BuildSettings.json), if it names one.
+std::optional<std::string> BuildTileServer() {
+  const std::optional<std::string> text = engine::fs::ReadText(engine::Paths::packaged() + "/BuildSettings.json");
+  if (!text) return std::nullopt;
+  const std::optional<engine::json::Value> settings = engine::json::TryParse(*text);
+  if (!settings || !(*settings)["tileServer"].isString()) return std::nullopt;
+  std::string base = (*settings)["tileServer"].AsString();
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base;
+}
+
+}  // namespace
+
+void PicDowner::Init(const std::string& /*a*/) {
+  const std::string folder = engine::Paths::persistent() + "/mappic";
+  if (!engine::fs::IsDirectory(folder)) {
+    try {
+      engine::fs::CreateDirectories(folder);
+    } catch (const engine::IoError& e) {
+      engine::Log::Error(e.what());
+    }
+  }
+  localPathBase = engine::Paths::persistent() + "/mappic/{0}X{1}.jpg";
+  if (!tileServerSet_) {
+    if (std::optional<std::string> base = BuildTileServer()) baseUrl = *base + kTilePath;
+  }
+  inited = true;
+}
+
+Vector2 PicDowner::wgs84_to_tile(float x, float y, int level) {
+  const float lat = std::fmin(std::fmax(y, -85.05113f), 85.05113f);
+  const int n = static_cast<int>(std::pow(2.0, level));
+  const float column = std::floor((x + 180.0f) / 360.0f * static_cast<float>(n));
+  const float row = std::floor(
+      (1.0f - (std::log(std::tan((lat + 90.0f) * 3.1415927f / 360.0f)) / 0.017453292f / 180.0f + 1.0f) * 0.5f) *
+      static_cast<float>(n));
+  return Vector2(column, row);
+}
+
+void PicDowner::SetLonLat(float lon, float lat, Callback allDown) {
+  Init("");
+  const Vector2 centre = wgs84_to_tile(lon, lat, lv);
+  const int total = static_cast<int>(images.size());
+  auto count = std::make_shared<int>(0);
+  Callback done = [count, total, allDown] {
+    if (++*count == total && allDown) allDown();
+  };
+  const int last = (1 << lv) - 1;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      const size_t index = static_cast<size_t>(3 * r + c);
+      if (index >= images.size()) continue;
+      int column = static_cast<int>(centre.x) + c - 1;
+      int row = static_cast<int>(centre.y) + r - 1;
+      engine::Log::Info(std::to_string(column) + "," + std::to_string(row));
+      if (column < 0) column = last;
+      if (column > last) column = 0;
+      if (row < 0) row = last;
+      if (row > last) row = 0;
+      StartCoroutine(DownloadPic(Vector2(static_cast<float>(column), static_cast<float>(row)), images[index], done));
+    }
+  }
+}
+
+bool PicDowner::Show(engine::RawImage* image, const uint8_t* data, size_t size, std::string& error) {
+  auto* tex = engine::New<engine::Texture2D>(2, 2);
+  if (!tex->TryLoadImage(data, size, false, error)) {
+    engine::Object::DestroyImmediate(tex);
+    return false;
+  }
+  tex->SetFilterMode(engine::FilterMode::Point);
+  tex->SetWrapMode(engine::TextureWrapMode::Clamp);
+  tex->Apply();
+  if (image == nullptr) {
+    engine::Object::DestroyImmediate(tex);
+    return true;
+  }
+  // The tile this cell showed before, if it was ours, goes now: repeated calls never pile up.
+  engine::Ref<engine::Texture2D>& shown = made_[image->GetInstanceID()];
+  if (shown && image->texture.get() == shown.get()) engine::Object::Destroy(shown.get());
+  shown = tex;
+  image->texture = tex;
+  image->color = engine::Color::white();
+  return true;
+}
+
+engine::Task PicDowner::DownloadPic(Vector2 pos, engine::Ref<engine::RawImage> image, Callback onDown) {
+  const int column = static_cast<int>(pos.x);
+  const int row = static_cast<int>(pos.y);
+  const std::string localPath = Fill(localPathBase, column, row);
+  if (engine::fs::IsFile(localPath)) {
+    std::string error;
+    const std::optional<std::vector<uint8_t>> bytes = engine::fs::ReadBytes(localPath);
+    if (bytes && Show(image.get(), bytes->data(), bytes->size(), error)) {
+      if (onDown) onDown();
+      co_return;
+    }
+    // A damaged cache file would be served forever: drop it and fetch the tile anew.
+    engine::Log::Warning("map tile " + localPath + " is unreadable (" + error + "), fetching it again");
+    engine::fs::DeleteFile(localPath);
+  }
+
+  std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Get(Fill(baseUrl, column, row));
+  request->SetTimeout(10);
+  request->SetOwner(this);
+  auto trip = engine::WebRoundTrip(std::move(request));
+  engine::WebResponse response = co_await trip;
+
+  engine::RawImage* target = image.get();
+  std::string error;
+  if (response.ok() && response.responseCode == 200) {
+    if (Show(target, reinterpret_cast<const uint8_t*>(response.body.data()), response.body.size(), error)) {
+      try {
+        // Replaced atomically: a crash mid-write never leaves a truncated tile in the cache.
+        engine::fs::AtomicReplace(localPath, response.body);
+      } catch (const engine::IoError& e) {
+        engine::Log::Error(std::string("失败") + e.what());
+      }
+    } else {
+      // Not a picture: shown as failed and not cached.
+      if (target != nullptr) target->color = defultColor;
+      engine::Log::Error("失败" + error);
+    }
+  } else if (response.responseCode == 404) {
+    if (target != nullptr) target->color = defultColor;
+  } else {
+    if (target != nullptr) target->color = defultColor;
+    engine::Log::Error("失败" + response.error);
+  }
+  if (onDown) onDown();
+}
+
+void PicDowner::OnDestroy() {
+  for (auto& [id, tex] : made_) {
+    if (tex) engine::Object::Destroy(tex.get());
+  }
+  made_.clear();
+}
+
+}  // namespace vantaro

@@ -1,0 +1,62 @@
+#pragma once
+// PicDowner: fills nine raw images with the 3 x 3 mosaic of Web-Mercator map tiles (zoom 6,
+// 64 x 64 tiles) around a point. Tiles are cached as JPEG files in the persistent folder and
+// never downloaded again; a cached tile completes before SetLonLat returns.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/asset/Texture2D.h"
+#include "engine/json/Fields.h"
+#include "engine/math/Color.h"
+#include "engine/math/Vector2.h"
+#include "engine/object/MonoBehaviour.h"
+#include "engine/object/Ref.h"
+#include "engine/task/Task.h"
+#include "engine/ui/RawImage.h"
+
+namespace vantaro {
+
+class PicDowner : public engine::MonoBehaviour {
+ public:
+  using Callback = std::function<void()>;
+  static constexpr const char* kDefaultTileServer = "http://127.0.0.1:8086";
+  static constexpr const char* kTilePath = "/orvia/map/{0}X{1}.jpg";
+
+  std::string typeName() const override { return "PicDowner"; }
+  static void DeclareFields(engine::FieldList<PicDowner>& f);
+
+  // Index 3 * r + c shows row offset r - 1 and column offset c - 1 (0: north-west, 8: south-east).
+  std::vector<engine::Ref<engine::RawImage>> images;
+  engine::Color defultColor = engine::Color(1, 1, 1, 1);
+
+  static std::string localPathBase;
+  static std::string baseUrl;
+  static int lv;
+  static bool inited;
+
+  // The tile server's base address (scheme, host, port; no trailing "/"): "tileServer" of the
+  // packaged BuildSettings.json, read at Init, unless the program or a test set one here.
+  static void SetTileServer(const std::string& base);
+  // Back to the build's setting (or the default when the build names none).
+  static void ResetTileServer();
+
+  static void Init(const std::string& a);
+  void SetLonLat(float lon, float lat, Callback allDown);
+  static engine::Vector2 wgs84_to_tile(float x, float y, int level);
+  engine::Task DownloadPic(engine::Vector2 pos, engine::Ref<engine::RawImage> image, Callback onDown);
+
+ protected:
+  void OnDestroy() override;
+
+ private:
+  static bool tileServerSet_;
+  // Shows a decoded tile; false (nothing changed) when the bytes are no picture.
+  bool Show(engine::RawImage* image, const uint8_t* data, size_t size, std::string& error);
+  // The tile each cell (by instance id) got from this component last, released with it.
+  std::map<int, engine::Ref<engine::Texture2D>> made_;
+};
+
+}  // namespace vantaro

@@ -1,0 +1,235 @@
+#include <charconv>
+#include <filesystem>
+#include <stdexcept>
+
+#include "core/HttpDownLoad.h"
+#include "engine/asset/Graphics.h"
+#include "engine/asset/RenderTexture.h"
+#include "engine/asset/Sprite.h"
+#include "engine/asset/Texture2D.h"
+#include "engine/io/Files.h"
+#include "engine/log/Log.h"
+#include "engine/object/GameObject.h"
+#include "engine/platformsvc/Services.h"
+#include "tools/Tools.h"
+
+namespace vantaro {
+
+using engine::Texture2D;
+using engine::Vector2;
+
+std::map<std::string, std::vector<Tools::PicCallback>> Tools::downLoadingDic;
+
+Texture2D* Tools::DeCompress(const engine::Texture& source) {
+  const int w = source.width();
+  const int h = source.height();
+  engine::RenderTexture* rt = engine::RenderTexture::GetTemporary(w, h, 0, engine::RenderTextureFormat::Default,
+                                                                  engine::RenderTextureReadWrite::Linear);
+  engine::Graphics::Blit(&source, rt);
+  engine::RenderTexture* previous = engine::RenderTexture::active();
+  engine::RenderTexture::SetActive(rt);
+  auto* copy = engine::New<Texture2D>(w, h, engine::TextureFormat::RGBA32, true);
+  copy->ReadPixels(engine::Rect(0, 0, static_cast<float>(w), static_cast<float>(h)), 0, 0);
+  copy->Apply();
+  engine::RenderTexture::SetActive(previous);
+  engine::RenderTexture::ReleaseTemporary(rt);
+  return copy;
+}
+
+void Tools::LoadTextureFromUrl(const std::string& url, PicCallback callBack, const std::string& file_name) {
+  const std::filesystem::path name(file_name);
+  const std::string size_file_name = (name.parent_path() / name.stem()).string() + ".txt";
+  const std::string localPath = engine::Paths::persistent() + "/textures/";
+  if (auto waiting = downLoadingDic.find(url); waiting != downLoadingDic.end()) {
+    waiting->second.push_back(std::move(callBack));
+    return;
+  }
+  if (engine::fs::IsFile(localPath + file_name)) {
+    Texture2D* tex = LoadLocalPic(localPath + file_name);
+    Vector2 size;
+    try {
+      size = LoadLocalPicSize(localPath + size_file_name);
+    } catch (...) {
+      engine::Object::DestroyImmediate(tex);
+      throw;
+    }
+    if (callBack) callBack(tex, size);
+    return;
+  }
+  downLoadingDic[url].push_back(std::move(callBack));
+  auto* go = engine::GameObject::Create("HttpDownLoad");
+  auto* downer = go->AddComponent<HttpDownLoad>();
+  const std::string picPath = localPath + file_name;
+  const std::string sizePath = localPath + size_file_name;
+  downer->DownLoadPic(
+      url, picPath,
+      [url, picPath, sizePath] {
+        Texture2D* tex = nullptr;
+        Vector2 size;
+        try {
+          tex = LoadLocalPic(picPath);
+          size = LoadLocalPicSize(sizePath);
+        } catch (const std::exception& e) {
+          // The callbacks still hear of it: a waiting screen must not wait forever.
+          engine::Log::Error(e.what());
+          if (tex != nullptr) engine::Object::DestroyImmediate(tex);
+          CallDownLoadCallBack(url, nullptr, Vector2(0, 0));
+          return;
+        }
+        CallDownLoadCallBack(url, tex, size);
+      },
+      [url](const std::string& error) {
+        engine::Log::Error(error);
+        CallDownLoadCallBack(url, nullptr, Vector2(0, 0));
+      });
+}
+
+void Tools::CallDownLoadCallBack(const std::string& url, Texture2D* tex, Vector2 size) {
+  auto entry = downLoadingDic.find(url);
+  if (entry == downLoadingDic.end()) return;
+  // Taken out before the calls: a callback that asks for the same URL again starts afresh
+  // instead of joining a list that is about to go.
+  std::vector<PicCallback> callbacks = std::move(entry->second);
+  downLoadingDic.erase(entry);
+  for (PicCallback& callback : callbacks) {
+    if (callback) callback(tex, size);
+  }
+}
+
+Texture2D* Tools::LoadLocalPic(const std::string& path) {
+  const std::optional<std::vector<uint8_t>> bytes = engine::fs::ReadBytes(path);
+  if (!bytes) throw std::runtime_error("LoadLocalPic: cannot read '" + path + "'");
+  auto* tex = engine::New<Texture2D>(2, 2, engine::TextureFormat::RGBA32, false);
+  std::string error;
+  if (!tex->TryLoadImage(bytes->data(), bytes->size(), false, error)) {
+    engine::Object::DestroyImmediate(tex);
+    throw std::runtime_error("LoadLocalPic: '" + path + "' is no picture: " + error);
+  }
+  return tex;
+}
+
+Vector2 Tools::LoadLocalPicSize(const std::string& path) {
+  const std::optional<std::string> text = engine::fs::ReadText(path);
+  if (!text) throw std::runtime_error("LoadLocalPicSize: cannot read '" + path + "'");
+  const size_t bar = text->find('|');
+  auto parse = [&](std::string_view part) {
+    int32_t value = 0;
+    const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+    if (ec != std::errc() || end != part.data() + part.size() || part.empty()) {
+      throw std::runtime_error("LoadLocalPicSize: '" + path + "' holds no size: " + *text);
+    }
+    return static_cast<float>(value);
+  };
+  if (bar == std::string::npos) throw std::runtime_error("LoadLocalPicSize: '" + path + "' has no '|': " + *text);
+  const std::string_view all(*text);
+  return Vector2(parse(all.substr(0, bar)), parse(all.substr(bar + 1)));
+}
+
+Texture2D* Tools::ScaleTexture(const Texture2D& source, int targetWidth, int targetHeight) {
+  return ScalePicture(source, targetWidth, targetHeight);
+}
+
+Texture2D* Tools::CutTexture(const Texture2D& source, int x, int y, int w, int h, int target_w, int target_h) {
+  if (w < 1 || h < 1 || x < 0 || y < 0 || x + w > source.width() || y + h > source.height()) {
+    throw std::invalid_argument("CutTexture: the block " + std::to_string(w) + "x" + std::to_string(h) + " at (" +
+                                std::to_string(x) + ", " + std::to_string(y) + ") is not inside the texture");
+  }
+  auto* block = engine::New<Texture2D>(w, h, source.format(), false);
+  block->SetPixels(source.GetPixels(x, y, w, h));
+  block->Apply();
+  if (w == target_w && h == target_h) return block;
+  Texture2D* scaled = nullptr;
+  try {
+    scaled = ScaleTexture(*block, target_w, target_h);
+  } catch (...) {
+    engine::Object::DestroyImmediate(block);
+    throw;
+  }
+  engine::Object::DestroyImmediate(block);
+  return scaled;
+}
+
+int32_t Tools::get2powHigh(int32_t into) {
+  if (into <= 0) return 0;
+  if (into > (1 << 30)) throw std::out_of_range("get2powHigh: no 32-bit power of two reaches " + std::to_string(into));
+  int32_t p = 1;
+  while (p < into) p <<= 1;
+  return p;
+}
+
+int32_t Tools::get2powLow(int32_t into) { return get2powHigh(into) >> 1; }
+
+engine::Sprite* Tools::GetSpriteFromTexture(Texture2D& texture) {
+  return engine::Sprite::Create(&texture,
+                                engine::Rect(0, 0, static_cast<float>(texture.width()), static_cast<float>(texture.height())),
+                                Vector2(0, 0));
+}
+
+}  // namespace vantaro
+
+namespace vantaro {
+
+Tools::RunPlatform Tools::runPlatform = Tools::RunPlatform::Desktop;
+
+std::string Tools::GetAppRealPath() {
+  const std::string& persistent = engine::Paths::persistent();
+  switch (runPlatform) {
+    case RunPlatform::Android: {
+      const size_t at = persistent.find("Android");
+      return at == std::string::npos ? persistent : persistent.substr(0, at);
+    }
+    case RunPlatform::IPhone:
+      if (!engine::fs::IsDirectory(persistent)) engine::fs::CreateDirectories(persistent);
+      return persistent;
+    case RunPlatform::Desktop:
+      break;
+  }
+  return persistent;
+}
+
+bool Tools::SavePicture(const engine::Texture& texture, const std::string& name) {
+  try {
+    Texture2D* copy = DeCompress(texture);
+    const std::vector<uint8_t> jpg = copy->EncodeToJPG(75);
+    engine::Object::DestroyImmediate(copy);
+    if (runPlatform != RunPlatform::Android) return true;
+    // The name becomes a file name inside the gallery folder: no folder parts.
+    if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name == "." ||
+        name == "..") {
+      engine::Log::Error("SavePicture: '" + name + "' is no file name");
+      return false;
+    }
+    const std::string folder = GetAppRealPath() + "/DCIM/Vantaro";
+    engine::fs::CreateDirectories(folder);
+    const std::string file = folder + "/" + name + ".jpg";
+    engine::fs::DeleteFile(file);
+    engine::fs::WriteBytes(file, jpg.data(), jpg.size());
+    engine::Log::Info("SavePicture: " + file);
+    engine::platformsvc::Services::activity().Call("scanFile", {folder});
+    return true;
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string("SavePicture: ") + e.what());
+    return false;
+  }
+}
+
+void Tools::Share(const std::string& filePath, const std::string& subject, const std::string& text,
+                  const std::string& url) {
+  engine::platformsvc::Services::activity().Call("Share", {filePath, subject, text, url});
+}
+
+void Tools::ShareTex(const engine::Texture& tex, const std::string& subject, const std::string& text,
+                     const std::string& url) {
+  Texture2D* copy = DeCompress(tex);
+  const std::vector<uint8_t> png = copy->EncodeToPNG();
+  engine::Object::DestroyImmediate(copy);
+  const std::string file = engine::Paths::persistent() + "/Image.png";
+  engine::fs::AtomicReplace(file, png.data(), png.size());
+  engine::platformsvc::Services::activity().Call("Share", {file, subject, text, url});
+}
+
+std::optional<std::string> Tools::BrowseFile() {
+  throw std::runtime_error("BrowseFile: the open-file dialog exists only on Windows");
+}
+
+}  // namespace vantaro
