@@ -131,8 +131,11 @@ void ShowStartState(const std::string& state, float progress) {
   const int filled = std::clamp(static_cast<int>(std::lround(progress * kWidth)), 0, kWidth);
   const std::string bar = std::string(filled, '#') + std::string(kWidth - filled, '-');
   static const bool terminal = isatty(fileno(stdout));
-  std::printf(terminal ? "\r\033[K%s [%s] %s" : "%s [%s] %s\n", state.c_str(), bar.c_str(),
-              UIStart::PercentText(progress).c_str());
+  static std::string last;
+  std::string line = state + " [" + bar + "] " + UIStart::PercentText(progress);
+  if (line == last) return;
+  last = line;
+  std::printf(terminal ? "\r\033[K%s" : "%s\n", line.c_str());
   std::fflush(stdout);
 }
 
