@@ -25,7 +25,7 @@ const std::vector<CommandSpec>& Commands() {
        &Run},
       {"exec", "a Lua script on the engine with the whole binding",
        "Boots the engine with the whole script binding on a manual clock and runs a Lua script;\n"
-       "App.RunFrames(n [, seconds]) advances it. print writes to stdout, log lines go to stderr.\n"
+       "App.RunFrames(n [, seconds]) advances it, App.LogLines() returns the log lines so far. print writes to stdout, log lines go to stderr.\n"
        "Exits 1 when the script raises an error.",
        {{"SCRIPT", "the Lua script to run"}},
        {{"--data", ValueKind::Path, "DIR", "the packaged folder (default: the script's folder)"},
