@@ -319,7 +319,6 @@ void UIStart::GetUpdateVersionForTest() {
 void UIStart::HandleAnswer(const std::string& text, bool shortPath) {
   const nlohmann::json answer = nlohmann::json::parse(text, nullptr, false);
   if (!answer.is_object()) throw std::runtime_error("版本信息不是 JSON 对象");
-  Services& s = services();
   if (Flag(answer, "serverMaintenance")) {
     ShowTip(AsText(answer, "maintenanceMsg"), [] {
       if (services().quit) services().quit();
@@ -337,7 +336,6 @@ void UIStart::HandleAnswer(const std::string& text, bool shortPath) {
       if (!valid) engine::Log::Error("forceUpdateUrl is missing or not a text");
       if (services().quit) services().quit();
     }, nullptr);
-    (void)s;
     return;
   }
   if (Flag(answer, "audit")) GameLaunch::Instance()->isAudit = true;
