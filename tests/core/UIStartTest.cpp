@@ -185,6 +185,9 @@ class UIStartTest : public ::testing::Test, protected testsupport::Harness {
     screen->btn_confirm = engine::Ref<engine::Button>(Part<engine::Button>("btn_confirm"));
     screen->btn_cancle = engine::Ref<engine::Button>(Part<engine::Button>("btn_cancle"));
     screen->txt_content = engine::Ref<engine::Text>(Part<engine::Text>("txt_content"));
+    // The screen destroys itself once it has entered; its parts stay for the checks.
+    percent = screen->txtProgress;
+    bar = screen->imgProgress;
     states.clear();
     UIStart::SetStateListener([this](const std::string& s, float) {
       if (states.empty() || states.back() != s) states.push_back(s);
@@ -213,6 +216,8 @@ class UIStartTest : public ::testing::Test, protected testsupport::Harness {
   VersionServer server;
   GameLaunch* launch = nullptr;
   UIStart* screen = nullptr;
+  engine::Ref<engine::Text> percent;
+  engine::Ref<engine::Slider> bar;
   std::vector<std::string> states, events, opened;
   UIStart::Properties superProperties;
   int quits = 0;
@@ -321,8 +326,8 @@ TEST_F(UIStartTest, ResAndAbsProperChooseHotUpdateAndFixUp) {
     EXPECT_EQ(server.Fetched("abs/Version.txt"), c.fixUp);
     EXPECT_EQ(std::find(states.begin(), states.end(), "正在更新资源...") != states.end(), c.fixUp);
     if (c.hotUpdate) {
-      EXPECT_EQ(screen->txtProgress->text, "100%");
-      EXPECT_EQ(screen->imgProgress->value(), 1.0f);
+      EXPECT_EQ(percent->text, "100%");
+      EXPECT_EQ(bar->value(), 1.0f);
       EXPECT_EQ(engine::fs::ReadText(Loader::Instance()->PersistentDataPath + "/a.ab").value_or(""), "A2");
     }
     EXPECT_EQ(Loader::Instance()->ServerResPath, server.Base() + "res/Android/");
