@@ -137,8 +137,12 @@ void BM_Turns(benchmark::State& state) {
   UpdateRun update(n);
   CurlRun curl(n);
   for (auto _ : state) {
-    g_updateMs[n].push_back(update.Run());
-    g_curlMs[n].push_back(curl.Run());
+    try {
+      g_updateMs[n].push_back(update.Run());
+      g_curlMs[n].push_back(curl.Run());
+    } catch (const std::exception& e) {
+      Fail(e.what());  // a full disk, say: a message and exit 1, not an uncaught exception
+    }
   }
 }
 

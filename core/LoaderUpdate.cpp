@@ -181,6 +181,9 @@ engine::Task Loader::DoHotUpdate(Callback onComplete, ProgressCallback onChange,
     co_return;
   }
   Assign(versionConfig_Server, std::move(*server));
+  // A process killed in the middle of a save or a replace leaves its temporary files behind.
+  ResourceFiles::RemoveStaleTemporaries(PersistentDataPath);
+  ResourceFiles::DropSpare(VersionPath_P);
   const VersionConfig& local = Manifest(versionConfig_P);
   if (local.resVersion < versionConfig_Server->resVersion) {
     // An empty difference still runs the task: an update killed between recording its last file
@@ -197,9 +200,6 @@ engine::Task Loader::DoHotUpdate(Callback onComplete, ProgressCallback onChange,
 engine::Task Loader::DoOperationBundles(std::string serverAssetPath, std::stack<DownLoadFileInfo> _fileStack,
                                         Callback onComplete, ProgressCallback onChange, TextCallback onError) {
   engine::Ref<Loader> self(this);
-  // A process killed in the middle of a replace leaves its temporary file behind.
-  ResourceFiles::RemoveStaleTemporaries(PersistentDataPath);
-
   const size_t total = _fileStack.size();
   size_t index = 0;
   std::optional<std::string> error;

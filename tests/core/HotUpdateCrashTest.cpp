@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -75,8 +76,11 @@ class HotUpdateCrash : public ::testing::Test {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
-      if (entry.rfind("VANTARO_CRASH_", 0) != 0 && entry.rfind("GTEST_", 0) != 0) env.push_back(entry);
+      if (entry.rfind("VANTARO_CRASH_", 0) != 0 && entry.rfind("GTEST_", 0) != 0 && entry.rfind("TMPDIR=", 0) != 0)
+        env.push_back(entry);
     }
+    // A killed child cannot remove its own temporary folders; these go with this test's.
+    env.push_back("TMPDIR=" + childTemp.path());
     env.push_back(std::string(kPackagedVar) + "=" + packaged.path());
     env.push_back(std::string(kPersistentVar) + "=" + persistent.path());
     env.push_back(std::string(kServerVar) + "=" + server.Base());
@@ -135,6 +139,7 @@ class HotUpdateCrash : public ::testing::Test {
 
   testsupport::TempDir packaged;
   testsupport::TempDir persistent;
+  testsupport::TempDir childTemp;
   hottest::ResourceServer server;
 };
 
@@ -153,13 +158,15 @@ TEST_F(HotUpdateCrash, KilledAtRandomMomentsEveryRunResumesToTheServersState) {
   server.SetVersion(2);
 
   std::mt19937 random(77);
-  int kills = 0, completions = 0, round = 0;
+  int kills = 0, completions = 0, round = 0, killsThisRound = 0;
+  long window = 700;  // milliseconds
   for (int runs = 0; kills < 24 || completions < 2; ++runs) {
     ASSERT_LT(runs, 300) << kills << " kills, " << completions << " completed runs";
+    const auto started = std::chrono::steady_clock::now();
     const pid_t child = Spawn();
     ASSERT_GT(child, 0);
-    // Any moment from start-up to the end of the work.
-    const auto killAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(5 + random() % 700);
+    // Any moment from start-up to the end of the work, as long as the last whole run took.
+    const auto killAt = started + std::chrono::milliseconds(5 + random() % window);
     int status = 0;
     bool exited = false;
     while (std::chrono::steady_clock::now() < killAt) {
@@ -169,11 +176,13 @@ TEST_F(HotUpdateCrash, KilledAtRandomMomentsEveryRunResumesToTheServersState) {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (!exited && kills < 24) {
+    // At most six kills per server version, so the later ones see new versions too.
+    if (!exited && kills < 24 && killsThisRound < 6) {
       ::kill(child, SIGKILL);
       ASSERT_EQ(waitpid(child, &status, 0), child);
       if (WIFSIGNALED(status)) {
         ++kills;
+        ++killsThisRound;
         ExpectRecordsHold();
         continue;
       }
@@ -183,8 +192,12 @@ TEST_F(HotUpdateCrash, KilledAtRandomMomentsEveryRunResumesToTheServersState) {
     // It ran to its end: the hot update must have completed.
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed, status " << status;
     ++completions;
-    EXPECT_TRUE(hottest::FilesBelow(Res(), "Version.txt") == server.Files()) << "after round " << round;
+    window = std::max<long>(20, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - started).count());
+    const auto files = hottest::FilesBelow(Res(), "Version.txt");
+    EXPECT_TRUE(files == server.Files()) << "after round " << round << ":" << hottest::Differences(files, server.Files());
     Publish(++round);
+    killsThisRound = 0;
   }
   // The last round, run to its end without a kill.
   const pid_t child = Spawn();
@@ -192,7 +205,8 @@ TEST_F(HotUpdateCrash, KilledAtRandomMomentsEveryRunResumesToTheServersState) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-  EXPECT_TRUE(hottest::FilesBelow(Res(), "Version.txt") == server.Files()) << "the folder differs from the server's";
+  const auto files = hottest::FilesBelow(Res(), "Version.txt");
+  EXPECT_TRUE(files == server.Files()) << "the folder differs from the server's:" << hottest::Differences(files, server.Files());
   const VersionConfig saved = VersionConfig::Parse(engine::fs::ReadText(Res() + "/Version.txt").value_or("{}"));
   EXPECT_EQ(saved.resVersion, server.Manifest().resVersion);
   EXPECT_TRUE(hottest::Entries(saved) == hottest::Entries(server.Manifest())) << "the manifest differs";

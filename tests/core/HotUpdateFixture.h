@@ -51,6 +51,16 @@ inline std::map<std::string, std::string> FilesBelow(const std::string& folder, 
   return files;
 }
 
+// The names in which two folders (name → content) differ, for a failure message.
+inline std::string Differences(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
+  std::string out;
+  for (const auto& [name, body] : a)
+    if (auto it = b.find(name); it == b.end() || it->second != body) out += " " + name;
+  for (const auto& [name, body] : b)
+    if (!a.contains(name)) out += " " + name;
+  return out;
+}
+
 class HotUpdateFixture : public ::testing::Test, protected testsupport::Harness {
  protected:
   void SetUp() override {

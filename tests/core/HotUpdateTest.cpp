@@ -335,6 +335,11 @@ TEST_F(HotUpdateTest, StaleTemporaryFilesOfAKilledRunAreRemoved) {
   server.SetVersion(2);
   ASSERT_TRUE(HotUpdate().ok());
   EXPECT_EQ(PersistentFiles(), (std::map<std::string, std::string>{{"a.ab", "A2"}}));
+  // Killed after its last save: nothing is left to apply, the leftovers still go.
+  WriteFile(loader->PersistentDataPath + "/.Version.txt.spare", "{");
+  WriteFile(loader->PersistentDataPath + "/.a.ab.tmp-4242-9", "half");
+  ASSERT_TRUE(HotUpdate().ok());
+  EXPECT_EQ(PersistentFiles(), (std::map<std::string, std::string>{{"a.ab", "A2"}}));
 }
 
 }  // namespace
