@@ -10,27 +10,39 @@ const std::vector<CommandSpec>& Commands() {
   static const std::vector<CommandSpec> commands = {
       {"run", "the app on a packaged folder (the demo by default)",
        "Runs the app on a packaged folder: loads the launch scene \"login\" and runs frames at up to 60 per\n"
-       "second until the app quits, N frames have run or S seconds have passed (5 seconds when neither\n"
-       "is given). Exits 1 when the app did not start.",
+       "second until the app quits, N frames have run, S seconds have passed (5 seconds when neither\n"
+       "is given) or a log line contains TEXT. Shows the start screen's state and progress. With no\n"
+       "server configured, serves the packaged folder's \"server\" in-process (see `vantaro serve`).\n"
+       "Exits 1 when the app did not start, or when --until TEXT did not appear.",
        {},
        {{"--data", ValueKind::Path, "DIR", "the packaged folder (default: the demo the build stages beside the program)"},
         {"--persistent", ValueKind::Path, "DIR",
          "the persistent data folder, created if missing (default: $XDG_DATA_HOME/vantaro or ~/.local/share/vantaro)"},
         {"--frames", ValueKind::Count, "N", "stop after N frames (a positive whole number)"},
         {"--seconds", ValueKind::Seconds, "S", "stop after S seconds (a positive number)"},
+        {"--until", ValueKind::Text, "TEXT", "stop once a log line contains TEXT (exit 1 if the run ends first)"},
         {"--screenshot", ValueKind::Path, "FILE", "save the last frame as a PNG picture"},
         {"--window", ValueKind::Flag, "", "show the frames in a window and take its mouse and touch input"},
         {"--size", ValueKind::Text, "WxH", "the window's size in pixels (default 1280x720)"}},
        &Run},
       {"exec", "a Lua script on the engine with the whole binding",
        "Boots the engine with the whole script binding on a manual clock and runs a Lua script;\n"
-       "App.RunFrames(n [, seconds]) advances it. print writes to stdout, log lines go to stderr.\n"
+       "App.RunFrames(n [, seconds]) advances it, App.LogLines() returns the log lines so far. print writes to stdout, log lines go to stderr.\n"
        "Exits 1 when the script raises an error.",
        {{"SCRIPT", "the Lua script to run"}},
        {{"--data", ValueKind::Path, "DIR", "the packaged folder (default: the script's folder)"},
         {"--persistent", ValueKind::Path, "DIR",
          "the persistent data folder, created if missing (default: a fresh temporary folder, removed at exit)"}},
        &Exec},
+      {"serve", "the development server for a folder of resources",
+       "Serves DIR on 127.0.0.1: DIR/res under /res/Android/ (resources with Version.txt), DIR/abs under\n"
+       "/abs/Android/ (web bundles), DIR/mappic under /mappic/ and POST /getversioninfo answered from\n"
+       "DIR/version.json; resProper and absProper, unless version.json sets them, tell whether the\n"
+       "request's resVersion and absVersion are at least those of DIR/res and DIR/abs. Logs each request.\n"
+       "Runs until Ctrl-C.",
+       {{"DIR", "the folder to serve"}},
+       {{"--port", ValueKind::Count, "P", "the port (default 8080)"}},
+       &Serve},
       {"pack", "asset bundles, the script bundle and Version.txt from a source folder",
        "Builds the asset bundles of a source folder, the manifest bundle \"Android\", the script bundle\n"
        "\"lua.ab\" and Version.txt.",

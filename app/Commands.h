@@ -11,6 +11,7 @@ namespace vantaro::app {
 
 int Run(const ParsedArgs& args);
 int Exec(const ParsedArgs& args);
+int Serve(const ParsedArgs& args);
 int Pack(const std::vector<std::string>& args);
 int Sgp4(const std::string& path, const std::string& opsmode);
 

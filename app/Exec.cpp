@@ -1,11 +1,12 @@
 // `vantaro exec SCRIPT`: the engine with the whole binding, on a manual clock, running one script.
 // The script advances time itself with App.RunFrames(n [, seconds per frame]). Its `print` writes
-// plain text to stdout; log lines go to stderr.
+// plain text to stdout; log lines go to stderr, and App.LogLines() returns those written so far.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "app/Commands.h"
 #include "app/Folders.h"
@@ -22,6 +23,9 @@ namespace {
 
 struct App {};
 
+// Every log line written while the script runs, for App.LogLines.
+engine::LogCapture* g_logLines = nullptr;
+
 void RegisterExecHelpers(script::State& state) {
   script::Class<App>(state, "App").StaticMethod("RunFrames", [](int64_t frames, std::optional<double> seconds) {
     engine::Engine* engine = engine::Engine::Current();
@@ -32,6 +36,11 @@ void RegisterExecHelpers(script::State& state) {
       clock->Advance(seconds.value_or(1.0 / 60.0));
       engine->RunFrame();
     }
+  }).StaticMethod("LogLines", [] {
+    std::vector<std::string> lines;
+    if (g_logLines)
+      for (const engine::LogLine& line : g_logLines->Lines()) lines.push_back(line.text);
+    return lines;
   });
   // The binding's print logs; a script run from the terminal prints plain lines on stdout, as the
   // stand-alone interpreter does.
@@ -70,6 +79,8 @@ int Exec(const ParsedArgs& args) {
   InstallModules();
   int status = 0;
   {
+    engine::LogCapture capture;
+    g_logLines = &capture;
     engine::Engine engine(std::make_unique<engine::ManualClock>());
     script::State state;
     script::Bindings::RegisterAll(state);
@@ -79,6 +90,7 @@ int Exec(const ParsedArgs& args) {
       status = 1;
     }
     std::fflush(stdout);
+    g_logLines = nullptr;
   }
   return status;
 }

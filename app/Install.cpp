@@ -4,6 +4,15 @@
 #include "core/GameLaunch.h"
 #include "core/register_lua.h"
 #include "engine/effects/Effects.h"
+#include "core/ReStart.h"
+#include "core/UIStart.h"
+#include "engine/json/Value.h"
+#include "engine/log/Log.h"
+#include "engine/loop/Engine.h"
+#include "engine/platformsvc/Activity.h"
+#include "engine/platformsvc/Services.h"
+#include "net/TcpNetManager.h"
+#include "platform/MySDK.h"
 #include "engine/listview/LoopListView2.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
@@ -23,6 +32,39 @@
 #include "widgets/register_lua.h"
 
 namespace vantaro::app {
+namespace {
+
+engine::json::Value ToJson(const UIStart::Properties& properties) {
+  engine::json::Value object = engine::json::Value::EmptyObject();
+  for (const auto& [key, value] : properties) object.Set(key, engine::json::Value(value));
+  return object;
+}
+
+// The start screen reaches the modules above the core through these.
+void InstallStartServices() {
+  UIStart::Services services;
+  services.post = [](const std::string& api, const std::string& data, UIStart::TextCallback ok,
+                     UIStart::TextCallback err) { NetManager::Instance()->Post(api, data, std::move(ok), std::move(err)); };
+  services.track = [](const std::string& event, const UIStart::Properties& properties, bool immediately) {
+    const engine::json::Value dic = ToJson(properties);
+    MySDK::Instance()->TrackAnalyticsNative(event, &dic, immediately);
+  };
+  services.setSuperProperties = [](const UIStart::Properties& properties) {
+    const engine::json::Value dic = ToJson(properties);
+    MySDK::Instance()->SetSuperPropertiesNative(&dic);
+  };
+  services.deviceId = [] { return MySDK::Instance()->GetAnalyticsDeviceId(); };
+  services.quit = [] {
+    if (engine::Engine* current = engine::Engine::Current()) current->Quit();
+  };
+  services.openUrl = [](const std::string& url) {
+    engine::Log::Info("open URL: " + url);
+    engine::platformsvc::Services::activity().Call("OpenURL", {url});
+  };
+  UIStart::SetServices(std::move(services));
+}
+
+}  // namespace
 
 void InstallModules() {
   static bool installed = false;
@@ -48,6 +90,8 @@ void InstallModules() {
   script::Bindings::Add("imaging", &RegisterImagingLua);
   GameLaunch::SetEnvironmentSetup([](script::State& state) { script::Bindings::RegisterAll(state); });
   InstallNetStartHook();
+  InstallStartServices();
+  ReStart::Install([] { TcpNetManager::Instance()->Close(); });
 }
 
 }  // namespace vantaro::app

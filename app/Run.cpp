@@ -1,7 +1,13 @@
 // `vantaro run`: the app on a packaged folder. It loads the launch scene "login" and runs frames on
 // the real clock at up to 60 per second, for a number of frames or seconds, or until the app quits.
 // When the app does not start, the run stops and its last line names the cause.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -12,6 +18,11 @@
 #include "app/FrameLoop.h"
 #include "app/Install.h"
 #include "app/Options.h"
+#include "app/Serve.h"
+#include "core/BuildSettings.h"
+#include "core/GameLaunch.h"
+#include "core/UIStart.h"
+#include "net/NetManager.h"
 #include "engine/asset/Graphics.h"
 #include "engine/asset/Texture2D.h"
 #include "engine/draw/FrameRenderer.h"
@@ -38,6 +49,7 @@ struct RunOptions {
   std::optional<std::string> screenshot;
   bool window = false;
   int width = 1280, height = 720;
+  std::optional<std::string> until;
 };
 
 // "WxH" with both sides whole numbers from 1 to 16384.
@@ -54,6 +66,9 @@ void ReadSize(const std::string& text, RunOptions& options) {
   options.width = side(std::string_view(text).substr(0, x));
   options.height = side(std::string_view(text).substr(x + 1));
 }
+
+volatile std::sig_atomic_t g_interrupted = 0;
+void Interrupt(int) { g_interrupted = 1; }
 
 RunOptions ReadOptions(const ParsedArgs& args) {
   RunOptions options;
@@ -77,6 +92,7 @@ RunOptions ReadOptions(const ParsedArgs& args) {
   }
   if (options.window && !engine::Window::supported())
     throw UsageError("this build has no window support (it was built without SDL2)");
+  options.until = args.Text("--until");
   return options;
 }
 
@@ -115,6 +131,42 @@ std::optional<std::string> SaveScreenshot(const std::string& path) {
   return std::nullopt;
 }
 
+// With no server configured for the launch component, the development server runs in-process on
+// the packaged folder's "server" and the start screen's requests go there.
+std::unique_ptr<DevServer> StartDevServerIfNeeded(const std::string& data) {
+  GameLaunch* launch = engine::Object::FindObjectOfType<GameLaunch>(true);
+  if (!launch || !engine::Object::FindObjectOfType<UIStart>(true)) return nullptr;
+  const int server = static_cast<int>(launch->server);
+  if (server >= kFirstServer && server <= kLastServer && BuildSettings::ServerHost(launch->server)) return nullptr;
+  const std::string folder = data + "/server";
+  if (!engine::fs::IsDirectory(folder)) {
+    engine::Log::Warning("no server is configured and there is no " + folder + " to serve");
+    return nullptr;
+  }
+  auto dev = std::make_unique<DevServer>(folder);
+  dev->Start(0);
+  engine::Log::Info("development server for " + folder + " on " + dev->Base());
+  UIStart::services().post = [base = dev->Base()](const std::string& api, const std::string& body,
+                                                   UIStart::TextCallback ok, UIStart::TextCallback err) {
+    NetManager::Instance()->PostWithIp(base, api, body, std::move(ok), std::move(err));
+  };
+  return dev;
+}
+
+// The start screen's state line and a bar with the percentage, redrawn in place on a terminal.
+void ShowStartState(const std::string& state, float progress) {
+  constexpr int kWidth = 24;
+  const int filled = std::clamp(static_cast<int>(std::lround(progress * kWidth)), 0, kWidth);
+  const std::string bar = std::string(filled, '#') + std::string(kWidth - filled, '-');
+  static const bool terminal = isatty(fileno(stdout));
+  static std::string last;
+  std::string line = state + " [" + bar + "] " + UIStart::PercentText(progress);
+  if (line == last) return;
+  last = line;
+  std::printf(terminal ? "\r\033[K%s" : "%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int Run(const ParsedArgs& args) {
@@ -133,19 +185,50 @@ int Run(const ParsedArgs& args) {
     engine::Engine engine;
     engine::FrameRenderer::Install(engine);
     if (options.window) engine::Window::Attach(engine);
+    engine::LogCapture capture;
+    size_t scanned = 0;
+    bool seen = false;
+    auto untilSeen = [&] {
+      if (!options.until || seen) return seen;
+      const auto lines = capture.Lines();
+      for (; scanned < lines.size(); ++scanned)
+        if (lines[scanned].text.find(*options.until) != std::string::npos) seen = true;
+      return seen;
+    };
+    UIStart::SetStateListener(&ShowStartState);
+    std::unique_ptr<DevServer> dev;
     failure = LoadLaunchScene();
     if (!failure) {
+      try {
+        dev = StartDevServerIfNeeded(options.data);
+      } catch (const std::exception& e) {
+        failure = std::string("cannot start the development server: ") + e.what();
+      }
+    }
+    g_interrupted = 0;
+    auto previousInt = std::signal(SIGINT, Interrupt);
+    if (!failure) {
+      auto startFailed = [] {
+        return startOutcome().state == StartOutcome::State::Failed || UIStart::lastOutcome() == UIStart::Outcome::Failed;
+      };
       const LoopEnd end = RunFrameLoop(engine, options.limits,
-                                       [] { return startOutcome().state == StartOutcome::State::Failed; });
-      if (end == LoopEnd::Stopped) {
-        failure = "the app did not start: " + startOutcome().cause;
+                                       [&] { return startFailed() || untilSeen() || g_interrupted; });
+      std::printf("\n");
+      if (end == LoopEnd::Stopped && startFailed()) {
+        failure = "the app did not start: " +
+                  (startOutcome().state == StartOutcome::State::Failed ? startOutcome().cause : UIStart::lastError());
+      } else if (options.until && !untilSeen() && !g_interrupted) {
+        failure = "no log line with \"" + *options.until + "\" appeared before the run ended";
       } else {
-        if (startOutcome().state == StartOutcome::State::Pending)
+        if (startOutcome().state == StartOutcome::State::Pending && UIStart::lastOutcome() != UIStart::Outcome::Entered)
           engine::Log::Warning("the run ended before the app had started");
         if (options.screenshot) failure = SaveScreenshot(*options.screenshot);
       }
     }
     engine.Quit();
+    std::signal(SIGINT, previousInt);
+    UIStart::SetStateListener({});
+    if (dev) dev->Stop();
     engine::PlayerPrefs::Save();
     engine::Log::Info("ran " + std::to_string(engine::Time::frameCount()) + " frames");
   }

@@ -8,6 +8,7 @@
 #include "core/Loader.h"
 #include "core/LuaBehaviour.h"
 #include "core/MaskWordMgr.h"
+#include "core/UIStart.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace vantaro {
@@ -22,6 +23,7 @@ void RegisterCoreComponents() {
   engine::RegisterAudioComponents();
   engine::ComponentRegistry::Register<HttpDownLoad>("HttpDownLoad");
   engine::ComponentRegistry::Register<BundleLoader>("BundleLoader");
+  engine::ComponentRegistry::Register<UIStart>("UIStart");
 }
 
 }  // namespace vantaro

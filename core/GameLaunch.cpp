@@ -170,6 +170,11 @@ void GameLaunch::SetRestartHandler(std::function<void(GameLaunch&)> handler) {
   restartHandler() = std::move(handler);
 }
 
+void GameLaunch::ClearTickAndPauseCallbacks() {
+  _timer_update.clear();
+  _applicationPause.clear();
+}
+
 void GameLaunch::ClearCallbacks() {
   _timer_update.clear();
   _applicationPause.clear();

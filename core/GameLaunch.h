@@ -97,6 +97,8 @@ class GameLaunch : public MonoSingleton<GameLaunch> {
   static void SetRestartHandler(std::function<void(GameLaunch&)> handler);
   // Forgets every registered script callback (a new process starts with none; tests use this).
   static void ClearCallbacks();
+  // Forgets the tick and pause callbacks and keeps the destroy callbacks (what a restart does).
+  static void ClearTickAndPauseCallbacks();
 
  protected:
   void Awake() override;  // replaces the singleton base's creation step

@@ -1,0 +1,179 @@
+#include "app/Serve.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <thread>
+
+#include "app/Commands.h"
+#include "core/VersionConfig.h"
+#include "engine/io/Files.h"
+#include "engine/log/Log.h"
+
+namespace vantaro::app {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// The file `relative` below `root`, or none when it would leave the folder or is not a file.
+std::optional<std::string> FileBelow(const std::string& root, const std::string& relative) {
+  std::error_code ec;
+  const stdfs::path base = stdfs::weakly_canonical(root, ec);
+  if (ec) return std::nullopt;
+  const stdfs::path file = stdfs::weakly_canonical(base / stdfs::path(relative).relative_path(), ec);
+  if (ec) return std::nullopt;
+  auto [end, _] = std::mismatch(base.begin(), base.end(), file.begin(), file.end());
+  if (end != base.end() || !stdfs::is_regular_file(file, ec)) return std::nullopt;
+  return file.string();
+}
+
+std::optional<int64_t> FolderVersion(const std::string& file) {
+  auto text = engine::fs::ReadText(file);
+  if (!text) return std::nullopt;
+  try {
+    return VersionConfig::Parse(*text).resVersion;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+struct DevServer::Impl {
+  std::string dir;
+  httplib::Server http;
+  std::thread thread;
+  int port = 0;
+
+  void Log(const httplib::Request& req, const httplib::Response& res) {
+    engine::Log::Info("serve: " + req.method + " " + req.path + " " + std::to_string(res.status));
+  }
+
+  void ServeFile(const std::string& folder, const std::string& name, httplib::Response& res) {
+    auto file = FileBelow(dir + "/" + folder, name);
+    auto body = file ? engine::fs::ReadBytes(*file) : std::nullopt;
+    if (!body) {
+      res.status = 404;
+      res.set_content("no such file: " + folder + "/" + name, "text/plain");
+      return;
+    }
+    res.set_content(std::string(body->begin(), body->end()), "application/octet-stream");
+  }
+
+  void Version(const httplib::Request& req, httplib::Response& res) {
+    nlohmann::ordered_json answer = nlohmann::ordered_json::object();
+    if (auto text = engine::fs::ReadText(dir + "/version.json")) {
+      answer = nlohmann::ordered_json::parse(*text, nullptr, false);
+      if (!answer.is_object()) {
+        res.status = 500;
+        res.set_content("version.json is not a JSON object", "text/plain");
+        return;
+      }
+    }
+    const nlohmann::json request = nlohmann::json::parse(req.body, nullptr, false);
+    auto asked = [&](const char* key) -> std::optional<int64_t> {
+      if (request.is_object() && request.contains(key) && request[key].is_number_integer())
+        return request[key].get<int64_t>();
+      return std::nullopt;
+    };
+    // Up to date when the client's version is at least the folder's.
+    auto proper = [&](const char* key, const char* folder) {
+      auto have = asked(key);
+      auto current = FolderVersion(dir + "/" + folder + "/Version.txt");
+      return !current || (have && *have >= *current);
+    };
+    const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
+    auto fill = [&](const char* key, nlohmann::ordered_json value) {
+      if (!answer.contains(key)) answer[key] = std::move(value);
+    };
+    fill("serverMaintenance", false);
+    fill("maintenanceMsg", "");
+    fill("forceUpdate", false);
+    fill("forceUpdateUrl", "");
+    fill("audit", false);
+    fill("resUrl", base + "res");
+    fill("absUrl", base + "abs");
+    fill("resProper", proper("resVersion", "res"));
+    fill("absProper", proper("absVersion", "abs"));
+    res.set_content(answer.dump(), "application/json");
+  }
+
+  void Route() {
+    http.Post("/getversioninfo", [this](const httplib::Request& req, httplib::Response& res) { Version(req, res); });
+    for (const char* folder : {"res", "abs"}) {
+      const std::string name = folder;
+      http.Get("/" + name + "/Android/(.*)", [this, name](const httplib::Request& req, httplib::Response& res) {
+        ServeFile(name, req.matches[1].str(), res);
+      });
+    }
+    http.Get("/mappic/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
+      ServeFile("mappic", req.matches[1].str(), res);
+    });
+    http.set_logger([this](const httplib::Request& req, const httplib::Response& res) { Log(req, res); });
+  }
+
+  void Bind(int wanted) {
+    if (wanted < 0 || wanted > 65535) throw std::runtime_error("the port must be between 0 and 65535");
+    if (wanted == 0) {
+      port = http.bind_to_any_port("127.0.0.1");
+    } else {
+      port = http.bind_to_port("127.0.0.1", wanted) ? wanted : -1;
+    }
+    if (port <= 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(wanted));
+  }
+};
+
+DevServer::DevServer(std::string dir) : impl_(std::make_unique<Impl>()) {
+  if (!engine::fs::IsDirectory(dir)) throw std::runtime_error("no folder " + dir + " to serve");
+  impl_->dir = std::move(dir);
+  impl_->Route();
+}
+
+DevServer::~DevServer() { Stop(); }
+
+void DevServer::Start(int port) {
+  impl_->Bind(port);
+  impl_->thread = std::thread([this] { impl_->http.listen_after_bind(); });
+  while (!impl_->http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void DevServer::Listen(int port) {
+  impl_->Bind(port);
+  impl_->http.listen_after_bind();
+}
+
+void DevServer::Stop() {
+  impl_->http.stop();
+  if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+int DevServer::port() const { return impl_->port; }
+std::string DevServer::Base() const { return "http://127.0.0.1:" + std::to_string(impl_->port) + "/"; }
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+void RequestStop(int) { g_stop = 1; }
+}  // namespace
+
+int Serve(const ParsedArgs& args) {
+  const std::string dir = args.operand(0);
+  const int64_t port = args.Count("--port").value_or(8080);
+  if (port > 65535) throw std::runtime_error("the port must be between 1 and 65535");
+  DevServer server(dir);
+  server.Start(static_cast<int>(port));
+  std::printf("serving %s on %s (Ctrl-C stops)\n", dir.c_str(), server.Base().c_str());
+  std::fflush(stdout);
+  g_stop = 0;
+  std::signal(SIGINT, RequestStop);
+  std::signal(SIGTERM, RequestStop);
+  while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  server.Stop();
+  return 0;
+}
+
+}  // namespace vantaro::app

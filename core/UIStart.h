@@ -1,0 +1,116 @@
+#pragma once
+// UIStart: the start screen of the launch scene "login". Once per launch it reads the channel
+// configuration, shows the splash, fills the persistent folder from the package, asks the server
+// for version information (maintenance, forced update, hot update, web-bundle fix-up) and enters
+// the app by starting the scripts; then it destroys its own scene object.
+//
+// The version request, the analytics events, quitting and opening an address belong to modules
+// above this one; the program installs them through SetServices.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/json/Fields.h"
+#include "engine/object/MonoBehaviour.h"
+#include "engine/object/Ref.h"
+
+namespace engine {
+class Button;
+class CanvasGroup;
+class GameObject;
+class Image;
+class Slider;
+class Text;
+}  // namespace engine
+
+namespace vantaro {
+
+class UIStart : public engine::MonoBehaviour {
+ public:
+  static constexpr std::string_view kClassName = "UIStart";
+  static constexpr int64_t kShortPathResVersion = 2147483647;
+  // The app's version string, sent with the version request.
+  static inline std::string appVersion = "1.0.0";
+
+  using TextCallback = std::function<void(const std::string&)>;
+  using Callback = std::function<void()>;
+  using Properties = std::vector<std::pair<std::string, std::string>>;
+
+  struct Services {
+    // Posts `data` to the API path `api`; exactly one of the callbacks runs.
+    std::function<void(const std::string& api, const std::string& data, TextCallback onAnswer, TextCallback onError)>
+        post;
+    std::function<void(const std::string& event, const Properties& properties, bool immediately)> track;
+    std::function<void(const Properties& properties)> setSuperProperties;
+    std::function<std::string()> deviceId;
+    std::function<void()> quit;
+    std::function<void(const std::string& url)> openUrl;
+  };
+  // Replaces the services; those left empty fall back to a logged error (post reports an error).
+  static void SetServices(Services services);
+  static Services& services();
+
+  // How the start went, for a host that wants to stop when the app could not start.
+  enum class Outcome { Pending, Entered, Failed };
+  static Outcome lastOutcome();
+  static const std::string& lastError();
+  // Every state line shown so far (hosts show progress from it; tests read it).
+  static void SetStateListener(std::function<void(const std::string& state, float progress)> listener);
+
+  static void DeclareFields(engine::FieldList<UIStart>& f);
+  std::string typeName() const override { return std::string(kClassName); }
+
+  engine::Ref<engine::Text> state;
+  engine::Ref<engine::Slider> imgProgress;
+  engine::Ref<engine::Text> txtProgress;
+  engine::Ref<engine::Image> Black;
+  engine::Ref<engine::GameObject> updateRes;
+  engine::Ref<engine::GameObject> flashBg;
+  engine::Ref<engine::Image> Black2;
+  engine::Ref<engine::GameObject> tipRoot;
+  engine::Ref<engine::Button> btn_confirm;
+  engine::Ref<engine::Button> btn_cancle;
+  engine::Ref<engine::Text> txt_content;
+
+  void OnStart(const std::string& env);
+  void StartFlash();
+  void Steps();
+  void CheckNeedCopy();
+  void CopyRes();
+  void GetUpdateVersion();
+  void GetUpdateVersionForTest();
+  void HotUpdate(bool absProper);
+  void FixAbs();
+  void EnterGame();
+  void ShowTip(const std::string& msg, Callback confirm_callback, Callback cancle_callback);
+
+  // ceil(p × 100) followed by "%".
+  static std::string PercentText(float p);
+
+  int32_t step() const { return m_step; }
+  bool flashing() const { return isFlash; }
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+
+ private:
+  void SetState(const std::string& text);
+  void ShowProgress(float p);
+  void ShowError(const std::string& error);
+  void Track(const std::string& event);
+  void HandleAnswer(const std::string& answer, bool shortPath);
+  bool FadeOut(engine::Image* cover);
+  std::string VersionRequest(bool shortPath) const;
+
+  bool isFlash = false;
+  int32_t m_step = 0;
+
+ public:
+  engine::Ref<engine::CanvasGroup> black3;
+};
+
+}  // namespace vantaro

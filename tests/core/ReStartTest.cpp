@@ -1,0 +1,141 @@
+// The restart: one step per frame from the old run to a freshly loaded launch scene, keeping only
+// what belongs to the class (destroy callbacks, the first screen size).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "core/CoreComponents.h"
+#include "core/GameLaunch.h"
+#include "core/KeepAcrossScenes.h"
+#include "core/Loader.h"
+#include "core/ReStart.h"
+#include "core/register_lua.h"
+#include "engine/object/GameObject.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/SceneManager.h"
+#include "net/NetManager.h"
+#include "script/Bindings.h"
+#include "script/State.h"
+#include "tests/engine/web/WebTestServer.h"
+#include "tests/support/Harness.h"
+
+namespace vantaro {
+namespace {
+
+class ReStartTest : public ::testing::Test, protected testsupport::Harness {
+ protected:
+  void SetUp() override {
+    RegisterCoreComponents();
+    script::Bindings::Add("core", &RegisterCoreLua);
+    GameLaunch::SetEnvironmentSetup([](script::State& s) { script::Bindings::RegisterAll(s); });
+    GameLaunch::ClearCallbacks();
+    ReStart::Install();
+    engine::SceneManager::AddSceneSource("login", "Scenes/login.scene.json", R"({"objects": [
+      {"name": "Launch", "components": [{"type": "KeepAcrossScenes"}, {"type": "GameLaunch"}]},
+      {"name": "Marker"}]})");
+    engine::SceneManager::AddSceneSource("empty", "Scenes/empty.scene.json", R"({"objects": []})");
+    engine::SceneManager::LoadScene("login");
+    Step();
+    launch = engine::Object::FindObjectOfType<GameLaunch>();
+    ASSERT_NE(launch, nullptr);
+    launch->assetsFromResource = true;
+    Loader::Instance()->luas.emplace();
+    (*Loader::Instance()->luas)["Main"] = "print('Main ran')";
+    launch->StartGame();
+  }
+  void TearDown() override {
+    GameLaunch::SetRestartHandler({});
+    GameLaunch::ClearCallbacks();
+    GameLaunch::SetEnvironmentSetup({});
+  }
+  bool Logged(const std::string& text) {
+    for (const auto& line : log().Lines())
+      if (line.text.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  GameLaunch* launch = nullptr;
+};
+
+TEST_F(ReStartTest, RestartStartsAFreshLaunchSceneKeepingOnlyClassLevelState) {
+  int ticks = 0, pauses = 0, destroys = 0;
+  GameLaunch::RegTimer([&] { ++ticks; });
+  GameLaunch::RegApplicationPause([&](bool) { ++pauses; });
+  GameLaunch::RegApplicationDestroy([&] { ++destroys; });
+  const int32_t width = GameLaunch::startScreenWidth;
+  ASSERT_GT(width, 0);
+  engine::Screen::SetResolution(width + 100, GameLaunch::startScreenHeight + 100);
+  engine::Ref<GameLaunch> oldLaunch(launch);
+  engine::Ref<Loader> oldLoader(Loader::Instance());
+  ASSERT_TRUE(engine::GameObject::Find("Boot"));
+  RunFrames(1);
+  ASSERT_GT(ticks, 0);
+
+  // Through the script interface, as a script would.
+  launch->EnvDoString("GameLaunch.Instance:ReStartGame()");
+  ASSERT_TRUE(engine::GameObject::Find("ReStart"));
+  RunFrames(1);  // step 1 (after this frame's tick): environment dropped, lists emptied
+  const int ticksBefore = ticks;
+  ASSERT_TRUE(oldLaunch.get());
+  EXPECT_EQ(oldLaunch->environment(), nullptr);
+  log().Clear();
+  oldLaunch->EnvDoString("print('should not run')");
+  EXPECT_TRUE(Logged("env未初始化"));
+  EXPECT_FALSE(Logged("should not run"));
+  engine::Engine::Current()->Pause(true);
+  engine::Engine::Current()->Pause(false);
+  EXPECT_EQ(pauses, 0);
+
+  RunFrames(1);  // step 2: every kept object but "ReStart" destroyed
+  EXPECT_FALSE(oldLaunch.get());
+  EXPECT_FALSE(oldLoader.get());
+  EXPECT_FALSE(engine::GameObject::Find("Boot"));
+  EXPECT_TRUE(engine::GameObject::Find("ReStart"));
+  EXPECT_EQ(destroys, 1) << "the old launch component's destroy relay calls the kept callbacks";
+
+  ASSERT_TRUE(RunUntil([] { return !engine::GameObject::Find("ReStart"); }, 10));
+  EXPECT_TRUE(engine::GameObject::Find("Marker")) << "the launch scene is loaded again";
+  GameLaunch* fresh = engine::Object::FindObjectOfType<GameLaunch>();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->environment(), nullptr);
+  EXPECT_EQ(ticks, ticksBefore);
+  EXPECT_EQ(GameLaunch::startScreenWidth, width);
+  RunFrames(3);
+  EXPECT_EQ(ticks, ticksBefore) << "timers of the old run are gone";
+
+  // The first use after the restart makes a new "Boot" with a new loader.
+  EXPECT_FALSE(engine::GameObject::Find("Boot"));
+  Loader* loader = Loader::Instance();
+  EXPECT_NE(loader, nullptr);
+  EXPECT_TRUE(engine::GameObject::Find("Boot"));
+
+  // Destroy callbacks are still registered: they run again when this launch component goes.
+  engine::Object::DestroyImmediate(fresh->gameObject());
+  EXPECT_EQ(destroys, 2);
+}
+
+TEST_F(ReStartTest, RequestStillRunningEndsSilently) {
+  webtest::TestServer server;
+  auto gate = server.MakeGate();
+  std::atomic<bool> arrived{false};
+  server.http().Post("/slow", [&](const httplib::Request&, httplib::Response& res) {
+    arrived = true;
+    gate->Wait();
+    res.set_content("late", "text/plain");
+  });
+  server.Start();
+  int answers = 0, errors = 0;
+  NetManager::Instance()->PostWithIp(server.Url("/"), "slow", "{}", [&](const std::string&) { ++answers; },
+                                     [&](const std::string&) { ++errors; });
+  ASSERT_TRUE(RunUntil([&] { return arrived.load(); }, 100000));
+  launch->ReStartGame();
+  ASSERT_TRUE(RunUntil([] { return !engine::GameObject::Find("ReStart"); }, 10));
+  gate->Open();
+  RunFrames(20);
+  EXPECT_EQ(answers, 0);
+  EXPECT_EQ(errors, 0);
+}
+
+}  // namespace
+}  // namespace vantaro
