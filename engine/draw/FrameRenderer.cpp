@@ -15,6 +15,7 @@
 #include "engine/draw/Polylines.h"
 #include "engine/draw/TextDraw.h"
 #include "engine/gpu/Gl.h"
+#include "engine/effects/UIMirror.h"
 #include "engine/gpu/GlContext.h"
 #include "engine/lines/Polyline.h"
 #include "engine/lines/UILine.h"
@@ -262,6 +263,10 @@ class CanvasDrawer {
     const Material* material = graphic.material.get();
     const Rect r = rt.rect();
     const Matrix4x4 toWorld = rt.localToWorldMatrix();
+    // A graphic's own flag flips it within its rectangle; a mirror effect on the object flips it
+    // about the pivot (the origin of the rectangle's space).
+    const UIMirror* effect = graphic.gameObject()->GetComponent<UIMirror>();
+    const bool mirrored = graphic.mirrorHorizontal || (effect && effect->horizontal);
     const float mirrorSum = graphic.mirrorHorizontal ? r.xMin() + r.xMax() : 0.0f;
     auto emit = [&](const Texture* texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
                     float v1, const Color* tint = nullptr, float shearBottom = 0, float shearTop = 0) {
@@ -269,7 +274,7 @@ class CanvasDrawer {
       const float xs[4] = {x0 + shearBottom, x0 + shearTop, x1 + shearTop, x1 + shearBottom}, ys[4] = {y0, y1, y1, y0};
       const float us[4] = {u0, u0, u1, u1}, vs[4] = {v0, v1, v1, v0};
       for (int i = 0; i < 4; ++i) {
-        float x = graphic.mirrorHorizontal ? mirrorSum - xs[i] : xs[i];
+        float x = mirrored ? mirrorSum - xs[i] : xs[i];
         Vector3 p = toWorld.MultiplyPoint3x4(Vector3(x, ys[i], 0));
         const Color& c = tint ? *tint : color;
         q[i] = {p.x, p.y, p.z, 1, us[i], vs[i], Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};

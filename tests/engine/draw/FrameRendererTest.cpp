@@ -8,6 +8,7 @@
 #include "engine/asset/Sprite.h"
 #include "engine/asset/Texture2D.h"
 #include "engine/draw/FrameRenderer.h"
+#include "engine/effects/UIMirror.h"
 #include "engine/lines/Polyline.h"
 #include "engine/lines/UILine.h"
 #include "engine/draw/Polylines.h"
@@ -237,6 +238,24 @@ TEST_F(FrameRendererTest, LineComponentsDrawInTheWorldAndOnTheirCanvas) {
   EXPECT_TRUE(Near(At(60, 54), Color32(0, 0, 128, 255)));
   Polyline::SetCamera3D(nullptr);
   Polyline::Destroy(track);
+}
+
+TEST_F(FrameRendererTest, AMirrorEffectFlipsItsObjectsGraphicsAboutThePivot) {
+  Canvas* canvas = MakeCanvas();
+  // A two-texel picture, left red and right blue, in a rectangle whose pivot is its left edge.
+  RectTransform* rt = Box(canvas->transform(), "icon", {0, 0}, {400, 200});
+  rt->SetPivot({0, 0.5f});
+  auto* raw = rt->gameObject()->AddComponent<RawImage>();
+  raw->texture = Pixels(2, 1, {Color32(255, 0, 0, 255), Color32(0, 0, 255, 255)});
+  RunFrames(1);
+  EXPECT_TRUE(Near(At(96 + 5, 54), Color32(255, 0, 0, 255)));
+  EXPECT_TRUE(Near(At(96 + 35, 54), Color32(0, 0, 255, 255)));
+  auto* mirror = rt->gameObject()->AddComponent<UIMirror>();
+  mirror->horizontal = true;
+  RunFrames(1);
+  EXPECT_TRUE(Near(At(96 - 5, 54), Color32(255, 0, 0, 255))) << "flipped to the pivot's left";
+  EXPECT_TRUE(Near(At(96 - 35, 54), Color32(0, 0, 255, 255)));
+  EXPECT_TRUE(Near(At(96 + 35, 54), Color32(0, 0, 128, 255)));
 }
 
 TEST_F(FrameRendererTest, TextsDrawTheirGlyphsInRichTextColours) {
