@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/LuaChecks.h"
 #include "core/GameLaunch.h"
 #include "core/register_lua.h"
 #include "engine/asset/Packer.h"
@@ -32,19 +33,7 @@ std::vector<std::string> Scripts() {
   return files;
 }
 
-constexpr const char* kPrelude = R"(
-function check(condition, message)
-  if not condition then error(message or 'check failed', 2) end
-end
-function near(a, b, eps) return math.abs(a - b) <= (eps or 1e-4) end
-function expect_error(fragment, f, ...)
-  local ok, err = pcall(f, ...)
-  if ok then error("expected an error containing '" .. fragment .. "'", 2) end
-  if not string.find(tostring(err), fragment, 1, true) then
-    error("error '" .. tostring(err) .. "' does not contain '" .. fragment .. "'", 2)
-  end
-end
-)";
+constexpr const char* kPrelude = testsupport::kLuaChecks;
 
 struct CoreTestHost {};
 

@@ -2,6 +2,7 @@
 // on 127.0.0.1: the copy, the hot update, single-file downloads and web bundles as scripts use them.
 #include <gtest/gtest.h>
 
+#include "tests/support/LuaChecks.h"
 #include "tests/core/HotUpdateFixture.h"
 
 #include <algorithm>
@@ -42,19 +43,7 @@ std::vector<std::string> CoreScripts() {
   return files;
 }
 
-constexpr const char* kPrelude = R"(
-function check(condition, message)
-  if not condition then error(message or 'check failed', 2) end
-end
-function near(a, b, eps) return math.abs(a - b) <= (eps or 1e-4) end
-function expect_error(fragment, f, ...)
-  local ok, err = pcall(f, ...)
-  if ok then error("expected an error containing '" .. fragment .. "'", 2) end
-  if not string.find(tostring(err), fragment, 1, true) then
-    error("error '" .. tostring(err) .. "' does not contain '" .. fragment .. "'", 2)
-  end
-end
-)";
+constexpr const char* kPrelude = testsupport::kLuaChecks;
 
 using hottest::WriteFile;
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/LuaChecks.h"
 #include "engine/time/DateTime.h"
 #include "script/Lua.h"
 #include "tests/engine/time/ScopedTimeZone.h"
@@ -36,19 +37,7 @@ std::vector<std::string> ToolsScripts() {
   return files;
 }
 
-constexpr const char* kPrelude = R"(
-function check(condition, message)
-  if not condition then error(message or 'check failed', 2) end
-end
-function near(a, b, eps) return math.abs(a - b) <= (eps or 1e-4) end
-function expect_error(fragment, f, ...)
-  local ok, err = pcall(f, ...)
-  if ok then error("expected an error containing '" .. fragment .. "'", 2) end
-  if not string.find(tostring(err), fragment, 1, true) then
-    error("error '" .. tostring(err) .. "' does not contain '" .. fragment .. "'", 2)
-  end
-end
-)";
+constexpr const char* kPrelude = testsupport::kLuaChecks;
 
 // The scripts' handle on the device clock.
 struct ToolsClock {};
