@@ -32,3 +32,7 @@ bool Harness::RunUntil(const std::function<bool()>& done, int maxFrames, double 
 }
 
 }  // namespace testsupport
+
+// Leaks inside system libraries the tests load (the GL driver, D-Bus under SDL), never ours; the
+// same list as tests/lsan.supp, which scripts/test.sh gives the program's runs.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:swrast_dri.so\n"; }

@@ -30,6 +30,3 @@ bool SendClickX11(const std::string& name, unsigned long window, int x, int y) {
   return true;
 }
 
-// Under the leak checker: the D-Bus state SDL's video start-up keeps for the process's life is
-// not ours (the same list as tests/lsan-window.supp).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
