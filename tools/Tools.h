@@ -237,6 +237,13 @@ class Tools {
                        const std::string& url);
   // Windows only: raises an error on every other platform.
   static std::optional<std::string> BrowseFile();
+  // Renders `cam` once into a screen-sized picture (8-bit RGBA, no mipmaps).
+  static engine::Texture2D* ScreenShot(engine::Camera* cam);
+  // Lets the user pick a picture from the gallery; `callback` gets it scaled so that its larger
+  // side is at most `maxSize`, or nothing when cancelled. Without the gallery permission it asks
+  // for it and calls `callback` with nothing at once (the picker still opens).
+  using PickedCallback = std::function<void(engine::Texture2D*)>;
+  static void SelectPic(PickedCallback callback, int32_t maxSize);
 };
 
 }  // namespace vantaro

@@ -42,6 +42,8 @@ void RegisterToolsClassLua(script::State& state) {
       .StaticMethod("IsInSameWeek", &Tools::IsInSameWeek)
       // Files, text, hashes and random values.
       .StaticMethod("IsSkipGuide", &Tools::IsSkipGuide)
+      .StaticMethod("ScreenShot", &Tools::ScreenShot)
+      .StaticMethod("SelectPic", &Tools::SelectPic)
       // Device and platform.
       .StaticMethod("GetDeviceInfos", &Tools::GetDeviceInfos)
       .StaticMethod("CheckPermission", &Tools::CheckPermission)

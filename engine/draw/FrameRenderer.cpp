@@ -564,6 +564,14 @@ void FrameRenderer::Render() {
   RenderOverlays(canvases);
 }
 
+bool FrameRenderer::RenderOnce(Camera& camera) {
+  if (!gpu::GlContext::Ensure()) return false;
+  std::vector<Canvas*> canvases = RootCanvases();
+  for (Canvas* canvas : canvases) canvas->Refresh();
+  RenderCamera(camera, canvases);
+  return true;
+}
+
 void FrameRenderer::SetBatching(bool on) { g_batching = on; }
 bool FrameRenderer::batching() { return g_batching; }
 int FrameRenderer::lastDrawCalls() { return g_drawCalls; }

@@ -18,6 +18,8 @@ class FrameRenderer {
   static void Install(Engine& engine);
   // Draws one frame now. Does nothing (and needs no GL context) when there is nothing to draw.
   static void Render();
+  // Draws one camera now into its target (with the canvases it renders); false without GL.
+  static bool RenderOnce(class Camera& camera);
 
   static void SetBatching(bool on);
   static bool batching();

@@ -75,4 +75,20 @@ std::string DesktopDevice::Clipboard() const {
   return clipboard_;
 }
 
+void DesktopDevice::PickImage(std::string_view title, std::string_view mimeType, PickDone done) {
+  (void)title;
+  (void)mimeType;
+  std::optional<std::string> path;
+  {
+    std::lock_guard lock(mutex_);
+    path = picked_;
+  }
+  if (done) done(path);
+}
+
+void DesktopDevice::SetPickedImage(std::optional<std::string> path) {
+  std::lock_guard lock(mutex_);
+  picked_ = std::move(path);
+}
+
 }  // namespace engine::platformsvc

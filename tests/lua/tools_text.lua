@@ -88,3 +88,10 @@ local w = Tools.CalculateLengthOfText('卫星', label)
 check(math.type(w) == 'integer' and w > 0, 'a width in whole pixels')
 check(Tools.InterceptContent('卫星轨道', 50, label) == '卫...', 'a short limit keeps the first character')
 check(Tools.InterceptContent('卫星轨道', 100000, label) == '卫星轨道', 'a text that fits stays whole')
+
+-- Camera capture and the gallery pick (the desktop picker answers "cancelled").
+local shot = Tools.ScreenShot(GameObject('shot cam'):AddComponent('Camera'))
+check(shot.width == Screen.width and shot.height == Screen.height, 'a screen-sized picture')
+local picked = 'not called'
+Tools.SelectPic(function(t) picked = t end, 64)
+check(picked == nil, 'cancelled: nothing')
