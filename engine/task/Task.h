@@ -13,7 +13,7 @@
 //   }
 //   behaviour->StartCoroutine(Blink(image));
 //
-// GCC 12 can destroy a temporary of a co_await expression twice: the std::function made from a
+// GCC 12 can destroy a temporary of an awaited expression twice: the std::function made from a
 // lambda argument, a string, a task's call arguments. So what is awaited is always a named value:
 // tasks, operations, WaitUntil and WaitWhile are awaited as lvalues only (`co_await Load(path)`
 // does not compile; write `Task load = Load(path); co_await load;`), and callables and texts are

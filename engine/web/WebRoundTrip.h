@@ -16,7 +16,7 @@
 // been collected (the task was stopped, or the trip was never awaited) aborts and disposes the
 // request, so no transfer outlives the task that wanted it.
 //
-// Keep the trip in a named local and await that: GCC 12 can destroy a temporary of a co_await
+// Keep the trip in a named local and await that: GCC 12 can destroy a temporary of an awaited
 // expression twice, and this one owns a request.
 #include <memory>
 #include <string>
