@@ -60,20 +60,11 @@ TEST_P(CoreScript, RunsWithoutErrors) {
         engine::fs::WriteText(path, text);
       });
   state.DoString(kPrelude, "=prelude");
-  std::ifstream in(Folder() / GetParam(), std::ios::binary);
-  ASSERT_TRUE(in);
-  std::stringstream source;
-  source << in.rdbuf();
-  const auto error = state.TryDoString(source.str(), "@" + GetParam());
+  const auto error = testsupport::RunLuaFile(state, Folder() / GetParam(), "@" + GetParam());
   EXPECT_FALSE(error.has_value()) << *error;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CoreScript, ::testing::ValuesIn(Scripts()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           std::string name = fs::path(info.param).stem().string();
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+                         testsupport::LuaScriptTestName);
 
 }  // namespace

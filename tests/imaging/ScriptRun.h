@@ -9,25 +9,14 @@
 #include <string>
 
 #include "imaging/register_lua.h"
+#include "tests/support/LuaChecks.h"
 #include "script/Bindings.h"
 #include "script/Lua.h"
 #include "script/State.h"
 
 namespace imagingtest {
 
-inline constexpr const char* kPrelude = R"(
-function check(condition, message)
-  if not condition then error(message or 'check failed', 2) end
-end
-function near(a, b, eps) return math.abs(a - b) <= (eps or 1e-4) end
-function expect_error(fragment, f, ...)
-  local ok, err = pcall(f, ...)
-  if ok then error("expected an error containing '" .. fragment .. "'", 2) end
-  if not string.find(tostring(err), fragment, 1, true) then
-    error("error '" .. tostring(err) .. "' does not contain '" .. fragment .. "'", 2)
-  end
-end
-)";
+inline constexpr const char* kPrelude = testsupport::kLuaChecks;
 
 inline void OpenImaging(script::State& state) {
   script::Bindings::RegisterEngine(state);

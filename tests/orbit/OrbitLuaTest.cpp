@@ -80,22 +80,13 @@ TEST_P(OrbitScript, RunsWithoutErrors) {
       .StaticMethod("Step", [&harness](std::optional<double> seconds) { harness.Step(seconds.value_or(1.0 / 60.0)); })
       .StaticMethod("LogContains", [&harness](const std::string& fragment) { return harness.log().Contains(fragment); });
   state.DoString(kPrelude, "=prelude");
-  std::ifstream in(fs::path(VANTARO_SOURCE_DIR) / "tests" / GetParam(), std::ios::binary);
-  ASSERT_TRUE(in);
-  std::stringstream source;
-  source << in.rdbuf();
-  const auto error = state.TryDoString(source.str(), "@" + GetParam());
+  const auto error = testsupport::RunLuaFile(state, fs::path(VANTARO_SOURCE_DIR) / "tests" / GetParam(), "@" + GetParam());
   EXPECT_FALSE(error.has_value()) << *error;
   vantaro::SatOrbitLibrary::SetLibraryName(vantaro::SatOrbitLibrary::kDefaultName);
   engine::DateTime::SetUtcNowSource({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, OrbitScript, ::testing::ValuesIn(Scripts()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           std::string name = fs::path(info.param).stem().string();
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+                         testsupport::LuaScriptTestName);
 
 }  // namespace

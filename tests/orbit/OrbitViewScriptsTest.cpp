@@ -90,20 +90,11 @@ class OrbitViewScript : public ::testing::TestWithParam<std::string> {
 };
 
 TEST_P(OrbitViewScript, RunsWithoutErrors) {
-  std::ifstream in(LuaFolder() / GetParam(), std::ios::binary);
-  ASSERT_TRUE(in) << GetParam();
-  std::stringstream source;
-  source << in.rdbuf();
-  const auto error = state.TryDoString(source.str(), "@" + GetParam());
+  const auto error = testsupport::RunLuaFile(state, LuaFolder() / GetParam(), "@" + GetParam());
   EXPECT_FALSE(error.has_value()) << *error;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, OrbitViewScript, ::testing::ValuesIn(OrbitScripts()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           std::string name = fs::path(info.param).stem().string();
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+                         testsupport::LuaScriptTestName);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/LuaChecks.h"
 #include "engine/platformsvc/ResultMessages.h"
 #include "tests/platform/PlatformTesting.h"
 
@@ -122,12 +123,7 @@ TEST_P(PlatformScript, RunsWithoutErrors) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PlatformScript, ::testing::ValuesIn(PlatformScripts()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           std::string name = fs::path(info.param).stem().string();
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+                         testsupport::LuaScriptTestName);
 
 }  // namespace
 }  // namespace vantaro::testing

@@ -52,11 +52,7 @@ class PuzzleScript : public PuzzleScreen {
         .StaticMethod("Prefs", [](const std::string& key) { return engine::PlayerPrefs::GetString(key); })
         .StaticMethod("LogContains", [this](const std::string& text) { return log().Contains(text); });
     state.DoString(kPrelude, "=prelude");
-    std::ifstream in(fs::path(VANTARO_SOURCE_DIR) / "tests" / "lua" / file, std::ios::binary);
-    ASSERT_TRUE(in) << file;
-    std::stringstream source;
-    source << in.rdbuf();
-    const auto error = state.TryDoString(source.str(), "@" + file);
+    const auto error = testsupport::RunLuaFile(state, fs::path(VANTARO_SOURCE_DIR) / "tests" / "lua" / file, "@" + file);
     EXPECT_FALSE(error.has_value()) << *error;
   }
 };

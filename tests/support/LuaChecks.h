@@ -1,6 +1,18 @@
 #pragma once
-// The helpers the Lua test scripts use: check(condition [, message]), near(a, b [, eps]) and
-// expect_error(fragment, f, ...), which fails unless calling f raises an error containing fragment.
+// What the runners of tests/**/*.lua share: the helpers the scripts use (check(condition
+// [, message]), near(a, b [, eps]) and expect_error(fragment, f, ...), which fails unless calling
+// f raises an error containing fragment), running one script file, and test names from files.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "script/State.h"
+
 namespace testsupport {
 
 inline constexpr const char* kLuaChecks = R"(
@@ -16,5 +28,23 @@ function expect_error(fragment, f, ...)
   end
 end
 )";
+
+// Runs the script file `path` as the chunk `chunkName`; its error text, or nothing.
+inline std::optional<std::string> RunLuaFile(script::State& state, const std::filesystem::path& path,
+                                             const std::string& chunkName) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "cannot read " + path.string();
+  std::stringstream source;
+  source << in.rdbuf();
+  return state.TryDoString(source.str(), chunkName);
+}
+
+// A test name from a script file's name: its stem with everything but letters and digits as "_".
+inline std::string LuaScriptTestName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name = std::filesystem::path(info.param).stem().string();
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
 
 }  // namespace testsupport

@@ -77,11 +77,7 @@ TEST_F(ToolsScript, ScriptsRunWithoutErrors) {
   const std::vector<std::string> files = ToolsScripts();
   ASSERT_FALSE(files.empty());
   for (const std::string& file : files) {
-    std::ifstream in(LuaFolder() / file, std::ios::binary);
-    ASSERT_TRUE(in) << file;
-    std::stringstream source;
-    source << in.rdbuf();
-    const auto error = state.TryDoString(source.str(), "@" + file);
+    const auto error = testsupport::RunLuaFile(state, LuaFolder() / file, "@" + file);
     EXPECT_FALSE(error.has_value()) << file << ": " << *error;
     vantaro::Tools::timeDiff = 0;
     DateTime::SetUtcNowSource({});

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/LuaChecks.h"
 #include "core/register_lua.h"
 #include "engine/render/Screen.h"
 #include "script/Bindings.h"
@@ -71,21 +72,12 @@ TEST_P(WidgetScript, RunsWithoutErrors) {
       .StaticMethod("LogContains", [&harness](const std::string& fragment) { return harness.log().Contains(fragment); });
   state.DoString(kPrelude, "=prelude");
 
-  std::ifstream in(LuaFolder() / GetParam(), std::ios::binary);
-  ASSERT_TRUE(in) << GetParam();
-  std::stringstream source;
-  source << in.rdbuf();
-  const auto error = state.TryDoString(source.str(), "@" + GetParam());
+  const auto error = testsupport::RunLuaFile(state, LuaFolder() / GetParam(), "@" + GetParam());
   engine::Screen::ResetSafeArea();
   EXPECT_FALSE(error.has_value()) << *error;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, WidgetScript, ::testing::ValuesIn(WidgetScripts()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           std::string name = fs::path(info.param).stem().string();
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+                         testsupport::LuaScriptTestName);
 
 }  // namespace

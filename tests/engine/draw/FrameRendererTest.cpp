@@ -27,46 +27,20 @@
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "tests/engine/draw/DrawScene.h"
 #include "tests/support/Harness.h"
 
 using namespace engine;
 
 namespace {
 
-class FrameRendererTest : public ::testing::Test, protected testsupport::Harness {
+class FrameRendererTest : public drawtest::DrawScene {
  protected:
   void SetUp() override {
-    Screen::SetResolution(192, 108);
-    FrameRenderer::Install(engine());
+    SetUpScene(192, 108, Color(0, 0, 0.5f, 0));
     FrameRenderer::SetBatching(true);
-    auto* eye = GameObject::Create("camera");
-    camera = eye->AddComponent<Camera>();
-    camera->clearFlags = CameraClearFlags::SolidColor;
-    camera->backgroundColor = Color(0, 0, 0.5f, 0);
-    eye->transform()->SetPosition(Vector3(0, 0, -10));
   }
-  void TearDown() override { Screen::SetResolution(1920, 1080); }
 
-  Canvas* MakeCanvas() {
-    auto* go = GameObject::Create("Canvas");
-    auto* canvas = go->AddComponent<Canvas>();
-    go->AddComponent<CanvasScaler>();
-    canvas->worldCamera = camera;
-    return canvas;
-  }
-  // A rectangle at `position` (reference pixels from the parent's centre) of `size`.
-  static RectTransform* Box(Transform* parent, const char* name, Vector2 position, Vector2 size) {
-    auto* rt = GameObject::Create(name)->AddComponent<RectTransform>();
-    rt->SetParent(parent, false);
-    rt->SetAnchoredPosition(position);
-    rt->SetSizeDelta(size);
-    return rt;
-  }
-  static Image* Fill(RectTransform* rt, Color color) {
-    auto* image = rt->gameObject()->AddComponent<Image>();
-    image->color = color;
-    return image;
-  }
   static Texture2D* Pixels(int w, int h, std::initializer_list<Color32> colors) {
     auto* t = New<Texture2D>(w, h, TextureFormat::RGBA32, false);
     t->SetPixels32(std::vector<Color32>(colors));
@@ -78,8 +52,6 @@ class FrameRendererTest : public ::testing::Test, protected testsupport::Harness
   static Color32 At(int x, int y, RenderTexture* from = nullptr) {
     return Color32((from ? from : Graphics::screenBuffer())->GetPixel(x, y));
   }
-
-  Camera* camera = nullptr;
 };
 
 // Channels within `tolerance` of each other.

@@ -32,6 +32,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "tests/engine/draw/DrawScene.h"
 #include "tests/support/Harness.h"
 
 using namespace engine;
@@ -40,38 +41,10 @@ namespace {
 
 constexpr int kTolerance = 8;  // per channel: GL drivers may round edges differently
 
-class GoldenTest : public ::testing::Test, protected testsupport::Harness {
+class GoldenTest : public drawtest::DrawScene {
  protected:
-  void SetUp() override {
-    Screen::SetResolution(320, 180);
-    FrameRenderer::Install(engine());
-    auto* eye = GameObject::Create("camera");
-    camera = eye->AddComponent<Camera>();
-    camera->clearFlags = CameraClearFlags::SolidColor;
-    camera->backgroundColor = Color(0.1f, 0.12f, 0.2f, 1);
-    eye->transform()->SetPosition(Vector3(0, 0, -10));
-  }
-  void TearDown() override { Screen::SetResolution(1920, 1080); }
+  void SetUp() override { SetUpScene(320, 180, Color(0.1f, 0.12f, 0.2f, 1)); }
 
-  Canvas* MakeCanvas() {
-    auto* go = GameObject::Create("Canvas");
-    auto* canvas = go->AddComponent<Canvas>();
-    go->AddComponent<CanvasScaler>();
-    canvas->worldCamera = camera;
-    return canvas;
-  }
-  static RectTransform* Box(Transform* parent, const char* name, Vector2 position, Vector2 size) {
-    auto* rt = GameObject::Create(name)->AddComponent<RectTransform>();
-    rt->SetParent(parent, false);
-    rt->SetAnchoredPosition(position);
-    rt->SetSizeDelta(size);
-    return rt;
-  }
-  static Image* Fill(RectTransform* rt, Color color) {
-    auto* image = rt->gameObject()->AddComponent<Image>();
-    image->color = color;
-    return image;
-  }
   // A picture with a gradient and a mark in its upper-left corner, so turns and mirrors show.
   static Texture2D* Marked(int w, int h) {
     auto* t = New<Texture2D>(w, h, TextureFormat::RGBA32, false);
@@ -122,8 +95,6 @@ class GoldenTest : public ::testing::Test, protected testsupport::Harness {
     ADD_FAILURE() << bad << " pixels of " << name << " differ from " << golden << " by more than " << kTolerance
                   << "; see " << out << "/" << name << ".actual.png and " << name << ".diff.png";
   }
-
-  Camera* camera = nullptr;
 };
 
 TEST_F(GoldenTest, UiScene) {
