@@ -3,7 +3,7 @@
 Screen.SetResolution(960, 540)
 App.Launch()
 Random.InitState(26)  -- the tray's order
-Demo.Open('Puzzle')
+App.Call('Demo.Open', 'Puzzle')
 App.RunFrames(2)
 
 local function check(ok, message)
@@ -71,10 +71,10 @@ check(saved:find(string.format('"curPos":{"x":%d,"y":%d},"oriPos":{"x":%d,"y":%d
 App.MatchGolden('puzzle')
 
 -- Leaving the screen keeps the progress.
-Demo.Back()
+App.Call('Demo.Back')
 App.RunFrames(2)
 check(GameObject.Find('PuzzleManager') == nil, 'closing leaves no board behind')
-Demo.Open('Puzzle')
+App.Call('Demo.Open', 'Puzzle')
 App.RunFrames(2)
 board = PuzzleManager.Instance
 check(#at(board.curPuzzles, home) == 1 and onBoard(board) == 1, 'the piece is back on its cell')
@@ -88,6 +88,6 @@ board = PuzzleManager.Instance
 check(logged('Puzzle: start over'), 'the start-over line')
 check(onBoard(board) == 0 and board.mLoopListView.ItemTotalCount == 20, 'every piece is in the tray again')
 check(not PlayerPrefs.HasKey('PuzzleCacheData1'), 'the saved progress is gone')
-Demo.Back()
+App.Call('Demo.Back')
 App.RunFrames(2)
 print('puzzle ok')

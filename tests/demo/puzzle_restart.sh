@@ -11,7 +11,7 @@ cat >"$work/first.lua" <<'LUA'
 Screen.SetResolution(960, 540)
 App.Launch()
 Random.InitState(3)
-Demo.Open('Puzzle')
+App.Call('Demo.Open', 'Puzzle')
 App.RunFrames(2)
 local board = PuzzleManager.Instance
 local cam, bt = board.cam, board.puzzleBgTrans
@@ -50,7 +50,7 @@ read -r _ hx hy <<<"${home:-home -1 -1}"
 cat >"$work/second.lua" <<LUA
 Screen.SetResolution(960, 540)
 App.Launch()
-Demo.Open('Puzzle')
+App.Call('Demo.Open', 'Puzzle')
 App.RunFrames(2)
 local board = PuzzleManager.Instance
 local onBoard, onHome = 0, 0
@@ -60,7 +60,7 @@ for cell, list in pairs(board.curPuzzles) do
 end
 print(string.format('restored %d on the board, %d on the home cell, %d in the tray', onBoard, onHome,
                     board.mLoopListView.ItemTotalCount))
-Demo.Back()
+App.Call('Demo.Back')
 App.RunFrames(1)
 LUA
 
