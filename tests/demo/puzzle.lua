@@ -41,25 +41,30 @@ local board = PuzzleManager.Instance
 local list = board.mLoopListView
 check(list.ItemTotalCount == 20 and onBoard(board) == 0, 'every piece starts in the tray')
 
--- The home cell of the piece tray item 0 shows: its picture window is centred on that cell.
-local item = list:GetShownItemByItemIndex(0)
-local window = item.gameObject.transform:Find('img'):GetComponent('RawImage').material
-local offset, size = window:GetVector('_Offset'), window:GetVector('_Tiling')
-local r = board.puzzleBgTrans.rect
-local home = Vector2Int(math.floor((offset.x + size.x / 2) * r.width / board.gridSize),
-                        math.floor((offset.y + size.y / 2) * r.height / board.gridSize))
-local p = at(board.grids, home)
-check(p ~= nil, 'the tray piece has a home cell: ' .. tostring(home))
+-- The home cell of the piece tray item 0 shows (its picture window is centred on that cell), and
+-- the drag that takes it there: up out of the tray in a few big steps (more than 10 pixels upwards
+-- per frame carries the piece instead of scrolling the tray), across to the cell, release.
+local function homeOfFirst(board)
+  local item = board.mLoopListView:GetShownItemByItemIndex(0)
+  local window = item.gameObject.transform:Find('img'):GetComponent('RawImage').material
+  local offset, size = window:GetVector('_Offset'), window:GetVector('_Tiling')
+  local r = board.puzzleBgTrans.rect
+  return Vector2Int(math.floor((offset.x + size.x / 2) * r.width / board.gridSize),
+                    math.floor((offset.y + size.y / 2) * r.height / board.gridSize)), item
+end
+local function dragFirstHome(board)
+  local home, item = homeOfFirst(board)
+  local p = at(board.grids, home)
+  check(p ~= nil, 'the tray piece has a home cell: ' .. tostring(home))
+  local bt, r = board.puzzleBgTrans, board.puzzleBgTrans.rect
+  local x1, y1 = centre(board.cam, item.CachedRectTransform)
+  local x2, y2 = screenPoint(board.cam, bt:TransformPoint(Vector3(r.x + p.x, r.y + p.y, 0)))
+  App.Drag(x1, y1, x2, y2, 4)
+  App.RunFrames(12)  -- the snap's tween
+  return home, p
+end
 
--- Up out of the tray in a few big steps (more than 10 pixels upwards per frame carries the
--- piece instead of scrolling the tray), then across to the cell and release.
-local cam = board.cam
-local bt = board.puzzleBgTrans
-local x1, y1 = centre(cam, item.CachedRectTransform)
-local x2, y2 = screenPoint(cam, bt:TransformPoint(Vector3(r.x + p.x, r.y + p.y, 0)))
-App.Drag(x1, y1, x2, y2, 4)
-App.RunFrames(12)  -- the snap's tween
-
+local home, p = dragFirstHome(board)
 local lying = at(board.curPuzzles, home)
 check(#lying == 1 and onBoard(board) == 1, 'the piece lies on its cell ' .. tostring(home))
 check(lying[1].transform:GetComponent('RectTransform').anchoredPosition == p, 'snapped onto the cell centre')
@@ -88,6 +93,12 @@ board = PuzzleManager.Instance
 check(logged('Puzzle: start over'), 'the start-over line')
 check(onBoard(board) == 0 and board.mLoopListView.ItemTotalCount == 20, 'every piece is in the tray again')
 check(not PlayerPrefs.HasKey('PuzzleCacheData1'), 'the saved progress is gone')
+
+-- Every piece home: the puzzle is solved, and a solved puzzle keeps no progress.
+for _ = 1, 20 do dragFirstHome(board) end
+check(onBoard(board) == 20 and board.mLoopListView.ItemTotalCount == 0, 'every piece on the board')
+check(logged('Puzzle: solved'), 'the solved line')
 App.Call('Demo.Back')
 App.RunFrames(2)
+check(not PlayerPrefs.HasKey('PuzzleCacheData1'), 'closing a solved puzzle saves nothing')
 print('puzzle ok')

@@ -6,8 +6,8 @@
 local Puzzle = { title = 'Puzzle' }
 
 local BUNDLE = 'puzzle/demo'
-Puzzle.puzzleId = 1
-Puzzle.cacheKey = 'PuzzleCacheData' .. Puzzle.puzzleId
+local PUZZLE_ID = 1  -- its progress is stored under "PuzzleCacheData1"
+local CACHE_KEY = 'PuzzleCacheData' .. PUZZLE_ID
 
 -- What the open screen made: the bundle, the screen object under root, the board's own object.
 local state = nil
@@ -25,7 +25,7 @@ local function component(parent, path, kind)
 end
 
 -- Pieces lying on cells, and pieces still in the tray.
-function Puzzle.Counts()
+local function counts()
   if state == nil or IsNull(state.board) then return 0, 0 end
   local onBoard = 0
   for _, list in pairs(state.board.curPuzzles) do onBoard = onBoard + #list end
@@ -36,7 +36,7 @@ local function showStatus()
   if state.solved then
     state.status.text = 'Solved! Every piece is home.'
   else
-    local onBoard, inTray = Puzzle.Counts()
+    local onBoard, inTray = counts()
     state.status.text = string.format('On the board: %d   In the tray: %d', onBoard, inTray)
   end
 end
@@ -72,7 +72,7 @@ local function build(root)
   board.scrollViewTrans = rect(t, 'Tray')
   board.shadowItem = component(t, 'Board/Shadow', 'RawImage')
   board.onDragPuzzleParent = rect(t, 'DragLayer')
-  board:InitPuzzle(Puzzle.puzzleId, info:GetAssetTexture('picture'), nil, Demo.uiCamera, function()
+  board:InitPuzzle(PUZZLE_ID, info:GetAssetTexture('picture'), nil, Demo.uiCamera, function()
     state.solved = true
     showStatus()
     print('Puzzle: solved')
@@ -85,7 +85,7 @@ local function build(root)
 
   local cells = 0
   for _ in pairs(board.grids) do cells = cells + 1 end
-  print(string.format('Puzzle: %d of %d pieces on the board', (Puzzle.Counts()), cells))
+  print(string.format('Puzzle: %d of %d pieces on the board', (counts()), cells))
   showStatus()
   local status = state.status
   status:StartCoroutine(function()
@@ -101,11 +101,6 @@ function Puzzle.Open(root)
   build(root)
 end
 
--- The board of the open screen (nil when closed).
-function Puzzle.Board()
-  return state and not IsNull(state.board) and state.board or nil
-end
-
 -- Forgets the saved progress and lays the puzzle out afresh.
 function Puzzle.StartOver()
   if state == nil then return end
@@ -113,7 +108,7 @@ function Puzzle.StartOver()
   teardown()
   Loader.Instance:UnLoadBundle(BUNDLE)
   state = nil
-  PlayerPrefs.DeleteKey(Puzzle.cacheKey)
+  PlayerPrefs.DeleteKey(CACHE_KEY)
   PlayerPrefs.Save()
   print('Puzzle: start over')
   build(root)
