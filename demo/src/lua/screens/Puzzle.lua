@@ -9,7 +9,7 @@ local BUNDLE = 'puzzle/demo'
 local PUZZLE_ID = 1  -- its progress is stored under "PuzzleCacheData1"
 local CACHE_KEY = 'PuzzleCacheData' .. PUZZLE_ID
 
--- What the open screen made: the bundle, the screen object under root, the board's own object.
+-- What the open screen made: the screen object under root, the board's own object, its parts.
 local state = nil
 
 local function rect(parent, path)
