@@ -199,7 +199,12 @@ void PuzzleItem::Update() {
   if (shadow && shadow->gameObject()->activeSelf()) PlaceShadow();
 }
 
-void PuzzleItem::OnDestroy() {
+void PuzzleItem::OnDestroy() { ReleaseMaterials(); }
+
+// Pieces that never left the tray never woke, so they get no OnDestroy: their copies go with them.
+PuzzleItem::~PuzzleItem() { ReleaseMaterials(); }
+
+void PuzzleItem::ReleaseMaterials() {
   if (material) engine::Object::Destroy(material.get());
   if (materialShadow) engine::Object::Destroy(materialShadow.get());
 }

@@ -28,6 +28,7 @@ class CompletePuzzle;
 
 class PuzzleItem : public engine::MonoBehaviour, public engine::IPointerDownHandler, public engine::IPointerUpHandler {
  public:
+  ~PuzzleItem() override;
   std::string typeName() const override { return "PuzzleItem"; }
   static void DeclareFields(engine::FieldList<PuzzleItem>& f);
 
@@ -67,6 +68,7 @@ class PuzzleItem : public engine::MonoBehaviour, public engine::IPointerDownHand
   void OnDestroy() override;
 
  private:
+  void ReleaseMaterials();
   bool Locked() const;
   void StartFollowing(engine::PointerEventData& eventData, bool withOther);
   void PlaceShadow();

@@ -212,11 +212,9 @@ void EventSystem::ProcessPointer(const PointerSample& sample, PointerState& stat
   std::vector<RaycastResult> hits;
   RaycastAll(data, hits);
   data.pointerCurrentRaycast = hits.empty() ? RaycastResult() : hits.front();
-  GameObject* over = data.pointerCurrentRaycast.gameObject.get();
-
-  if (sample.pressed) ProcessPress(data, over);
+  if (sample.pressed) ProcessPress(data);
   if (sample.released) {
-    ProcessRelease(data, over);
+    ProcessRelease(data);
     if (sample.removed) {
       HandleEnterExit(data, nullptr);
       data.pointerCurrentRaycast.Clear();  // a lifted finger is over nothing
@@ -228,7 +226,10 @@ void EventSystem::ProcessPointer(const PointerSample& sample, PointerState& stat
   if (sample.held && !sample.released) ProcessDrag(data);
 }
 
-void EventSystem::ProcessPress(PointerEventData& data, GameObject* over) {
+// The object under the pointer, read again after every handler: a handler may destroy it at once.
+GameObject* EventSystem::Over(const PointerEventData& data) { return data.pointerCurrentRaycast.gameObject.get(); }
+
+void EventSystem::ProcessPress(PointerEventData& data) {
   data.eligibleForClick = true;
   data.delta = Vector2::zero();
   data.dragging = false;
@@ -237,12 +238,15 @@ void EventSystem::ProcessPress(PointerEventData& data, GameObject* over) {
   data.pointerPressRaycast = data.pointerCurrentRaycast;
 
   // Selection moves to the select handler of the press (nothing selected when there is none).
-  SetSelectedGameObject(ExecuteEvents::GetEventHandler<ISelectHandler>(over), data);
+  SetSelectedGameObject(ExecuteEvents::GetEventHandler<ISelectHandler>(Over(data)), data);
 
-  if (data.pointerEnter.get() != over) HandleEnterExit(data, over);
+  if (data.pointerEnter.get() != Over(data)) HandleEnterExit(data, Over(data));
 
-  GameObject* pressed = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(over, data, &IPointerDownHandler::OnPointerDown);
-  if (pressed == nullptr) pressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
+  const Ref<GameObject> downHandler(ExecuteEvents::GetEventHandler<IPointerDownHandler>(Over(data)));
+  if (GameObject* target = downHandler.get())
+    ExecuteEvents::Execute<IPointerDownHandler>(target, data, &IPointerDownHandler::OnPointerDown);
+  GameObject* pressed = downHandler.get();
+  if (pressed == nullptr) pressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(Over(data));
 
   const double now = Time::unscaledTime();
   if (pressed != nullptr && pressed == data.lastPress.get() && now - data.clickTime < kMultiClickTime) ++data.clickCount;
@@ -250,19 +254,19 @@ void EventSystem::ProcessPress(PointerEventData& data, GameObject* over) {
   data.clickTime = static_cast<float>(now);
 
   data.pointerPress = pressed;
-  data.rawPointerPress = over;
+  data.rawPointerPress = Over(data);
   data.lastPress = pressed;
 
-  GameObject* drag = ExecuteEvents::GetEventHandler<IDragHandler>(over);
+  GameObject* drag = ExecuteEvents::GetEventHandler<IDragHandler>(Over(data));
   data.pointerDrag = drag;
   if (drag != nullptr)
     ExecuteEvents::Execute<IInitializePotentialDragHandler>(drag, data, &IInitializePotentialDragHandler::OnInitializePotentialDrag);
 }
 
-void EventSystem::ProcessRelease(PointerEventData& data, GameObject* over) {
+void EventSystem::ProcessRelease(PointerEventData& data) {
   if (GameObject* pressed = data.pointerPress.get())
     ExecuteEvents::Execute<IPointerUpHandler>(pressed, data, &IPointerUpHandler::OnPointerUp);
-  GameObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
+  GameObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(Over(data));
   GameObject* pressed = data.pointerPress.get();
   if (pressed != nullptr && pressed == clickHandler && data.eligibleForClick) {
     data.pointerClick = pressed;
@@ -275,9 +279,9 @@ void EventSystem::ProcessRelease(PointerEventData& data, GameObject* over) {
     ExecuteEvents::Execute<IEndDragHandler>(drag, data, &IEndDragHandler::OnEndDrag);
   data.dragging = false;
   data.pointerDrag = nullptr;
-  if (over != data.pointerEnter.get()) {
+  if (Over(data) != data.pointerEnter.get()) {
     HandleEnterExit(data, nullptr);
-    HandleEnterExit(data, over);
+    HandleEnterExit(data, Over(data));
   }
 }
 

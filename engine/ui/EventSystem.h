@@ -77,8 +77,9 @@ class EventSystem : public MonoBehaviour {
   };
 
   void ProcessPointer(const PointerSample& sample, PointerState& state);
-  void ProcessPress(PointerEventData& data, GameObject* over);
-  void ProcessRelease(PointerEventData& data, GameObject* over);
+  static GameObject* Over(const PointerEventData& data);
+  void ProcessPress(PointerEventData& data);
+  void ProcessRelease(PointerEventData& data);
   void ProcessDrag(PointerEventData& data);
   void HandleEnterExit(PointerEventData& data, GameObject* enter);
 

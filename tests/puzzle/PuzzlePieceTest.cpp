@@ -32,6 +32,21 @@ TEST_F(PuzzleScreen, MaskInitScalesTheLayoutAndZeroLeavesItAlone) {
   EXPECT_THROW(mask->GetMaskPos(28), std::out_of_range);
 }
 
+TEST_F(PuzzleScreen, PiecesReleaseTheirMaterialCopiesWhetherOrNotTheyLeftTheTray) {
+  Build();
+  Init();
+  PuzzleItem* shown = PullAndDrop(0, CellOnScreen({1, 1}));
+  ASSERT_NE(shown, nullptr);
+  std::vector<engine::Ref<engine::Material>> copies;
+  for (auto& [cell, piece] : manager->puzzles) {
+    copies.emplace_back(piece->material);
+    copies.emplace_back(piece->materialShadow);
+  }
+  for (auto& [cell, piece] : manager->puzzles) engine::Object::Destroy(piece->gameObject());
+  Step();
+  for (const auto& copy : copies) EXPECT_EQ(copy.get(), nullptr);
+}
+
 TEST_F(PuzzleScreen, PivotSitsOnTheHomeCellPartAsTurned) {
   Build();
   Init();

@@ -118,6 +118,24 @@ class Dragger : public engine::MonoBehaviour,
   void Note(const char* what) { g_log->push_back(name() + ":" + what); }
 };
 
+// Destroys its own object at once from one of its handlers ("down" or "click"), as a script's
+// button handler that tears its screen down does.
+class SelfDestroyer : public engine::MonoBehaviour,
+                      public engine::IPointerEnterHandler,
+                      public engine::IPointerDownHandler,
+                      public engine::IPointerClickHandler {
+ public:
+  std::string when;
+  void OnPointerEnter(PointerEventData&) override {}
+  void OnPointerDown(PointerEventData&) override { Maybe("down"); }
+  void OnPointerClick(PointerEventData&) override { Maybe("click"); }
+
+ private:
+  void Maybe(const char* what) {
+    if (when == what) Object::DestroyImmediate(gameObject());
+  }
+};
+
 class EventSystemTest : public ::testing::Test, protected testsupport::Harness {
  protected:
   void SetUp() override {
@@ -351,3 +369,31 @@ TEST_F(EventSystemTest, CollidersHearTheMouseWithoutAnEventSystem) {
 }
 
 }  // namespace
+
+TEST_F(EventSystemTest, AHandlerMayDestroyTheObjectUnderThePointerAtOnce) {
+  for (const char* when : {"down", "click"}) {
+    SCOPED_TRACE(when);
+    RectTransform* back = Box("back", Vector2(300, 300), Vector2(400, 400));
+    RectTransform* button = Box("button", Vector2(300, 300), Vector2(100, 100), nullptr, false);
+    button->gameObject()->AddComponent<SelfDestroyer>()->when = when;
+    const engine::Ref<GameObject> gone(button->gameObject());
+    pointer().Press(Vector2(300, 300));
+    Step();
+    pointer().Release();
+    Step();
+    EXPECT_EQ(gone.get(), nullptr);
+    Take();
+    // The pointer goes on working over what is left.
+    pointer().Press(Vector2(300, 300));
+    Step();
+    pointer().Release();
+    Step();
+    Events presses;
+    for (const std::string& e : Take())
+      if (e == "back:down" || e == "back:up" || e == "back:click") presses.push_back(e);
+    EXPECT_EQ(presses, (Events{"back:down", "back:up", "back:click"}));
+    pointer().MoveTo(Vector2(1500, 1000));
+    Step();
+    Object::DestroyImmediate(back->gameObject());
+  }
+}
