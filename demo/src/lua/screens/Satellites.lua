@@ -27,6 +27,7 @@ local SATELLITE_SETS = {
 }
 local IN_RANGE, OUT_OF_RANGE = Color(0.3, 1, 0.4, 1), Color(1, 0.35, 0.3, 1)
 local UI_LAYER = 5
+local WORLD_LAYER = 8                 -- the screen's 3D objects: seen by its camera only
 
 local S  -- the open screen's state; nil while closed
 
@@ -106,6 +107,7 @@ end
 
 local function Model(name, parent, mesh, material, scale)
   local go = GameObject(name)
+  go.layer = WORLD_LAYER
   go.transform:SetParent(parent, false)
   go:AddComponent('MeshFilter').sharedMesh = mesh
   go:AddComponent('MeshRenderer').sharedMaterial = material
@@ -288,14 +290,18 @@ local function BuildWorld(textures)
   camera.fieldOfView = 70
   camera.nearClipPlane = 0.3
   camera.farClipPlane = 100
-  camera.cullingMask = ~(1 << UI_LAYER)
+  -- Its models, and the orbit components' lines on the "Track" layer (0 when no layer has that name).
+  camera.cullingMask = (1 << WORLD_LAYER) | (1 << math.max(0, LayerMask.NameToLayer('Track')))
   S.camera = camera
+  -- The UI camera above draws the canvas, not the Earth a second time.
+  S.uiCullingMask = Demo.uiCamera.cullingMask
+  Demo.uiCamera.cullingMask = S.uiCullingMask & ~(1 << WORLD_LAYER)
 
   -- The Earth: the textured sphere, turned by the Earth component, hit by taps.
   local earthMaterial = Own(Material('Unlit/Texture'))
   earthMaterial.mainTexture = textures.earth
   local earthGo = Model('Earth', world.transform, SphereMesh(36, 72), earthMaterial, EARTH_RADIUS)
-  earthGo:AddComponent('SphereCollider')
+  earthGo:AddComponent('SphereCollider').radius = 1
   local earth = earthGo:AddComponent('Earth')
   earth:SetIsPause(true)
   S.earth = earth
@@ -324,6 +330,7 @@ local function BuildWorld(textures)
     track:SetIsPause(true)
     entry.track = track
     entry.link = Polyline.Make3D('SatellitesLink' .. i, 2, 2)
+    entry.link.layer = WORLD_LAYER
     entry.link:SetColor(set.color)
     entry.link.active = false
   end
@@ -355,6 +362,7 @@ local function BuildWorld(textures)
   S.transferEpoch = Seconds(S.start) + TRANSFER_EPOCH
   S.onArrived = function() print('Satellites: transfer arrived') end
   S.transferLine = Polyline.Make3D('SatellitesTransfer', 181, 2)
+  S.transferLine.layer = WORLD_LAYER
 
   -- The probe, flown over tapped places along great circles.
   local probeFrame = GameObject('ProbeFrame')
@@ -522,6 +530,7 @@ function Satellites.Close()
   local state = S
   S = nil
   Tools.timeDiff = state.clockDiff or Tools.timeDiff
+  if state.uiCullingMask and not IsNull(Demo.uiCamera) then Demo.uiCamera.cullingMask = state.uiCullingMask end
   if state.world then Object.Destroy(state.world) end
   for _, entry in ipairs(state.sats) do
     if entry.link then Polyline.Destroy(entry.link) end
