@@ -83,9 +83,15 @@ check(logged('Satellites: probe to'), 'the tap reached the Earth')
 App.RunFrames(200)
 check(distance(probe, position('S.probe.transform')) > 1, 'the probe flew')
 
--- Leaving: nothing of the screen stays, and the clock has its own correction again.
+-- Leaving while playing: nothing of the screen stays or runs on, and the clock has its own
+-- correction again.
+App.Click(playX, playY)
+App.RunFrames(2)
 App.Call('Demo.Back')
 App.RunFrames(3)
+for _, line in ipairs(App.LogLines()) do
+  check(not line:find('screens.Satellites', 1, true), 'an error after leaving: ' .. line)
+end
 check(App.Eval('return GameObject.Find("SatellitesWorld") == nil'), 'the 3D objects are gone')
 check(App.Eval('return Tools.timeDiff') == clockDiff, 'the clock correction is back')
 -- Drawing made caches (glyph atlases) the first time; a second visit leaves the count as it was.

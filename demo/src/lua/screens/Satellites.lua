@@ -474,7 +474,7 @@ function Satellites.Open(root)
   local loader = Loader.Instance
   local tleBundle, earthBundle, uiBundle = loader:LoadAssetBundle('sat/tle'), loader:LoadAssetBundle('sat/earth'),
     loader:LoadAssetBundle('sat/ui')
-  S = { owned = {}, sats = {}, bundles = { 'sat/tle', 'sat/earth', 'sat/ui' } }
+  S = { root = root, owned = {}, sats = {}, bundles = { 'sat/tle', 'sat/earth', 'sat/ui' } }
   if not (tleBundle and earthBundle and uiBundle) then
     print('Satellites: the screen\'s bundles are missing')
     return
@@ -503,13 +503,14 @@ function Satellites.Open(root)
   S.transfer:MoveTo(TRANSFER_FROM, TRANSFER_TO, 1, 2, S.camera, S.onArrived, true)
   S.transferMap:Init(S.transfer, S.transferSate.transform)
 
-  S.ruler:Init(function() if S.playing then SetPlaying(false) end end, function(dt) S.pending = dt end)
+  -- The ruler's callbacks and the frame loop belong to this opening of the screen only.
+  local state = S
+  S.ruler:Init(function() if state.playing then SetPlaying(false) end end, function(dt) state.pending = dt end)
   S.ruler:SetIsPause(true)
   S.ruler:SetTime(S.start)
   Show(S.start)
   DrawLinks()
 
-  local state = S
   S.ruler:StartCoroutine(function()
     while S == state do
       if S.pending then
@@ -531,7 +532,13 @@ function Satellites.Close()
   S = nil
   Tools.timeDiff = state.clockDiff or Tools.timeDiff
   if state.uiCullingMask and not IsNull(Demo.uiCamera) then Demo.uiCamera.cullingMask = state.uiCullingMask end
-  if state.world then Object.Destroy(state.world) end
+  -- Out of sight and still at once; destroyed at the end of the frame.
+  if state.ruler and not IsNull(state.ruler) then state.ruler:SetAuto(false) end
+  if state.root and not IsNull(state.root) then state.root.gameObject:SetActive(false) end
+  if state.world then
+    state.world:SetActive(false)
+    Object.Destroy(state.world)
+  end
   for _, entry in ipairs(state.sats) do
     if entry.link then Polyline.Destroy(entry.link) end
   end
