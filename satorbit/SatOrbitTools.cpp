@@ -23,7 +23,7 @@ constexpr int kMaxRevolutions = 2000;
 
 struct Settings {
   double altitudeKm = 550.0;
-  double inclinationDeg = 97.6;
+  double inclinationDeg = 51.6;
   double maxPlaneChangeDeg = 30.0;
 };
 

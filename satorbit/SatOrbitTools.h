@@ -2,8 +2,10 @@
 /* The native orbit library's call contract: C calling convention, records in sequential layout
    with natural alignment. Angles are degrees, times seconds from the start of a flight.
 
-   The free orbit is circular (about 550 km high, 97.6 degrees inclined: sun-synchronous) over an
-   Earth that turns once per 86164 s; it passes over the start point northbound at time 0. A
+   The free orbit is circular (about 550 km high, 51.6 degrees inclined, prograde) over an Earth
+   that turns once per 86164 s; it passes over the start point northbound at time 0. Its ground
+   track runs eastward, as the map's transfer line expects (it cuts its path wherever the
+   longitude drops). A
    transfer is one impulsive plane change at the current point, limited to a maximum angle, after
    which the satellite flies a circle of the same height until it is over the target. */
 #include <stdint.h>
@@ -33,7 +35,7 @@ typedef struct TraceInfo {
 
 /* Ground positions of the free orbit starting over (lon, lat) at time 0, at time_start,
    time_start + step, ...: time_count / step records (whole records only). Nothing is written when
-   step <= 0 or time_count < step. A latitude beyond the orbit's reach (above 180 - 97.6 degrees by
+   step <= 0 or time_count < step. A latitude beyond the orbit's reach (above 51.6 degrees by
    default) starts at the orbit's tip on the same longitude. */
 SAT_ORBIT_API void GetPosByTime(SAT_POS* trace_pos, double time_start, double lon, double lat, double time_count,
                                 double step);

@@ -33,7 +33,7 @@ check(near(track.curTime, 60.25), 'paused')
 track:SetPause(false)
 
 local ended = 0
-local ok = track:MoveTo(Vector2(120, 30), Vector2(-70, -20), now - 30000, now - 10, cam, function() ended = ended + 1 end, false)
+local ok = track:MoveTo(Vector2(120, 30), Vector2(-100, -20), now - 30000, now - 10, cam, function() ended = ended + 1 end, false)
 check(ok and track.type == 2, 'transfer found')
 local count = #track.points
 check(count > 1 and count <= 21600, 'one position per second: ' .. count)

@@ -112,13 +112,23 @@ TEST_F(Sampling, TrackHasOnePointPerWholeStep) {
   EXPECT_TRUE(OrbitTools::GetTrackPosList({120, 30}, 0, -5040, -14).empty());
 }
 
+// The map's transfer line cuts its path wherever the longitude drops: the library's orbit must run
+// eastward, so that one turn drops only where it wraps from +180 to -180.
+TEST_F(Sampling, FreeOrbitRunsEastward) {
+  const auto track = OrbitTools::GetTrackPosList({120, 30}, 0, 5040, 14);
+  ASSERT_EQ(track.size(), 360u);
+  int drops = 0;
+  for (size_t i = 1; i < track.size(); ++i) drops += track[i].x < track[i - 1].x ? 1 : 0;
+  EXPECT_EQ(drops, 1);
+}
+
 TEST_F(Sampling, TransferPathOrNone) {
-  const auto path = OrbitTools::GetChangeTrackPosList({120, 30}, {-70, -20}, 20000, 30);
+  const auto path = OrbitTools::GetChangeTrackPosList({120, 30}, {-100, -20}, 20000, 30);
   ASSERT_TRUE(path.has_value());
   ASSERT_GT(path->size(), 1u);
   EXPECT_FLOAT_EQ(path->front().x, 120);
   EXPECT_FLOAT_EQ(path->front().y, 30);
-  EXPECT_NEAR(path->back().x, -70, 1e-3);
+  EXPECT_NEAR(path->back().x, -100, 1e-3);
   EXPECT_NEAR(path->back().y, -20, 1e-3);
   EXPECT_FALSE(OrbitTools::GetChangeTrackPosList({0, 0}, {180, 0}, 600, 10).has_value());
   EXPECT_FALSE(OrbitTools::GetChangeTrackPosList({0, 0}, {10, 0}, 600, 0).has_value());

@@ -39,10 +39,10 @@ check(track[1].x == 120 and track[1].y == 30, 'starts at the start point')
 check(#Tools.GetTrackPosList(Vector2(120, 30), 0, 5000, 14) == 357, '357 points')
 check(#Tools.GetTrackPosList(Vector2(120, 30), 0, 100, 0) == 0, 'a step of 0 gives an empty list')
 
-local path = Tools.GetChangeTrackPosList(Vector2(120, 30), Vector2(-70, -20), 20000, 30)
+local path = Tools.GetChangeTrackPosList(Vector2(120, 30), Vector2(-100, -20), 20000, 30)
 check(type(path) == 'table' and #path > 1, 'a reachable target gives a path')
 check(path[1].x == 120 and path[1].y == 30, 'the path starts at the start point')
-check(near(path[#path].x, -70, 1e-3) and near(path[#path].y, -20, 1e-3), 'and ends over the target')
+check(near(path[#path].x, -100, 1e-3) and near(path[#path].y, -20, 1e-3), 'and ends over the target')
 check(Tools.GetChangeTrackPosList(Vector2(0, 0), Vector2(180, 0), 600, 10) == nil, 'unreachable gives nil')
 
 -- A missing library reaches the script as an error.
