@@ -24,7 +24,8 @@ local PAGE_NAMES = { 'Low orbit', 'Medium orbit', 'Geostationary', 'Polar orbit'
 local STORY = '<b>Hello, orbit!</b> A <color=#FFC94D>satellite</color> circles the Earth in about '
   .. '<size=36>90</size> minutes, <i>faster</i> than any plane.'
 
--- What the screen made, for Close and for tests that drive it.
+-- What the screen made, for Close and for tests that drive it. Builders and their callbacks keep
+-- their own reference (st), so a callback that runs after Close, before root goes, finds its parts.
 local state
 
 local function node(name, parent, x, y, w, h)
@@ -63,8 +64,8 @@ local function label(parent, text, x, y, w, h, size, colour, align)
 end
 
 -- Places a prefab of the bundle under `parent` at (x, y).
-local function place(name, parent, x, y)
-  local go = state.bundle:GetAssetGO(name)
+local function place(st, name, parent, x, y)
+  local go = st.bundle:GetAssetGO(name)
   if go == nil then error('Widgets: the bundle ' .. BUNDLE .. ' has no prefab ' .. name) end
   go.transform:SetParent(parent, false)
   go.transform.anchoredPosition = Vector2(x, y)
@@ -72,6 +73,7 @@ local function place(name, parent, x, y)
 end
 
 local function cue(name)
+  if state == nil then return nil end   -- a callback after Close, before root went
   local clip = state.clips[name]
   if clip == nil then return nil end
   local source = AudioManager.Instance:PlayEvent(clip)
@@ -100,7 +102,7 @@ end
 
 -- Pager: four pages that a drag or the arrows move between, and a reel whose items shrink away
 -- from its centre.
-local function buildPager(p)
+local function buildPager(p, st)
   local view = node('Pager', p, 0, 70, 400, 210)
   image(view, Color(0.06, 0.08, 0.13, 1), true)   -- a graphic, so drags that start on it reach the pager
   view.gameObject:AddComponent('RectMask2D')
@@ -131,14 +133,14 @@ local function buildPager(p)
   local function show(index, arrived)
     for i, d in ipairs(dots) do d.color = (i - 1 == index) and ACCENT or DIM end
     status.text = (arrived and 'on page ' or 'moving to page ') .. (index + 1)
-    state.page = arrived and index or state.page
+    st.page = arrived and index or st.page
   end
   pager.OnMoveHandler = function(index) show(index, false) end
   pager.OnMoveEndHandler = function(index) show(index, true) end
   button(p, '<', -170, -52, 60, 40, function() pager:MoveToPage(pager.curIndex - 1) end)
   button(p, '>', 170, -52, 60, 40, function() pager:MoveToPage(pager.curIndex + 1) end)
 
-  local reel = place('reel', p, 0, -122)
+  local reel = place(st, 'reel', p, 0, -122)
   local template = GameObject('ReelItem')
   template.layer = LAYER_UI
   template:AddComponent('RectTransform').sizeDelta = Vector2(72, 84)
@@ -155,16 +157,16 @@ local function buildPager(p)
     return item
   end)
   reel:GetComponent('HorizontalScrollScaleCtrl'):SetIsScaler(true)
-  state.pager, state.reel = pager, list
+  st.pager, st.reel = pager, list
 end
 
 -- Circular layouts: satellites spread evenly around an Earth, and three moons on a sector above.
-local function buildCircles(p)
+local function buildCircles(p, st)
   local earth = node('Earth', p, 0, 20, 110, 110)
   image(earth, Color(0.2, 0.5, 0.85, 1))
   label(earth, 'Earth', 0, -10, 110, 40, 22)
-  local ring = place('ring', p, 0, 20)
-  local arc = place('arc', p, 0, 20)
+  local ring = place(st, 'ring', p, 0, 20)
+  local arc = place(st, 'arc', p, 0, 20)
   local function satellite(parent, colour, size)
     image(node('Satellite', parent.transform, 0, 0, size, size), colour)
   end
@@ -190,11 +192,11 @@ local function buildCircles(p)
     relayout()
   end)
   relayout()
-  state.ring = ring
+  st.ring = ring
 end
 
 -- Carousel: five cards on the enhance view; dragging the surface turns it, a tap centres a card.
-local function buildCarousel(p)
+local function buildCarousel(p, st)
   local surface = node('Surface', p, 0, 40, 420, 260)
   image(surface, Color(0.06, 0.08, 0.13, 1), true)
   local drag = surface.gameObject:AddComponent('DragEnhanceView')
@@ -211,7 +213,7 @@ local function buildCarousel(p)
     label(card, names[i + 1], 0, 50, 126, 30, 20)
     label(card, tostring(i + 1), 0, -20, 126, 70, 56, ACCENT)
     card.gameObject:AddComponent('UGUIEnhanceItem'):SetAction(function(index)
-      state.centre = index
+      st.centre = index
       centre.text = 'centre: ' .. names[index + 1]
     end, i)
   end
@@ -219,11 +221,11 @@ local function buildCarousel(p)
   button(p, '<', -170, -140, 60, 40, function() view:OnBtnLeftClick() end)
   button(p, '>', 170, -140, 60, 40, function() view:OnBtnRightClick() end)
   status.text = 'drag to turn, tap a card to centre it'
-  state.carousel = view
+  st.carousel = view
 end
 
 -- Typewriter: a rich text typed out; Replay starts it again, Skip shows it whole.
-local function buildTypewriter(p)
+local function buildTypewriter(p, st)
   local box = node('Story', p, 0, 40, 410, 250)
   image(box, Color(0.06, 0.08, 0.13, 1))
   local r = node('Typed', box, 0, 0, 380, 230)
@@ -237,7 +239,7 @@ local function buildTypewriter(p)
   typer.typerSpaceTime = 0.05
   local status = label(p, '', 0, -190, 420, 30, 20, DIM)
   local function done()
-    state.typed = (state.typed or 0) + 1
+    st.typed = (st.typed or 0) + 1
     status.text = 'complete'
   end
   local function replay()
@@ -247,27 +249,27 @@ local function buildTypewriter(p)
   button(p, 'Replay', -100, -140, 170, 40, replay)
   button(p, 'Skip', 100, -140, 170, 40, function() typer:SetTextDirectly() end)
   replay()
-  state.typer, state.typerText, state.replay = typer, text, replay
+  st.typer, st.typerText, st.replay = typer, text, replay
 end
 
 -- Verification code: six boxes over a hidden input; the controller reports the whole code. The
 -- controller refuses an emptied input (the last digit cannot be typed away), so Clear starts over
 -- with a fresh one.
-local function buildCode(p)
+local function buildCode(p, st)
   label(p, 'Tap the boxes and type six digits', 0, 120, 420, 30, 20, DIM)
   local status = label(p, '', 0, -40, 420, 36, 24, WHITE)
   local code
   local function fresh()
     if code ~= nil then Object.Destroy(code) end
-    code = place('code', p, 0, 50)
+    code = place(st, 'code', p, 0, 50)
     local vc = code:GetComponent('VcCodeController')
     vc:Init(function(value)
-      state.code = value
+      st.code = value
       status.text = 'code ' .. value .. ' received'
       status.color = OK
       cue('chime')
     end)
-    state.code, state.vc = nil, vc
+    st.code, st.vc = nil, vc
     status.text, status.color = 'waiting for the code', WHITE
   end
   button(p, 'Clear', 0, -140, 170, 40, fresh)
@@ -275,7 +277,7 @@ local function buildCode(p)
 end
 
 -- Word check: every change of the field goes through the sensitive-word filter.
-local function buildWordCheck(p)
+local function buildWordCheck(p, st)
   label(p, 'Type a message:', 0, 120, 420, 30, 20, DIM)
   local r = node('Message', p, 0, 60, 400, 64)
   image(r, Color(0.93, 0.95, 1, 1), true)
@@ -293,13 +295,13 @@ local function buildWordCheck(p)
   local function check(text)
     if launch == nil or not launch.isNeedMaskWord then
       status.text, status.color = 'the word check is switched off', DIM
-      state.flagged = nil
+      st.flagged = nil
       return
     end
-    state.flagged = text ~= '' and MaskWordMgr.filter(text, 1, true, true, '*')
+    st.flagged = text ~= '' and MaskWordMgr.filter(text, 1, true, true, '*')
     if text == '' then
       status.text, status.color = 'nothing typed yet', DIM
-    elseif state.flagged then
+    elseif st.flagged then
       status.text, status.color = 'contains a blocked word', BAD
     else
       status.text, status.color = 'fine to send', OK
@@ -309,12 +311,12 @@ local function buildWordCheck(p)
   hint.text = 'letters may be spread out: s.p.a.m counts too'
   button(p, 'Clear', 0, -140, 170, 40, function() field.text = '' end)
   check('')
-  state.wordField, state.wordCheck = field, check
+  st.wordField, st.wordCheck = field, check
 end
 
 -- Drag and resize: a window that moves inside its desk and resizes from its edges and corners.
-local function buildWindow(p)
-  local desk = place('window', p, 0, 20)
+local function buildWindow(p, st)
+  local desk = place(st, 'window', p, 0, 20)
   local window = desk.transform:Find('Window')
   local status = label(p, '', 0, -190, 420, 30, 20, DIM)
   local function report()
@@ -327,11 +329,11 @@ local function buildWindow(p)
     report()
   end)
   report()
-  state.window, state.reportWindow = window, report
+  st.window, st.reportWindow = window, report
 end
 
 -- Safe area and sound cues: a picture of the screen fitted to its safe area, and the cue players.
-local function buildSafeArea(p)
+local function buildSafeArea(p, st)
   local frame = node('Screen', p, 0, 80, 288, 162)
   image(frame, Color(0.5, 0.2, 0.2, 1))
   frame.gameObject:AddComponent('RectMask2D')
@@ -353,17 +355,17 @@ local function buildSafeArea(p)
   local function tell(source, what)
     sound.text = what .. (source ~= nil and (source.isPlaying and ', playing' or ', silent') or ', none')
   end
-  button(p, 'Chime', -140, -140, 120, 40, function() state.chime = cue('chime'); tell(state.chime, 'chime') end)
+  button(p, 'Chime', -140, -140, 120, 40, function() st.chime = cue('chime'); tell(st.chime, 'chime') end)
   button(p, 'Again', 0, -140, 120, 40, function()
     local source = AudioManager.Instance:PlayEvent('chime')
     tell(source, 'by name')
   end)
   button(p, 'Stop', 140, -140, 120, 40, function()
-    if state.chime ~= nil then AudioManager.Instance:StopEvent(state.chime) end
-    tell(state.chime, 'stopped')
+    if st.chime ~= nil then AudioManager.Instance:StopEvent(st.chime) end
+    tell(st.chime, 'stopped')
   end)
   sound.text = 'every button clicks through the Btn cue'
-  state.safe = fit
+  st.safe = fit
 end
 
 function Widgets.Open(root)
@@ -382,7 +384,7 @@ function Widgets.Open(root)
     { 'Drag and resize', buildWindow }, { 'Safe area and sound', buildSafeArea },
   }
   for i, b in ipairs(builders) do
-    b[2](panel(root, b[1], (i - 1) % 4, (i - 1) // 4))
+    b[2](panel(root, b[1], (i - 1) % 4, (i - 1) // 4), state)
   end
 end
 
