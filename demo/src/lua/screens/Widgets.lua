@@ -314,7 +314,8 @@ local function buildWordCheck(p, st)
   st.wordField, st.wordCheck = field, check
 end
 
--- Drag and resize: a window that moves inside its desk and resizes from its edges and corners.
+-- Drag and resize: a window that moves inside its desk (which clips it) and resizes from its edges
+-- and corners.
 local function buildWindow(p, st)
   local desk = place(st, 'window', p, 0, 20)
   local window = desk.transform:Find('Window')
@@ -322,6 +323,13 @@ local function buildWindow(p, st)
   local function report()
     local s = window.sizeDelta
     status.text = string.format('window %d x %d', math.floor(s.x + 0.5), math.floor(s.y + 0.5))
+  end
+  -- The helpers report nothing themselves: the pointer relay tells when a press on them ends.
+  local function onRelease(go) EventTriggerListener.Get(go):AddOnUpEvent(function() report() end) end
+  onRelease(window.gameObject)
+  for i = 0, window.childCount - 1 do
+    local child = window:GetChild(i).gameObject
+    if child:GetComponent('MyUIReSizeHelper') ~= nil then onRelease(child) end
   end
   button(p, 'Reset', 0, -150, 170, 40, function()
     window.sizeDelta = Vector2(220, 140)
