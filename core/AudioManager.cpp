@@ -25,6 +25,11 @@ void AudioManager::PlayBGM(engine::AudioClip* audioClip) {
 engine::AudioSource* AudioManager::PlayEvent(engine::AudioClip* audioClip) {
   if (!audioClip) throw std::invalid_argument("AudioManager.PlayEvent: no clip");
   const std::string key = audioClip->name();
+  if (auto it = musicDic.find(key); it != musicDic.end()) {
+    // A cue keeps its first clip; once that clip is gone (its bundle was unloaded) the source
+    // would restart silent, so a clip of the same name takes its place.
+    if (engine::AudioSource* source = it->second.get(); source && !source->clip()) source->SetClip(audioClip);
+  }
   if (engine::AudioSource* cue = PlayEvent(key)) return cue;
 
   engine::GameObject* holder = engine::GameObject::Create(key);

@@ -94,5 +94,7 @@ bool InputField::Backspace() {
 }
 
 void InputField::OnPointerClick(PointerEventData&) { ActivateInputField(); }
+void InputField::OnSelect(BaseEventData&) { ActivateInputField(); }
+void InputField::OnDeselect(BaseEventData&) { DeactivateInputField(); }
 
 }  // namespace engine

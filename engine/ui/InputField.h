@@ -1,7 +1,9 @@
 #pragma once
 // InputField: a one-line text entry. Typing (the on-screen keyboard, or AppendText/Backspace from a
 // test or a platform keyboard) goes into `text` while the field has the focus; a press on the field
-// or ActivateInputField gives it the focus. `characterLimit` (0: none) caps the text in characters
+// or ActivateInputField gives it the focus. A press also makes it the event system's selected object,
+// where keyboards deliver their typing; when the selection moves elsewhere (a press on anything
+// else), the field gives up the focus. `characterLimit` (0: none) caps the text in characters
 // (UTF-8 code points), whichever way it is set. onValueChanged runs after every change of the text
 // (SetTextWithoutNotify excepted), onEndEdit when the focus is given up. shouldHideMobileInput
 // hides the phone's text line above the keyboard, so only the field shows what is typed.
@@ -16,7 +18,7 @@ namespace engine {
 
 class Text;
 
-class InputField : public Selectable, public IPointerClickHandler {
+class InputField : public Selectable, public IPointerClickHandler, public ISelectHandler, public IDeselectHandler {
  public:
   using StringEvent = UIEvent<std::string>;
 
@@ -46,6 +48,8 @@ class InputField : public Selectable, public IPointerClickHandler {
   bool Backspace();
 
   void OnPointerClick(PointerEventData& eventData) override;
+  void OnSelect(BaseEventData& eventData) override;
+  void OnDeselect(BaseEventData& eventData) override;
 
  private:
   void Set(const std::string& value, bool notify);

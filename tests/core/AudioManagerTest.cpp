@@ -49,6 +49,20 @@ TEST_F(AudioManagerTest, ACueRestartsItsOneSourceAndBtnPlaysQuieter) {
   EXPECT_EQ(manager->PlayEvent(std::string("ding")), other);
 }
 
+TEST_F(AudioManagerTest, ACueWhoseClipWasDestroyedTakesTheNewClipOfItsName) {
+  AudioSource* cue = manager->PlayEvent(btn);
+  AudioClip* other = AudioClip::Create("Btn", 2000, 1, 1000);
+  EXPECT_EQ(manager->PlayEvent(other), cue);
+  EXPECT_EQ(cue->clip(), btn) << "a live first clip stays";
+
+  engine::Object::DestroyImmediate(btn);  // as an unloaded bundle takes its clips along
+  AudioClip* reloaded = AudioClip::Create("Btn", 4000, 1, 1000);
+  EXPECT_EQ(manager->PlayEvent(reloaded), cue) << "still the one source";
+  EXPECT_EQ(cue->clip(), reloaded);
+  EXPECT_TRUE(cue->isPlaying());
+  EXPECT_FLOAT_EQ(cue->volume(), 0.3f);
+}
+
 TEST_F(AudioManagerTest, ByNameBeforeAnyPlayThereIsNoCueAndForeignSourcesAreNotStopped) {
   EXPECT_EQ(manager->PlayEvent(std::string("Btn")), nullptr);
   AudioSource* cue = manager->PlayEvent(ding);

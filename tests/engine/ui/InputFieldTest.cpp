@@ -63,6 +63,26 @@ TEST_F(InputFieldTest, TypingNeedsTheFocusAndStopsAtTheLimitInCharacters) {
   EXPECT_EQ(field->text(), "w");
 }
 
+TEST_F(InputFieldTest, APressSelectsTheFieldAndAPressElsewhereEndsItsEditing) {
+  std::vector<std::string> ended;
+  field->onEndEdit.AddListener([&](const std::string& s) { ended.push_back(s); });
+  auto* events = engine::EventSystem::current();
+  pointer().Press(engine::Vector2(960, 540));
+  Step();
+  EXPECT_EQ(events->currentSelectedGameObject(), field->gameObject()) << "where keyboards type";
+  EXPECT_TRUE(field->isFocused()) << "focused from the press on";
+  pointer().Release();
+  Step();
+  field->AppendText("hi");
+  pointer().Press(engine::Vector2(100, 100));  // outside the field
+  Step();
+  pointer().Release();
+  Step();
+  EXPECT_EQ(events->currentSelectedGameObject(), nullptr);
+  EXPECT_FALSE(field->isFocused());
+  EXPECT_EQ(ended, std::vector<std::string>{"hi"});
+}
+
 TEST_F(InputFieldTest, EndEditAndAChangeListenerThatRewritesTheText) {
   std::vector<std::string> ended;
   field->onEndEdit.AddListener([&](const std::string& s) { ended.push_back(s); });
