@@ -78,7 +78,7 @@ local function loadTiles(v)
     if view ~= v then return end
     v.tilesDone = true
     showTileStatus(v)
-    print('MapPictures: tiles done')
+    Debug.Log('MapPictures: tiles done')
   end)
 end
 
@@ -109,7 +109,7 @@ local function onMosaicTap(v, mosaic)
   local p = Vector2(math.floor(local_.x), math.floor(local_.y))
   local inside = PolyTools.IsInPolygon(p, v.region)
   v.tapText.text = string.format('Tap at %d, %d: %s the region', p.x, p.y, inside and 'inside' or 'outside')
-  print('MapPictures: tap ' .. (inside and 'inside' or 'outside'))
+  Debug.Log('MapPictures: tap ' .. (inside and 'inside' or 'outside'))
 end
 
 local function buildMap(v, root)
@@ -200,7 +200,7 @@ local function showPicture(v, tex, size, fromCache)
   v.pictureCaption.text = string.format('%s\noriginal %d x %d\ncached as %d x %d JPEG',
                                         fromCache and 'From the cache' or 'Downloaded', size.x, size.y,
                                         tex.width, tex.height)
-  print('MapPictures: picture ' .. (fromCache and 'from the cache' or 'downloaded'))
+  Debug.Log('MapPictures: picture ' .. (fromCache and 'from the cache' or 'downloaded'))
 end
 
 local function buildDownload(v, root)
