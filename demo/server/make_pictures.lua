@@ -173,6 +173,9 @@ local function orbit()
   return tex
 end
 
+local here = io.open('demo/server/make_pictures.lua')
+if here == nil then error('make_pictures: run it from the repository root', 0) end
+here:close()
 local tiles = 'demo/server/mappic/orvia/map/'
 os.execute('mkdir -p ' .. tiles .. ' demo/server/mappic/pictures demo/src/bundles/mappictures_art')
 for r = -1, 1 do
