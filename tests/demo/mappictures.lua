@@ -20,12 +20,9 @@ local PICTURE = 'serve: GET /mappic/pictures/ground_station.png'
 
 Demo.Open('MapPictures')
 expect(count('MapPictures: entered') == 1, 'the entry line')
--- The downloads run on real sockets: wait for them by frames, bounded by a generous wall clock
--- that only a hang reaches.
-local started = os.time()
-while (count('MapPictures: tiles done') == 0 or count('MapPictures: picture downloaded') == 0)
-      and os.time() - started < 120 do
-  App.RunFrames(1)
+-- The downloads run on real sockets; App.WaitFor runs frames until the line appears (bounded).
+for _, line in ipairs({'MapPictures: tiles done', 'MapPictures: picture downloaded'}) do
+  if count(line) == 0 then App.WaitFor(line, 60) end
 end
 expect(count('MapPictures: tiles done') == 1,
        'the tiles never all arrived (' .. count(TILES) .. ' tile requests reached the server)')
@@ -51,17 +48,20 @@ App.RunFrames(1)
 expect(count('MapPictures: tiles done') == 2 and count(TILES) == 9, 'reloaded from the cache')
 
 -- The second open takes the tiles and the picture from the cache: no request reaches the server.
-Demo.Back()
+-- This time through the pointer: the back button, then the menu entry.
+App.Click(Demo.EntryPosition('Back'))
+App.RunFrames(1)
+expect(Demo.current() == nil, 'back at the menu')
+App.Click(Demo.EntryPosition('MapPictures'))
 App.RunFrames(2)
-Demo.Open('MapPictures')
-App.RunFrames(2)
+expect(Demo.current() == 'MapPictures', 'opened from the menu')
 expect(count('MapPictures: entered') == 2, 'opened again')
 expect(count('MapPictures: picture from the cache') == 1, 'the picture came from the cache')
 expect(count('MapPictures: tiles done') == 3, 'the cached mosaic completes at once')
 expect(count(PICTURE) == 1 and count(TILES) == 9, 'no second download')
 Demo.Back()
 App.RunFrames(2)
--- A script error in the screen names its script; the screen's own lines start with its name.
+-- A script error in the screen names its chunk and line ("screens.MapPictures:106: ...").
 for _, line in ipairs(App.LogLines()) do
-  expect(not line:find('MapPictures', 1, true) or line:find('^MapPictures: '), 'a script error: ' .. line)
+  expect(not line:find('MapPictures:%d'), 'a script error: ' .. line)
 end

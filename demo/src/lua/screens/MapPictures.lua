@@ -103,7 +103,8 @@ end
 
 -- A tap on the mosaic asks the polygon whether the tapped pixel lies in the region.
 local function onMosaicTap(v, mosaic)
-  local ok, local_ = RectTransformUtility.ScreenPointToLocalPointInRectangle(mosaic, Input.mousePosition,
+  local pointer = Input.mousePosition
+  local ok, local_ = RectTransformUtility.ScreenPointToLocalPointInRectangle(mosaic, Vector2(pointer.x, pointer.y),
                                                                             Demo.uiCamera)
   if not ok then return end
   local p = Vector2(math.floor(local_.x), math.floor(local_.y))
