@@ -3,6 +3,7 @@
 local Screen = { title = 'Map and pictures' }
 
 local LON, LAT = 116.39, 39.91
+local LEVEL = 6                        -- PicDowner's zoom level
 local TILE = 256                       -- tile side on the canvas, in reference pixels
 local BUNDLE = 'demo/mappictures'
 local PICTURE_PATH = 'mappic/pictures/ground_station.png'
@@ -68,15 +69,13 @@ local function showTileStatus(v)
     if cell.texture ~= nil then shown = shown + 1 end
   end
   v.tileStatus.text = string.format('%d of 9 tiles shown, centre tile %dX%d, zoom %d',
-                                    shown, v.centre.x, v.centre.y, 6)
+                                    shown, v.centre.x, v.centre.y, LEVEL)
 end
 
 local function loadTiles(v)
-  v.tilesDone = false
   v.tileStatus.text = 'Loading the tiles...'
   v.downer:SetLonLat(LON, LAT, function()
     if view ~= v then return end
-    v.tilesDone = true
     showTileStatus(v)
     Debug.Log('MapPictures: tiles done')
   end)
@@ -128,16 +127,16 @@ local function buildMap(v, root)
   v.downer = mosaic.gameObject:AddComponent('PicDowner')
   v.downer.images = cells
   v.downer.defultColor = Color(0.45, 0.2, 0.22, 1)
-  v.centre = PicDowner.wgs84_to_tile(LON, LAT, 6)
+  v.centre = PicDowner.wgs84_to_tile(LON, LAT, LEVEL)
 
   -- The point itself, placed from its fractional tile position.
-  local fx, fy = tileOf(LON, LAT, 6)
+  local fx, fy = tileOf(LON, LAT, LEVEL)
   local mx, my = (fx - (v.centre.x - 1)) * TILE, (3 - (fy - (v.centre.y - 1))) * TILE
   local tap = image('Taps', mosaic, 0, 0, 3 * TILE, 3 * TILE, Color(0, 0, 0, 0))
   tap.raycastTarget = true
   tap.gameObject:AddComponent('Button').onClick:AddListener(function() onMosaicTap(v, mosaic) end)
 
-  label(root, 'Tiles around 116.39°E 39.91°N', X, Y + 3 * TILE + 56, 760, 40, 32, TEXT)
+  label(root, string.format('Tiles around %.2f°E %.2f°N', LON, LAT), X, Y + 3 * TILE + 56, 760, 40, 32, TEXT)
   v.tileStatus = label(root, '', X, Y + 3 * TILE + 14, 760, 36, 26, DIM)
   v.regionText = label(root, '', X, 26, 770, 70, 22, DIM, TextAnchor.UpperLeft)
   buildRegion(v, mosaic, Vector2(math.floor(mx), math.floor(my)))
@@ -238,11 +237,6 @@ function Screen.Open(root)
   buildMap(v, root)
   buildPictures(v, root)
   buildDownload(v, root)
-end
-
--- True once the tiles and the downloaded picture have all arrived.
-function Screen.IsReady()
-  return view ~= nil and view.tilesDone == true and view.pictureDone == true
 end
 
 function Screen.Close()
