@@ -80,7 +80,23 @@ bool RunUntil(Done done, double limit) {
 
 constexpr double kLaunchLimit = 60;
 
-void Launch() {
+std::string SecondsText(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", seconds);
+  return text;
+}
+
+// Whether a log line from `from` on contains `text`.
+bool LoggedSince(size_t from, const std::string& text) {
+  const auto lines = g_logLines->Lines();
+  for (size_t i = from; i < lines.size(); ++i)
+    if (lines[i].text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// Starts the app; with `until`, stops as soon as a log line contains it (the start screen is then
+// wherever it got to, and the script goes on from there).
+void Launch(std::optional<std::string> until) {
   if (g_launched) throw std::logic_error("App.Launch: the app is already launched");
   ExecClock("App.Launch");
   g_launched = true;
@@ -88,12 +104,35 @@ void Launch() {
   if (!engine::Object::FindObjectOfType<UIStart>(true))
     throw std::runtime_error("App.Launch: the launch scene has no start screen");
   g_devServer = StartDevServerIfNeeded(engine::Paths::packaged());
-  if (!RunUntil([] { return UIStart::lastOutcome() != UIStart::Outcome::Pending; }, kLaunchLimit))
-    throw std::runtime_error("App.Launch: the app did not start within " + std::to_string(int(kLaunchLimit)) +
-                             " s" + (UIStart::lastError().empty() ? "" : ": " + UIStart::lastError()));
+  const size_t from = g_logLines->Lines().size();
+  auto done = [&] {
+    return (until && LoggedSince(from, *until)) || UIStart::lastOutcome() != UIStart::Outcome::Pending;
+  };
+  if (!RunUntil(done, kLaunchLimit))
+    throw std::runtime_error("App.Launch: the app did not " + (until ? "log \"" + *until + "\"" : std::string("start")) +
+                             " within " + std::to_string(int(kLaunchLimit)) + " s" +
+                             (UIStart::lastError().empty() ? "" : ": " + UIStart::lastError()));
   if (UIStart::lastOutcome() == UIStart::Outcome::Failed)
     throw std::runtime_error("App.Launch: the app did not start: " + UIStart::lastError());
+  if (until && LoggedSince(from, *until)) return;
   Frame();  // the start screen's object goes at the end of the frame that entered
+}
+
+// The development server goes away and comes back on its port, for scripts that show what the app
+// does while it is unreachable.
+int g_devServerPort = 0;
+void StopServer() {
+  if (!g_devServer) throw std::logic_error("App.StopServer: no development server runs (App.Launch starts it)");
+  g_devServerPort = g_devServer->port();
+  g_devServer->Stop();
+  g_devServer.reset();
+}
+void StartServer() {
+  if (g_devServer || g_devServerPort == 0)
+    throw std::logic_error("App.StartServer: App.StopServer did not stop a development server");
+  auto server = std::make_unique<DevServer>(engine::Paths::packaged() + "/server");
+  server->Start(g_devServerPort);
+  g_devServer = std::move(server);
 }
 
 void WaitFor(const std::string& text, std::optional<double> seconds) {
@@ -101,13 +140,8 @@ void WaitFor(const std::string& text, std::optional<double> seconds) {
   const size_t from = g_logLines->Lines().size();
   const double limit = seconds.value_or(20.0);
   if (!(limit > 0)) throw std::invalid_argument("App.WaitFor: seconds must be positive");
-  const bool seen = RunUntil([&] {
-    const auto lines = g_logLines->Lines();
-    for (size_t i = from; i < lines.size(); ++i)
-      if (lines[i].text.find(text) != std::string::npos) return true;
-    return false;
-  }, limit);
-  if (!seen) throw std::runtime_error("App.WaitFor: no log line with \"" + text + "\" within " + std::to_string(limit) + " s");
+  const bool seen = RunUntil([&] { return LoggedSince(from, text); }, limit);
+  if (!seen) throw std::runtime_error("App.WaitFor: no log line with \"" + text + "\" within " + SecondsText(limit) + " s");
 }
 
 void Click(float x, float y) {
@@ -364,6 +398,8 @@ void RegisterExecHelpers(script::State& state) {
       })
       .StaticMethod("Launch", &Launch)
       .StaticMethod("WaitFor", &WaitFor)
+      .StaticMethod("StopServer", &StopServer)
+      .StaticMethod("StartServer", &StartServer)
       .StaticMethod("Click", &Click)
       .StaticMethod("Drag", &Drag)
       .StaticMethod("Type", &Type)
@@ -460,6 +496,7 @@ int Exec(const ParsedArgs& args) {
     engine.Quit();
     if (g_devServer) g_devServer->Stop();
     g_devServer.reset();
+    g_devServerPort = 0;
     g_launched = false;
     g_logLines = nullptr;
   }

@@ -163,7 +163,7 @@ void RequestStop(int) { g_stop = 1; }
 int Serve(const ParsedArgs& args) {
   const std::string dir = args.operand(0);
   const int64_t port = args.Count("--port").value_or(8080);
-  if (port > 65535) throw std::runtime_error("the port must be between 1 and 65535");
+  if (port > 65535) throw UsageError("--port must be between 1 and 65535");
   DevServer server(dir);
   server.Start(static_cast<int>(port));
   std::printf("serving %s on %s (Ctrl-C stops)\n", dir.c_str(), server.Base().c_str());

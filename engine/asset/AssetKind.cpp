@@ -13,7 +13,7 @@ struct Suffix {
 };
 
 // Longer suffixes first, so "x.prefab.json" is a prefab and not a text asset.
-constexpr std::array<Suffix, 16> kSuffixes = {{
+constexpr std::array<Suffix, 19> kSuffixes = {{
     {".scene.json", AssetKind::Any, true},
     {".prefab.json", AssetKind::Prefab, false},
     {".mat.json", AssetKind::Material, false},
@@ -23,6 +23,9 @@ constexpr std::array<Suffix, 16> kSuffixes = {{
     {".jpg", AssetKind::Texture2D, false},
     {".jpeg", AssetKind::Texture2D, false},
     {".wav", AssetKind::AudioClip, false},
+    {".ttf", AssetKind::Font, false},
+    {".otf", AssetKind::Font, false},
+    {".ttc", AssetKind::Font, false},
     {".txt", AssetKind::TextAsset, false},
     {".json", AssetKind::TextAsset, false},
     {".bytes", AssetKind::TextAsset, false},
@@ -43,7 +46,7 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
   return true;
 }
 
-constexpr std::array<std::pair<AssetKind, const char*>, 9> kNames = {{
+constexpr std::array<std::pair<AssetKind, const char*>, 10> kNames = {{
     {AssetKind::Any, "Object"},
     {AssetKind::Texture2D, "Texture2D"},
     {AssetKind::Sprite, "Sprite"},
@@ -53,6 +56,7 @@ constexpr std::array<std::pair<AssetKind, const char*>, 9> kNames = {{
     {AssetKind::Material, "Material"},
     {AssetKind::SpriteAtlas, "SpriteAtlas"},
     {AssetKind::Manifest, "AssetBundleManifest"},
+    {AssetKind::Font, "Font"},
 }};
 
 }  // namespace

@@ -29,11 +29,12 @@ class Prefab;
 class Material;
 class SpriteAtlas;
 class AssetBundleManifest;
+class Font;
 
-enum class AssetKind { Any, Texture2D, Sprite, TextAsset, AudioClip, Prefab, Material, SpriteAtlas, Manifest };
+enum class AssetKind { Any, Texture2D, Sprite, TextAsset, AudioClip, Prefab, Material, SpriteAtlas, Manifest, Font };
 
 // "Object", "Texture2D", "Sprite", "TextAsset", "AudioClip", "Prefab", "Material", "SpriteAtlas",
-// "AssetBundleManifest".
+// "AssetBundleManifest", "Font".
 const char* AssetKindName(AssetKind kind);
 std::optional<AssetKind> ParseAssetKind(std::string_view name);
 
@@ -49,6 +50,7 @@ constexpr AssetKind AssetKindOf() {
   else if constexpr (std::is_same_v<T, Material>) return AssetKind::Material;
   else if constexpr (std::is_same_v<T, SpriteAtlas>) return AssetKind::SpriteAtlas;
   else if constexpr (std::is_same_v<T, AssetBundleManifest>) return AssetKind::Manifest;
+  else if constexpr (std::is_same_v<T, Font>) return AssetKind::Font;
   else static_assert(!sizeof(T*), "not an asset type (prefabs load as engine::Prefab)");
 }
 

@@ -256,6 +256,19 @@ std::vector<Ref<Object>>& Tracked() {
 
 }  // namespace
 
+namespace {
+FontAssetMaker g_fontMaker = nullptr;
+
+// TrueType, OpenType (CFF) and collection files begin with one of these tags.
+bool LooksLikeFont(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < 12) return false;
+  const std::string_view tag(reinterpret_cast<const char*>(bytes.data()), 4);
+  return tag == std::string_view("\0\1\0\0", 4) || tag == "OTTO" || tag == "true" || tag == "ttcf";
+}
+}  // namespace
+
+void SetFontAssetMaker(FontAssetMaker maker) { g_fontMaker = maker; }
+
 bool MakeAsset(AssetKind kind, const std::string& name, const std::vector<uint8_t>& bytes,
                const AssetLookup& lookup, MadeAsset& out, std::string& error) {
   out = MadeAsset{};
@@ -297,6 +310,17 @@ bool MakeAsset(AssetKind kind, const std::string& name, const std::vector<uint8_
         return false;
       }
       return true;
+    case AssetKind::Font:
+      if (!LooksLikeFont(bytes)) {
+        error = "not a TrueType or OpenType font";
+        return false;
+      }
+      if (!g_fontMaker) {
+        error = "fonts load only where the text renderer is installed";
+        return false;
+      }
+      out.main = g_fontMaker(name, bytes, error);
+      return out.main != nullptr;
     case AssetKind::Sprite:
     case AssetKind::Any: break;
   }
@@ -326,6 +350,10 @@ bool CheckAssetFile(AssetKind kind, bool scene, const std::vector<uint8_t>& byte
         std::vector<bundle::ManifestBundle> bundles;
         return bundle::ParseManifest(bytes, bundles, error);
       }
+      case AssetKind::Font:
+        if (LooksLikeFont(bytes)) return true;
+        error = "not a TrueType or OpenType font";
+        return false;
       default: return true;
     }
   } catch (const std::exception& e) {

@@ -37,6 +37,11 @@ struct MadeAsset {
 
 // Makes the asset stored as `kind` (never Sprite or Any) named `name`. False with `error` set
 // (nothing made, nothing logged) when the bytes do not hold a valid asset of that kind.
+// Font assets are made by the text layer above this one (a face registered under the asset's
+// name); without a maker they cannot load.
+using FontAssetMaker = Object* (*)(const std::string& name, const std::vector<uint8_t>& bytes, std::string& error);
+void SetFontAssetMaker(FontAssetMaker maker);
+
 bool MakeAsset(AssetKind kind, const std::string& name, const std::vector<uint8_t>& bytes,
                const AssetLookup& lookup, MadeAsset& out, std::string& error);
 

@@ -17,4 +17,8 @@ class Font final : public Object {
   int fontSize_;
 };
 
+// Lets bundles and the built-in store hold fonts (.ttf, .otf, .ttc): loading one registers its face
+// under the asset's name, and texts whose font is that asset draw with it.
+void InstallFontAssets();
+
 }  // namespace engine

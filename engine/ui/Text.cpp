@@ -1,5 +1,6 @@
 #include "engine/ui/Text.h"
 
+#include "engine/asset/AssetLoading.h"
 #include "engine/asset/Material.h"
 #include "engine/json/Fields.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -12,6 +13,17 @@ namespace engine {
 ENGINE_COMPONENT(Text);
 
 Object* Font::CloneObject() const { return New<Font>(name(), fontSize_); }
+
+void InstallFontAssets() {
+  detail::SetFontAssetMaker([](const std::string& name, const std::vector<uint8_t>& bytes, std::string& error) -> Object* {
+    // A face already registered under the name stays: glyphs drawn from it may be cached.
+    if (FontFace::Named(name) == FontFace::Default() && !FontFace::Register(name, bytes)) {
+      error = "FreeType cannot read the font";
+      return nullptr;
+    }
+    return New<Font>(name);
+  });
+}
 
 void Text::DeclareFields(FieldList<Text>& f) {
   f.Inherit<Graphic>();

@@ -3,6 +3,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/CanvasScaler.h"
@@ -19,6 +20,7 @@
 namespace engine {
 
 void RegisterUiComponents() {
+  InstallFontAssets();
   ComponentRegistry::Register<RectTransform>();
   ComponentRegistry::Register<Canvas>();
   ComponentRegistry::Register<CanvasScaler>();

@@ -1,5 +1,10 @@
 #include "engine/window/Window.h"
 
+// Before SDL's headers, which bring X11's macros (Bool, None, ...).
+#include "engine/object/GameObject.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
+
 #ifdef VANTARO_HAS_SDL2
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -40,6 +45,13 @@ Vector2 ToScreen(int x, int y) {
   return {float(x) * sx, float(h - 1 - y) * sy};
 }
 
+// Typed text goes to the input field the event system has selected, as the phone's keyboard does.
+InputField* SelectedField() {
+  EventSystem* events = EventSystem::current();
+  GameObject* selected = events ? events->currentSelectedGameObject() : nullptr;
+  return selected ? selected->GetComponent<InputField>() : nullptr;
+}
+
 int ButtonOf(uint8_t sdl) { return sdl == SDL_BUTTON_LEFT ? 0 : sdl == SDL_BUTTON_RIGHT ? 1 : 2; }
 
 void Pump(Engine& engine) {
@@ -55,6 +67,13 @@ void Pump(Engine& engine) {
         if (e.button.which == SDL_TOUCH_MOUSEID) break;
         Input::FeedMousePosition(ToScreen(e.button.x, e.button.y));
         Input::FeedMouseButton(ButtonOf(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
+        break;
+      case SDL_TEXTINPUT:
+        if (InputField* field = SelectedField()) field->AppendText(e.text.text);
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_BACKSPACE)
+          if (InputField* field = SelectedField()) field->Backspace();
         break;
       case SDL_MOUSEWHEEL: Input::FeedScroll(Vector2(float(e.wheel.x), float(e.wheel.y))); break;
       case SDL_FINGERDOWN:
@@ -127,6 +146,7 @@ bool Window::Open(int width, int height, const std::string& title, std::string& 
     return false;
   }
   SDL_GL_SetSwapInterval(0);
+  SDL_StartTextInput();
   gpu::GlContext::Adopt(&Release);
   Log::Info(std::string("window: ") + std::to_string(width) + "x" + std::to_string(height) + " on " +
             SDL_GetCurrentVideoDriver() + ", " + gpu::GlContext::renderer());

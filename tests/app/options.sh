@@ -42,4 +42,7 @@ call exec "$work/none.lua" --persistent
 expect 2 "--persistent needs" "exec --persistent without a value"
 call pack only-one
 expect 2 "missing OUT" "pack with one operand"
+mkdir -p "$work/site"
+call serve "$work/site" --port 99999
+expect 2 "--port must be between 1 and 65535" "serve on a port that cannot be"
 finish
