@@ -6,6 +6,7 @@
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
 #include "engine/scene/SceneManager.h"
+#include "imaging/PicDowner.h"
 #include "net/NetManager.h"
 
 namespace vantaro::app {
@@ -38,6 +39,8 @@ std::unique_ptr<DevServer> StartDevServerIfNeeded(const std::string& data) {
                                                    UIStart::TextCallback ok, UIStart::TextCallback err) {
     NetManager::Instance()->PostWithIp(base, api, body, std::move(ok), std::move(err));
   };
+  // Its map tiles too, unless the build names a tile server of its own.
+  PicDowner::SetFallbackTileServer(dev->Base() + "mappic");
   return dev;
 }
 

@@ -19,6 +19,7 @@ std::string PicDowner::baseUrl = std::string(PicDowner::kDefaultTileServer) + Pi
 int PicDowner::lv = 6;
 bool PicDowner::inited = false;
 bool PicDowner::tileServerSet_ = false;
+std::string PicDowner::fallbackTileServer_ = PicDowner::kDefaultTileServer;
 
 namespace {
 
@@ -44,9 +45,12 @@ void PicDowner::SetTileServer(const std::string& base) {
   tileServerSet_ = true;
 }
 
+void PicDowner::SetFallbackTileServer(const std::string& base) { fallbackTileServer_ = base; }
+
 void PicDowner::ResetTileServer() {
   baseUrl = std::string(kDefaultTileServer) + kTilePath;
   tileServerSet_ = false;
+  fallbackTileServer_ = kDefaultTileServer;
 }
 
 namespace {
@@ -74,9 +78,7 @@ void PicDowner::Init(const std::string& /*a*/) {
     }
   }
   localPathBase = engine::Paths::persistent() + "/mappic/{0}X{1}.jpg";
-  if (!tileServerSet_) {
-    if (std::optional<std::string> base = BuildTileServer()) baseUrl = *base + kTilePath;
-  }
+  if (!tileServerSet_) baseUrl = BuildTileServer().value_or(fallbackTileServer_) + kTilePath;
   inited = true;
 }
 

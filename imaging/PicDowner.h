@@ -37,9 +37,13 @@ class PicDowner : public engine::MonoBehaviour {
   static int lv;
   static bool inited;
 
-  // The tile server's base address (scheme, host, port; no trailing "/"): "tileServer" of the
-  // packaged BuildSettings.json, read at Init, unless the program or a test set one here.
+  // The tile server's base address (scheme, host, port, maybe a path; no trailing "/"):
+  // "tileServer" of the packaged BuildSettings.json, read at Init, unless the program or a test
+  // set one here.
   static void SetTileServer(const std::string& base);
+  // The address used when the build names none (kDefaultTileServer until set): the program points
+  // it at the development server it runs in-process.
+  static void SetFallbackTileServer(const std::string& base);
   // Back to the build's setting (or the default when the build names none).
   static void ResetTileServer();
 
@@ -53,6 +57,7 @@ class PicDowner : public engine::MonoBehaviour {
 
  private:
   static bool tileServerSet_;
+  static std::string fallbackTileServer_;
   // Shows a decoded tile; false (nothing changed) when the bytes are no picture.
   bool Show(engine::RawImage* image, const uint8_t* data, size_t size, std::string& error);
   // The tile each cell (by instance id) got from this component last, released with it.
