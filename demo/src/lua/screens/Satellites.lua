@@ -272,6 +272,7 @@ local function SetPlaying(on)
   S.playing = on
   S.ruler:SetAuto(on)
   S.playText.text = on and 'Pause' or 'Play'
+  print('Satellites: ' .. (on and 'playing' or 'paused'))
 end
 
 -- ---- building ----
