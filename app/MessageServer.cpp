@@ -31,7 +31,7 @@ constexpr std::string_view kHeartbeat = "@";
 // Received texts are logged up to this many bytes.
 constexpr size_t kLoggedBytes = 200;
 
-std::string Frame(std::string_view body) {
+std::string FrameOf(std::string_view body) {
   std::string out;
   const auto n = static_cast<uint32_t>(body.size());
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((n >> (8 * i)) & 0xff));
@@ -47,19 +47,19 @@ int32_t LengthOf(std::string_view prefix) {
 
 std::string SystemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
-struct Connection {
-  int fd = -1;
-  int number = 0;
-  std::string in;
-  std::string out;
-  int pushes = 0;
-  Clock::time_point nextPush;
-  bool closed = false;
-};
-
 }  // namespace
 
 struct MessageServer::Impl {
+  struct Connection {
+    int fd = -1;
+    int number = 0;
+    std::string in;
+    std::string out;
+    int pushes = 0;
+    Clock::time_point nextPush;
+    bool closed = false;
+  };
+
   Settings settings;
   int listenFd = -1;
   int wakeRead = -1;
@@ -124,16 +124,16 @@ struct MessageServer::Impl {
     }
   }
 
-  void Push(Connection& c) { c.out += Frame("push " + std::to_string(++c.pushes)); }
+  void Push(Connection& c) { c.out += FrameOf("push " + std::to_string(++c.pushes)); }
 
   void Handle(Connection& c, std::string body) {
     if (body.empty()) return;
     if (body == kHeartbeat) {
-      c.out += Frame(kHeartbeat);
+      c.out += FrameOf(kHeartbeat);
       return;
     }
     Log(c, "says " + body.substr(0, kLoggedBytes));
-    c.out += Frame("echo: " + body);
+    c.out += FrameOf("echo: " + body);
     if (settings.pushInterval.count() <= 0) Push(c);
   }
 
