@@ -28,11 +28,11 @@ local function label(name) return GameObject.Find(name):GetComponentInChildren('
 
 Messages.Open(root)
 waitFor(function(s) return s.connected end, 'the connection')
-check(Messages.Snapshot().line == 'connected' and label('connect') == 'Disconnect', 'connected state shown')
+check(Messages.Snapshot().line == 'connected' and label('Messages.connect') == 'Disconnect', 'connected state shown')
 
-local field = GameObject.Find('input'):GetComponent('InputField')
+local field = GameObject.Find('Messages.input'):GetComponent('InputField')
 field.text = '卫星 hello'
-click('send')
+click('Messages.send')
 waitFor(function(s) return s.echoes == 1 and s.pushes >= 2 end, 'the echo and two pushes')
 local s = Messages.Snapshot()
 check(s.sent == 1, 'one sent')
@@ -49,22 +49,22 @@ for _, m in ipairs(s.received) do
     echo = m
   end
 end
-check(label('row1') == s.received[1], 'the list shows them')
+check(label('Messages.row1') == s.received[1], 'the list shows them')
 
 -- Only the last rows stay; an empty field sends nothing.
 waitFor(function(s) return s.pushes >= 14 end, 'a full list')
-check(#Messages.Snapshot().received == 12 and label('row12') ~= '', 'twelve rows')
+check(#Messages.Snapshot().received == 12 and label('Messages.row12') ~= '', 'twelve rows')
 field.text = ''
-click('send')
+click('Messages.send')
 check(Messages.Snapshot().sent == 1, 'an empty field sends nothing')
 
-click('connect')
+click('Messages.connect')
 check(not Messages.Snapshot().connected and Messages.Snapshot().line == 'disconnected', 'disconnected')
-check(label('connect') == 'Connect', 'the button offers to connect')
+check(label('Messages.connect') == 'Connect', 'the button offers to connect')
 field.text = 'lost'
-click('send')
-check(Messages.Snapshot().sent == 1 and label('lastSent') == 'not sent: not connected', 'a send without a link fails')
-click('connect')
+click('Messages.send')
+check(Messages.Snapshot().sent == 1 and label('Messages.lastSent') == 'not sent: not connected', 'a send without a link fails')
+click('Messages.connect')
 waitFor(function(s) return s.connected end, 'the second connection')
 
 Messages.Close()

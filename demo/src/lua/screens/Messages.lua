@@ -35,6 +35,8 @@ local function Rect(name, parent, anchorMin, anchorMax, position, size, pivot)
   return rt
 end
 
+-- Objects are named 'Messages.<part>' so that tests find them among the other screens'.
+
 -- A rectangle anchored at the top-left corner of `parent`, `x` right and `y` down from it.
 local function TopLeft(name, parent, x, y, w, h)
   return Rect(name, parent, Vector2(0, 1), Vector2(0, 1), Vector2(x, -y), Vector2(w, h), Vector2(0, 1))
@@ -201,13 +203,13 @@ function Messages.Open(root)
 
   -- The top-left corner belongs to the menu's back button.
   Label(TopLeft('title', panel, 160, 30, 800, 80), 'Messages', 56, COLORS.text)
-  ui.state = Label(TopLeft('state', panel, 160, 120, 800, 60), '', 36, COLORS.waiting)
-  ui.counts = Label(TopLeft('counts', panel, 160, 180, 800, 50), '', 30, COLORS.dim)
+  ui.state = Label(TopLeft('Messages.state', panel, 160, 120, 800, 60), '', 36, COLORS.waiting)
+  ui.counts = Label(TopLeft('Messages.counts', panel, 160, 180, 800, 50), '', 30, COLORS.dim)
 
-  local _, connectLabel = Button('connect', panel, 160, 270, 320, 100, 'Connect', ToggleConnection)
+  local _, connectLabel = Button('Messages.connect', panel, 160, 270, 320, 100, 'Connect', ToggleConnection)
   ui.connectLabel = connectLabel
 
-  local fieldRect = TopLeft('input', panel, 160, 420, 560, 100)
+  local fieldRect = TopLeft('Messages.input', panel, 160, 420, 560, 100)
   fieldRect.gameObject:AddComponent('Image').color = COLORS.field
   local field = fieldRect.gameObject:AddComponent('InputField')
   local shown = Rect('text', fieldRect, Vector2(0, 0), Vector2(1, 1), Vector2(0, 0), Vector2(-40, 0))
@@ -221,16 +223,16 @@ function Messages.Open(root)
   field.text = 'hello, satellite'
   ui.field = field
 
-  Button('send', panel, 160, 550, 320, 100, 'Send', Send)
-  ui.lastSent = Label(TopLeft('lastSent', panel, 160, 680, 800, 50), '', 30, COLORS.dim)
+  Button('Messages.send', panel, 160, 550, 320, 100, 'Send', Send)
+  ui.lastSent = Label(TopLeft('Messages.lastSent', panel, 160, 680, 800, 50), '', 30, COLORS.dim)
 
   -- The received messages, oldest at the top.
-  local list = TopLeft('received', panel, 1000, 120, 840, 880)
+  local list = TopLeft('Messages.received', panel, 1000, 120, 840, 880)
   list.gameObject:AddComponent('Image').color = COLORS.list
   Label(TopLeft('heading', list, 30, 10, 780, 60), 'Received', 36, COLORS.dim)
   ui.rows = {}
   for i = 1, ROWS do
-    local row = Label(TopLeft('row' .. i, list, 30, 80 + (i - 1) * 64, 780, 60), '', 34, COLORS.echo)
+    local row = Label(TopLeft('Messages.row' .. i, list, 30, 80 + (i - 1) * 64, 780, 60), '', 34, COLORS.echo)
     ui.rows[i] = row
   end
 
