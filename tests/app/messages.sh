@@ -16,7 +16,7 @@ grep -qF "messages on 127.0.0.1:$message_port" "$work/serve" || fail "the messag
 address=$(curl -sf "http://127.0.0.1:$port/messages/address") || fail "no address route"
 [ "$address" = "{\"host\":\"127.0.0.1\",\"port\":$message_port}" ] || fail "address answer $address"
 
-MESSAGES_BASE="http://127.0.0.1:$port/" MESSAGES_SCREEN="$source_dir/demo/src/lua/screens/Messages.lua" \
+MESSAGES_BASE="http://127.0.0.1:$port/" MESSAGES_DEAD_BASE="http://127.0.0.1:$(free_port)/" MESSAGES_SCREEN="$source_dir/demo/src/lua/screens/Messages.lua" \
   call exec "$source_dir/tests/app/messages_screen.lua"
 [ "$status" = 0 ] && grep -qF "messages screen ok" <<<"$out" || fail "the screen script: $out $err"
 grep -qF "messages: connection 1 says 卫星 hello" "$work/serve" || fail "the server did not log the message"

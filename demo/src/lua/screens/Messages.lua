@@ -114,7 +114,8 @@ local function OnConnect(connected, reconnecting)
   elseif reconnecting then
     SetState('connection lost, reconnecting', COLORS.waiting)
   else
-    SetState('cannot reach the message server', COLORS.failed)
+    -- The connection reports this last, after giving up.
+    SetState('gave up reconnecting', COLORS.failed)
   end
   ui.connectLabel.text = connected and 'Disconnect' or 'Connect'
 end
