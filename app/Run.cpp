@@ -13,10 +13,11 @@
 #include <string>
 
 #include "app/Commands.h"
-#include "app/DemoStart.h"
 #include "app/Folders.h"
 #include "app/FrameLoop.h"
 #include "app/Install.h"
+#include "app/Launch.h"
+#include "app/Screenshot.h"
 #include "app/Options.h"
 #include "app/Serve.h"
 #include "core/BuildSettings.h"
@@ -39,7 +40,6 @@
 namespace vantaro::app {
 namespace {
 
-constexpr const char* kLaunchScene = "login";
 constexpr double kDefaultSeconds = 5;
 
 struct RunOptions {
@@ -107,52 +107,6 @@ void SetUpFolders(const RunOptions& options) {
   engine::Log::Info("persistent folder " + engine::Paths::persistent());
 }
 
-// The launch scene, or why it could not be loaded (the scene loader logs the reason).
-std::optional<std::string> LoadLaunchScene() {
-  engine::LogCapture capture;
-  if (engine::SceneManager::LoadScene(kLaunchScene).IsValid()) return std::nullopt;
-  std::string cause = std::string("cannot load the launch scene \"") + kLaunchScene + "\"";
-  for (const engine::LogLine& line : capture.Lines())
-    if (line.level == engine::LogLevel::Error) cause += ": " + line.text;
-  return cause;
-}
-
-// What went wrong, or none.
-std::optional<std::string> SaveScreenshot(const std::string& path) {
-  auto* texture = engine::New<engine::Texture2D>(engine::Screen::width(), engine::Screen::height());
-  texture->ReadPixels(engine::Rect(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())), 0, 0);
-  texture->Apply();
-  const std::vector<uint8_t> png = texture->EncodeToPNG();
-  try {
-    engine::fs::WriteBytes(path, png.data(), png.size());
-  } catch (const std::exception& e) {
-    return std::string("cannot write the screenshot: ") + e.what();
-  }
-  return std::nullopt;
-}
-
-// With no server configured for the launch component, the development server runs in-process on
-// the packaged folder's "server" and the start screen's requests go there.
-std::unique_ptr<DevServer> StartDevServerIfNeeded(const std::string& data) {
-  GameLaunch* launch = engine::Object::FindObjectOfType<GameLaunch>(true);
-  if (!launch || !engine::Object::FindObjectOfType<UIStart>(true)) return nullptr;
-  const int server = static_cast<int>(launch->server);
-  if (server >= kFirstServer && server <= kLastServer && BuildSettings::ServerHost(launch->server)) return nullptr;
-  const std::string folder = data + "/server";
-  if (!engine::fs::IsDirectory(folder)) {
-    engine::Log::Warning("no server is configured and there is no " + folder + " to serve");
-    return nullptr;
-  }
-  auto dev = std::make_unique<DevServer>(folder);
-  dev->Start(0);
-  engine::Log::Info("development server for " + folder + " on " + dev->Base());
-  UIStart::services().post = [base = dev->Base()](const std::string& api, const std::string& body,
-                                                   UIStart::TextCallback ok, UIStart::TextCallback err) {
-    NetManager::Instance()->PostWithIp(base, api, body, std::move(ok), std::move(err));
-  };
-  return dev;
-}
-
 // The start screen's state line and a bar with the percentage, redrawn in place on a terminal.
 void ShowStartState(const std::string& state, float progress) {
   constexpr int kWidth = 24;
@@ -167,13 +121,29 @@ void ShowStartState(const std::string& state, float progress) {
   std::fflush(stdout);
 }
 
+// A start error as one line: its message without the traceback, its lines joined.
+std::string OneLine(std::string text) {
+  if (size_t at = text.find("\nstack traceback:"); at != std::string::npos) text.resize(at);
+  std::string line;
+  bool space = false;
+  for (char c : text) {
+    if (c == '\n' || c == '\t' || c == '\r') {
+      space = true;
+      continue;
+    }
+    if (space && !line.empty()) line += ' ';
+    space = false;
+    line += c;
+  }
+  return line;
+}
+
 }  // namespace
 
 int Run(const ParsedArgs& args) {
   const RunOptions options = ReadOptions(args);
   SetUpFolders(options);
   InstallModules();
-  RegisterAppComponents();
 
   std::optional<std::string> failure;
   if (options.window) {
@@ -183,7 +153,9 @@ int Run(const ParsedArgs& args) {
   }
   {
     engine::Engine engine;
-    engine::FrameRenderer::Install(engine);
+    // Without a window nobody sees a frame that is not read back: draw only those.
+    if (options.window) engine::FrameRenderer::Install(engine);
+    else engine::FrameRenderer::InstallOnDemand();
     if (options.window) engine::Window::Attach(engine);
     engine::LogCapture capture;
     size_t scanned = 0;
@@ -208,19 +180,21 @@ int Run(const ParsedArgs& args) {
     g_interrupted = 0;
     auto previousInt = std::signal(SIGINT, Interrupt);
     if (!failure) {
-      auto startFailed = [] {
-        return startOutcome().state == StartOutcome::State::Failed || UIStart::lastOutcome() == UIStart::Outcome::Failed;
-      };
+      auto startFailed = [] { return UIStart::lastOutcome() == UIStart::Outcome::Failed; };
       const LoopEnd end = RunFrameLoop(engine, options.limits,
                                        [&] { return startFailed() || untilSeen() || g_interrupted; });
       std::printf("\n");
+      const bool entered = UIStart::lastOutcome() == UIStart::Outcome::Entered;
       if (end == LoopEnd::Stopped && startFailed()) {
-        failure = "the app did not start: " +
-                  (startOutcome().state == StartOutcome::State::Failed ? startOutcome().cause : UIStart::lastError());
+        failure = "the app did not start: " + OneLine(UIStart::lastError());
       } else if (options.until && !untilSeen() && !g_interrupted) {
         failure = "no log line with \"" + *options.until + "\" appeared before the run ended";
+      } else if (!entered && !g_interrupted && engine::Object::FindObjectOfType<UIStart>(true) &&
+                 !UIStart::lastError().empty()) {
+        // The start screen retries for ever; a run that ends on its error did not start the app.
+        failure = "the app did not start: " + OneLine(UIStart::lastError());
       } else {
-        if (startOutcome().state == StartOutcome::State::Pending && UIStart::lastOutcome() != UIStart::Outcome::Entered)
+        if (!entered && engine::Object::FindObjectOfType<UIStart>(true))
           engine::Log::Warning("the run ended before the app had started");
         if (options.screenshot) failure = SaveScreenshot(*options.screenshot);
       }

@@ -76,6 +76,15 @@ bool DrawPass(std::string_view shader, int pass, const Texture* source, RenderTe
 
 }  // namespace
 
+namespace {
+void (*g_screenDrawer)() = nullptr;
+}  // namespace
+
+void Graphics::SetScreenDrawer(void (*drawer)()) { g_screenDrawer = drawer; }
+void Graphics::DrawScreenIfStale() {
+  if (g_screenDrawer) g_screenDrawer();
+}
+
 RenderTexture* Graphics::screenBuffer() {
   const ScreenSize size = CurrentScreenSize();
   RenderTexture* screen = g_screen.get();

@@ -39,6 +39,11 @@ class Graphics {
   static bool CopyTexture(const Texture* source, Texture* target);
 
   static RenderTexture* screenBuffer();
+  // Who draws the screen when it is read and has not been drawn this frame (a renderer that draws
+  // only frames somebody looks at sets it; null: the screen is what was drawn last).
+  static void SetScreenDrawer(void (*drawer)());
+  // Reading the screen calls this first.
+  static void DrawScreenIfStale();
 
   struct ScreenSize {
     int width;

@@ -290,7 +290,11 @@ std::vector<uint8_t> Texture2D::EncodeToJPG(int quality) const {
 void Texture2D::ReadPixels(const Rect& source, int destX, int destY, bool /*recalculateMipMaps*/) {
   if (!CheckReadable("ReadPixels")) return;
   RenderTexture* from = RenderTexture::active();
-  if (from == nullptr) from = Graphics::screenBuffer();
+  if (from == nullptr) {
+    Graphics::DrawScreenIfStale();
+    RenderTexture::SetActive(nullptr);
+    from = Graphics::screenBuffer();
+  }
   int sx = Mathf::RoundToInt(source.x), sy = Mathf::RoundToInt(source.y);
   int sw = Mathf::RoundToInt(source.width), sh = Mathf::RoundToInt(source.height);
   if (sw <= 0 || sh <= 0) return;

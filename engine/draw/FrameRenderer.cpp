@@ -20,6 +20,7 @@
 #include "engine/lines/Polyline.h"
 #include "engine/lines/UILine.h"
 #include "engine/loop/Engine.h"
+#include "engine/loop/Time.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/render/Camera.h"
@@ -550,10 +551,27 @@ void RenderOverlays(const std::vector<Canvas*>& canvases) {
 
 }  // namespace
 
-void FrameRenderer::Install(Engine& engine) { engine.AddFrameHook(FramePhase::Render, [] { Render(); }); }
+namespace {
+int64_t g_drawnFrame = -1;  // the frame the screen was last drawn in
+}  // namespace
+
+void FrameRenderer::Install(Engine& engine) {
+  engine.AddFrameHook(FramePhase::Render, [] { Render(); });
+  Graphics::SetScreenDrawer(nullptr);
+}
+
+void FrameRenderer::InstallOnDemand() {
+  g_drawnFrame = -1;
+  Graphics::SetScreenDrawer([] {
+    if (g_drawnFrame == Time::frameCount()) return;
+    g_drawnFrame = Time::frameCount();
+    Render();
+  });
+}
 
 void FrameRenderer::Render() {
   g_drawCalls = 0;
+  g_drawnFrame = Time::frameCount();
   std::vector<Camera*> cameras = Camera::allCameras();
   std::vector<Canvas*> canvases = RootCanvases();
   if (cameras.empty() && canvases.empty()) return;

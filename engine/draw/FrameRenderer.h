@@ -16,6 +16,10 @@ class FrameRenderer {
  public:
   // Adds the render-phase hook to `engine` (once per engine run: a shutdown drops hooks).
   static void Install(Engine& engine);
+  // Draws only frames that are looked at: reading the screen (ReadPixels without a render target)
+  // draws the frame first if it was not drawn since the frame began. For runs without a window,
+  // where drawing every frame would only cost time.
+  static void InstallOnDemand();
   // Draws one frame now. Does nothing (and needs no GL context) when there is nothing to draw.
   static void Render();
   // Draws one camera now into its target (with the canvases it renders); false without GL.

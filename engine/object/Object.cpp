@@ -88,6 +88,8 @@ void Object::DontDestroyOnLoad(Object* object) {
   SceneRegistry::MoveGameObjectToScene(go, SceneRegistry::dontDestroyOnLoad());
 }
 
+size_t Object::liveCount() { return detail::g_objectSlots.size() - Registry::world().freeSlots.size(); }
+
 // ---- Registry: object destruction ----
 
 World& Registry::world() {

@@ -95,6 +95,8 @@ class Object {
   // Moves a root scene object (or the object of a component) into the "DontDestroyOnLoad" scene,
   // which scene loads never unload. Objects that are not at the root log a warning and stay.
   static void DontDestroyOnLoad(Object* object);
+  // Engine objects alive now (components, game objects and assets alike).
+  static size_t liveCount();
 
   // Active components of type T (or GameObjects) in loaded scenes, scene by scene in load order,
   // each scene's hierarchy depth first; the "DontDestroyOnLoad" scene comes last. Types that are

@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
-# The program end to end: pack the demo's sources, stage its packaged folder and run the app for a
-# number of frames; the entry script must load its bundle, require a module and tick.
+# The program end to end on the staged demo: the start screen copies the packaged resources,
+# hot-updates the bundle the in-process development server has newer, and enters the entry module,
+# which loads that bundle, requires a module and shows its menu. A second run starts from what the
+# first left and updates nothing.
+#   run_demo.sh VANTARO STAGED_DEMO
 set -euo pipefail
 vantaro=$1
-src=$2
+demo=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/packaged"
-cp -r "$src/demo/data/." "$work/packaged/"
-"$vantaro" pack "$src/demo/src" "$work/packaged/RES/Android" >/dev/null
-out=$("$vantaro" run --data "$work/packaged" --persistent "$work/persistent" --frames 125 2>&1)
+run() { "$vantaro" run --data "$demo" --persistent "$work/persistent" --until "Demo: menu" --seconds 90 2>&1; }
+out=$(run)
 echo "$out"
-for expected in "channel environment: demo" "Main: Welcome to the satellite demo." \
-                "Greeter: hello from the 'demo' build" "Main: 120 frames" "ran 125 frames"; do
+for expected in "需要拷贝？True" "更新完毕" \
+                "Main: Welcome to the satellite demo, updated from the server." \
+                "Greeter: hello from the 'demo' build" "Demo: menu"; do
   grep -qF "$expected" <<<"$out" || { echo "missing: $expected"; exit 1; }
 done
 if grep -q '^\[E\]' <<<"$out"; then echo "error lines in the output"; exit 1; fi
 test -f "$work/persistent/vantaro.log"
+out=$(run)
+grep -qF "需要拷贝？False" <<<"$out" || { echo "$out"; echo "the second run copied again"; exit 1; }
+if grep -qF "更新完毕" <<<"$out"; then echo "$out"; echo "the second run updated again"; exit 1; fi
+grep -qF "Main: Welcome to the satellite demo, updated from the server." <<<"$out" || {
+  echo "$out"; echo "the second run lost the update"; exit 1; }
+echo "run demo ok"

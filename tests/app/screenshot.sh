@@ -1,42 +1,13 @@
 #!/usr/bin/env bash
-# `vantaro run --screenshot` saves the frame the renderer drew: the demo's launch scene gains a
-# camera and a canvas with a background, a state text and a progress bar, and the picture must
-# show them (not a blank screen).
+# `vantaro run --screenshot` saves the frame the renderer drew: the demo's start screen once its
+# copy is done (the version check begins), with its background, state text and full progress bar.
 set -euo pipefail
 vantaro=$1
-src=$2
+demo=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/packaged"
-cp -r "$src/demo/data/." "$work/packaged/"
-"$vantaro" pack "$src/demo/src" "$work/packaged/RES/Android" >/dev/null
-/usr/bin/python3 - "$work/packaged/Scenes/login.scene.json" <<'PY'
-import json, sys
-path = sys.argv[1]
-scene = json.load(open(path))
-def box(name, anchor_min, anchor_max, pos, size, extra):
-    return {"name": name,
-            "transform": {"type": "RectTransform", "fields": {"anchorMin": anchor_min, "anchorMax": anchor_max,
-                                                              "anchoredPosition": pos, "sizeDelta": size}},
-            "components": extra}
-scene["objects"] += [
-  {"name": "UICamera", "components": [{"type": "Camera", "fields": {"clearFlags": 2, "backgroundColor": {"r": 0, "g": 0, "b": 0, "a": 1}}}]},
-  {"name": "StartCanvas", "components": [{"type": "Canvas", "fields": {"worldCamera": "UICamera#Camera"}},
-                                         {"type": "CanvasScaler"}],
-   "children": [
-     box("Background", {"x": 0, "y": 0}, {"x": 1, "y": 1}, {"x": 0, "y": 0}, {"x": 0, "y": 0},
-         [{"type": "Image", "fields": {"color": {"r": 0.1, "g": 0.2, "b": 0.4, "a": 1}}}]),
-     box("State", {"x": 0.5, "y": 0.5}, {"x": 0.5, "y": 0.5}, {"x": 0, "y": 0}, {"x": 1200, "y": 200},
-         [{"type": "Text", "fields": {"text": "正在加载 Loading", "fontSize": 80, "alignment": 4,
-                                      "color": {"r": 1, "g": 1, "b": 1, "a": 1}}}]),
-     box("Progress", {"x": 0.5, "y": 0.5}, {"x": 0.5, "y": 0.5}, {"x": 0, "y": -250}, {"x": 600, "y": 40},
-         [{"type": "Image", "fields": {"color": {"r": 0.2, "g": 0.9, "b": 0.3, "a": 1}}}]),
-   ]},
-]
-json.dump(scene, open(path, "w"))
-PY
-"$vantaro" run --data "$work/packaged" --persistent "$work/persistent" --frames 120 --screenshot "$work/shot.png" >"$work/out.txt" 2>&1 || {
-  cat "$work/out.txt"; echo "run failed"; exit 1; }
+"$vantaro" run --data "$demo" --persistent "$work/persistent" --until "UIStart: 检查更新中..." --seconds 60 \
+  --screenshot "$work/shot.png" >"$work/out.txt" 2>&1 || { cat "$work/out.txt"; echo "run failed"; exit 1; }
 if grep -q '^\[E\]' "$work/out.txt"; then cat "$work/out.txt"; echo "error lines in the output"; exit 1; fi
 # Decode the PNG (8-bit RGBA, any row filters) and look for the background, the text and the bar.
 /usr/bin/python3 - "$work/shot.png" <<'PY'
@@ -73,9 +44,9 @@ def px(x, y):  # y from the top, as the file stores rows
     r = rows[y]; return tuple(r[x * 4:x * 4 + 3])
 assert (width, height) == (1920, 1080), (width, height)
 near = lambda a, b: all(abs(p - q) <= 3 for p, q in zip(a, b))
-assert near(px(20, 20), (26, 51, 102)), f"background {px(20, 20)}"
-assert near(px(960, 540 + 250), (51, 230, 77)), f"progress bar {px(960, 790)}"
-white = sum(1 for y in range(480, 600) for x in range(400, 1520) if min(px(x, y)) > 200)
+assert near(px(20, 20), (8, 15, 33)), f"background {px(20, 20)}"
+assert near(px(960, 540 + 350), (51, 204, 115)), f"progress bar {px(960, 890)}"
+white = sum(1 for y in range(760, 840) for x in range(400, 1520) if min(px(x, y)) > 200)
 assert white > 2000, f"state text: {white} white pixels"
 print("screenshot ok")
 PY

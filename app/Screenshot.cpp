@@ -1,0 +1,88 @@
+#include "app/Screenshot.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+
+#include "engine/asset/RenderTexture.h"
+#include "engine/asset/Texture2D.h"
+#include "engine/io/Files.h"
+#include "engine/math/Color.h"
+#include "engine/math/Rect.h"
+#include "engine/render/Screen.h"
+
+namespace vantaro::app {
+namespace {
+
+engine::Texture2D* ReadScreen() {
+  engine::RenderTexture::SetActive(nullptr);
+  auto* texture = engine::New<engine::Texture2D>(engine::Screen::width(), engine::Screen::height(),
+                                                 engine::TextureFormat::RGBA32, false);
+  texture->ReadPixels(engine::Rect(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())), 0, 0);
+  texture->Apply();
+  return texture;
+}
+
+std::optional<std::string> WritePng(engine::Texture2D& texture, const std::string& path) {
+  const std::vector<uint8_t> png = texture.EncodeToPNG();
+  try {
+    engine::fs::WriteBytes(path, png.data(), png.size());
+  } catch (const std::exception& e) {
+    return std::string("cannot write ") + path + ": " + e.what();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> SaveScreenshot(const std::string& path) {
+  engine::Texture2D* screen = ReadScreen();
+  auto error = WritePng(*screen, path);
+  engine::Object::Destroy(screen);
+  return error;
+}
+
+std::optional<std::string> MatchScreen(const std::string& expected, int tolerance, const std::string& outDir,
+                                       const std::string& name) {
+  const auto bytes = engine::fs::ReadBytes(expected);
+  if (!bytes) return expected + " is missing (VANTARO_UPDATE_GOLDEN=1 writes it)";
+  engine::Texture2D* actual = ReadScreen();
+  auto* wanted = engine::New<engine::Texture2D>(1, 1);
+  std::optional<std::string> result;
+  if (!wanted->LoadImage(*bytes)) {
+    result = expected + " is not a picture";
+  } else if (wanted->width() != actual->width() || wanted->height() != actual->height()) {
+    result = expected + " is " + std::to_string(wanted->width()) + "x" + std::to_string(wanted->height()) +
+             ", the screen " + std::to_string(actual->width()) + "x" + std::to_string(actual->height());
+  } else {
+    auto* diff = engine::New<engine::Texture2D>(actual->width(), actual->height(), engine::TextureFormat::RGBA32, false);
+    int bad = 0, worst = 0;
+    for (int y = 0; y < actual->height(); ++y)
+      for (int x = 0; x < actual->width(); ++x) {
+        const engine::Color32 a(actual->GetPixel(x, y)), e(wanted->GetPixel(x, y));
+        const int d = std::max({std::abs(a.r - e.r), std::abs(a.g - e.g), std::abs(a.b - e.b)});
+        worst = std::max(worst, d);
+        bad += d > tolerance;
+        diff->SetPixel(x, y, d > tolerance ? engine::Color(1, 0, 0, 1)
+                                           : engine::Color(0, 0, 0, 1) + engine::Color(a) * 0.25f);
+      }
+    if (bad > 0) {
+      std::error_code ec;
+      std::filesystem::create_directories(outDir, ec);
+      const std::string actualPath = outDir + "/" + name + ".actual.png", diffPath = outDir + "/" + name + ".diff.png";
+      diff->Apply();
+      auto e1 = WritePng(*actual, actualPath);
+      auto e2 = WritePng(*diff, diffPath);
+      result = std::to_string(bad) + " pixels differ from " + expected + " by more than " + std::to_string(tolerance) +
+               " (at most " + std::to_string(worst) + "); see " + actualPath + " and " + diffPath;
+      if (e1 || e2) *result += " (" + e1.value_or(e2.value_or("")) + ")";
+    }
+    engine::Object::Destroy(diff);
+  }
+  engine::Object::Destroy(actual);
+  engine::Object::Destroy(wanted);
+  return result;
+}
+
+}  // namespace vantaro::app
