@@ -6,32 +6,32 @@ local function check(ok, what) if not ok then error(what, 2) end end
 Screen.SetResolution(960, 540)
 App.Launch()
 Demo.Open('Messages')
-local Messages = require 'screens.Messages'
+local function snapshot() return App.Eval("return require('screens.Messages').Snapshot()") end
 
 -- Frames until `done` holds. The servers and the connection's workers run on real threads, so
 -- the wait is bounded by real time, generous for a loaded machine.
 local function waitFor(done, what)
   local deadline = os.time() + 60
-  while not done(Messages.Snapshot()) do
-    if os.time() > deadline then error('timed out waiting for ' .. what .. ': ' .. Messages.Snapshot().line) end
+  while not done(snapshot()) do
+    if os.time() > deadline then error('timed out waiting for ' .. what .. ': ' .. snapshot().line) end
     App.RunFrames(1)
   end
 end
 
 -- The centre of a UI object in screen pixels.
+local camera = GameObject.Find('UI Camera'):GetComponent('Camera')
 local function centre(name)
   local rt = GameObject.Find(name):GetComponent('RectTransform')
   local c = rt.rect.center
-  local p = RectTransformUtility.WorldToScreenPoint(Demo.uiCamera, rt:TransformPoint(Vector3(c.x, c.y, 0)))
+  local p = camera:WorldToScreenPoint(rt:TransformPoint(Vector3(c.x, c.y, 0)))
   return p.x, p.y
 end
 
 waitFor(function(s) return s.connected end, 'the connection')
 App.Click(centre('Messages.send'))
--- The push that answers a message follows its echo; a server pushing on its own clock pushes
--- first after seconds, long after the echo.
+-- On exec's manual clock the development server answers each message with its echo and one push.
 waitFor(function(s) return s.echoes == 1 and s.pushes == 1 end, 'the echo and the push')
-local s = Messages.Snapshot()
+local s = snapshot()
 check(s.sent == 1 and s.line == 'connected', 'one message sent on a live link')
 check(#s.received == 2 and s.received[1] == 'echo: hello, satellite' and s.received[2] == 'push 1',
       'the echo, then the push: ' .. table.concat(s.received, '|'))

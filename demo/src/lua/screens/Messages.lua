@@ -227,6 +227,11 @@ function Messages.Open(root)
   Button('Messages.send', panel, 160, 550, 320, 100, 'Send', Send)
   ui.lastSent = Label(TopLeft('Messages.lastSent', panel, 160, 680, 800, 50), '', 30, COLORS.dim)
 
+  Label(TopLeft('Messages.about', panel, 160, 800, 760, 200),
+        'The server echoes each message and pushes messages of its own. Heartbeats ("@") go both '
+        .. 'ways every two seconds to keep the link alive; they are not listed.', 28, COLORS.dim,
+        TextAnchor.UpperLeft)
+
   -- The received messages, oldest at the top.
   local list = TopLeft('Messages.received', panel, 1000, 120, 840, 880)
   list.gameObject:AddComponent('Image').color = COLORS.list
