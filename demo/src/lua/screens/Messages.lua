@@ -170,9 +170,8 @@ local function ToggleConnection()
     state.connected = false
     SetState('disconnected', COLORS.dim)
     ui.connectLabel.text = 'Connect'
-  elseif state.port then
-    Connect()
   else
+    -- Asked again each time: a restarted development server listens on a new port.
     AskAddressAndConnect()
   end
 end
