@@ -117,7 +117,10 @@ struct DevServer::Impl {
       });
     }
     http.Get("/messages/address", [this](const httplib::Request&, httplib::Response& res) {
-      const nlohmann::ordered_json answer = {{"host", "127.0.0.1"}, {"port", messages ? messages->port() : 0}};
+      // pushSeconds 0: one push answers each message instead.
+      const nlohmann::ordered_json answer = {{"host", "127.0.0.1"},
+                                             {"port", messages ? messages->port() : 0},
+                                             {"pushSeconds", messageSettings.pushInterval.count() / 1000.0}};
       res.set_content(answer.dump(), "application/json");
     });
     http.Get("/mappic/(.*)", [this](const httplib::Request& req, httplib::Response& res) {

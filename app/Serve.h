@@ -5,8 +5,9 @@
 //   DIR/abs      web bundles, under /abs/Android/
 //   DIR/version.json   the members of the answer to POST /getversioninfo
 //   DIR/mappic   map tiles, under /mappic/ (when present)
-//   GET /messages/address   {"host":"127.0.0.1","port":N}: where the message server beside it
-//                           (app/MessageServer.h) listens
+//   GET /messages/address   {"host":"127.0.0.1","port":N,"pushSeconds":S}: where the message
+//                           server beside it (app/MessageServer.h) listens and how often it pushes
+//                           (0: one push answers each message)
 #include <memory>
 #include <string>
 

@@ -14,7 +14,7 @@ pid=$!
 for _ in $(seq 100); do grep -q "serving" "$work/serve" && break; sleep 0.1; done
 grep -qF "messages on 127.0.0.1:$message_port" "$work/serve" || fail "the message port is not announced: $(cat "$work/serve")"
 address=$(curl -sf "http://127.0.0.1:$port/messages/address") || fail "no address route"
-[ "$address" = "{\"host\":\"127.0.0.1\",\"port\":$message_port}" ] || fail "address answer $address"
+[ "$address" = "{\"host\":\"127.0.0.1\",\"port\":$message_port,\"pushSeconds\":0.1}" ] || fail "address answer $address"
 
 MESSAGES_BASE="http://127.0.0.1:$port/" MESSAGES_DEAD_BASE="http://127.0.0.1:$(free_port)/" MESSAGES_SCREEN="$source_dir/demo/src/lua/screens/Messages.lua" \
   call exec "$source_dir/tests/app/messages_screen.lua"

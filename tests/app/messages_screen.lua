@@ -29,6 +29,7 @@ local function label(name) return GameObject.Find(name):GetComponentInChildren('
 Messages.Open(root)
 waitFor(function(s) return s.connected end, 'the connection')
 check(Messages.Snapshot().line == 'connected' and label('Messages.connect') == 'Disconnect', 'connected state shown')
+check(label('Messages.about'):find('pushes a message every 0.1 s', 1, true), 'the push period: ' .. label('Messages.about'))
 
 local field = GameObject.Find('Messages.input'):GetComponent('InputField')
 field.text = '卫星 hello'

@@ -36,6 +36,9 @@ check(s.sent == 1 and s.line == 'connected', 'one message sent on a live link')
 check(#s.received == 2 and s.received[1] == 'echo: hello, satellite' and s.received[2] == 'push 1',
       'the echo, then the push: ' .. table.concat(s.received, '|'))
 
+local about = GameObject.Find('Messages.about'):GetComponentInChildren('Text').text
+check(about:find('answers each one with a push', 1, true), 'the server on a manual clock pushes in answer: ' .. about)
+
 App.MatchGolden('messages')
 
 local log = table.concat(App.LogLines(), '\n')

@@ -89,6 +89,18 @@ local function ShowRows()
   end
 end
 
+-- What the server does, once its address answer told how it pushes.
+local function About(pushSeconds)
+  local pushes = 'pushes messages of its own'
+  if pushSeconds == 0 then
+    pushes = 'answers each one with a push'
+  elseif pushSeconds then
+    pushes = string.format('pushes a message every %g s', pushSeconds)
+  end
+  return 'The server echoes each message and ' .. pushes .. '. Heartbeats ("@") go both ways every '
+         .. 'two seconds to keep the link alive; they are not listed.'
+end
+
 -- ---- the connection's callbacks (main thread, from the manager's per-frame pump) ----
 
 local function OnMessage(message)
@@ -160,6 +172,8 @@ local function AskAddressAndConnect()
       return
     end
     state.host, state.port = host, port
+    local every = tonumber(body:match('"pushSeconds"%s*:%s*([%d.eE+-]+)'))
+    if every then ui.about.text = About(every) end
     Connect()
   end)
 end
@@ -226,10 +240,8 @@ function Messages.Open(root)
   Button('Messages.send', panel, 160, 550, 320, 100, 'Send', Send)
   ui.lastSent = Label(TopLeft('Messages.lastSent', panel, 160, 680, 800, 50), '', 30, COLORS.dim)
 
-  Label(TopLeft('Messages.about', panel, 160, 800, 760, 200),
-        'The server echoes each message and pushes messages of its own. Heartbeats ("@") go both '
-        .. 'ways every two seconds to keep the link alive; they are not listed.', 28, COLORS.dim,
-        TextAnchor.UpperLeft)
+  ui.about = Label(TopLeft('Messages.about', panel, 160, 800, 760, 200), About(nil), 28, COLORS.dim,
+                   TextAnchor.UpperLeft)
 
   -- The received messages, oldest at the top.
   local list = TopLeft('Messages.received', panel, 1000, 120, 840, 880)
