@@ -45,6 +45,14 @@ int32_t LengthOf(std::string_view prefix) {
   return static_cast<int32_t>(n);
 }
 
+// At most kLoggedBytes of `text`, cut before a character rather than inside one.
+std::string Shortened(const std::string& text) {
+  if (text.size() <= kLoggedBytes) return text;
+  size_t end = kLoggedBytes;
+  while (end > 0 && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end) + "...";
+}
+
 std::string SystemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 }  // namespace
@@ -132,7 +140,7 @@ struct MessageServer::Impl {
       c.out += FrameOf(kHeartbeat);
       return;
     }
-    Log(c, "says " + body.substr(0, kLoggedBytes));
+    Log(c, "says " + Shortened(body));
     c.out += FrameOf("echo: " + body);
     if (settings.pushInterval.count() <= 0) Push(c);
   }
