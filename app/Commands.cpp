@@ -39,9 +39,13 @@ const std::vector<CommandSpec>& Commands() {
        "/abs/Android/ (web bundles), DIR/mappic under /mappic/ and POST /getversioninfo answered from\n"
        "DIR/version.json; resProper and absProper, unless version.json sets them, tell whether the\n"
        "request's resVersion and absVersion are at least those of DIR/res and DIR/abs. Logs each request.\n"
-       "Runs until Ctrl-C.",
+       "Beside it a message server speaks the long connection's frames: it answers heartbeats, echoes\n"
+       "each message as \"echo: <text>\" and pushes \"push <n>\" to every connection every few seconds;\n"
+       "GET /messages/address tells its port. Runs until Ctrl-C.",
        {{"DIR", "the folder to serve"}},
-       {{"--port", ValueKind::Count, "P", "the port (default 8080)"}},
+       {{"--port", ValueKind::Count, "P", "the port (default 8080)"},
+        {"--message-port", ValueKind::Count, "P", "the message server's port (default: a free one)"},
+        {"--push-seconds", ValueKind::Seconds, "S", "seconds between pushes on each connection (default 5)"}},
        &Serve},
       {"pack", "asset bundles, the script bundle and Version.txt from a source folder",
        "Builds the asset bundles of a source folder, the manifest bundle \"Android\", the script bundle\n"

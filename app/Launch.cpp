@@ -5,6 +5,7 @@
 #include "core/UIStart.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
+#include "engine/loop/Engine.h"
 #include "engine/scene/SceneManager.h"
 #include "imaging/PicDowner.h"
 #include "net/NetManager.h"
@@ -33,6 +34,11 @@ std::unique_ptr<DevServer> StartDevServerIfNeeded(const std::string& data) {
     return nullptr;
   }
   auto dev = std::make_unique<DevServer>(folder);
+  // On a manual clock, pushes on real time would make what a run sees depend on the machine's
+  // speed: there each message is answered by one push instead.
+  engine::Engine* engine = engine::Engine::Current();
+  if (engine && dynamic_cast<engine::ManualClock*>(&engine->clock()))
+    dev->messageSettings().pushInterval = std::chrono::milliseconds(0);
   dev->Start(0);
   engine::Log::Info("development server for " + folder + " on " + dev->Base());
   UIStart::services().post = [base = dev->Base()](const std::string& api, const std::string& body,

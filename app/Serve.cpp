@@ -2,7 +2,9 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -49,6 +51,9 @@ struct DevServer::Impl {
   httplib::Server http;
   std::thread thread;
   int port = 0;
+  MessageServer::Settings messageSettings;
+  int messagePort = 0;
+  std::unique_ptr<MessageServer> messages;
 
   void Log(const httplib::Request& req, const httplib::Response& res) {
     engine::Log::Info("serve: " + req.method + " " + req.path + " " + std::to_string(res.status));
@@ -111,6 +116,13 @@ struct DevServer::Impl {
         ServeFile(name, req.matches[1].str(), res);
       });
     }
+    http.Get("/messages/address", [this](const httplib::Request&, httplib::Response& res) {
+      // pushSeconds 0: one push answers each message instead.
+      const nlohmann::ordered_json answer = {{"host", "127.0.0.1"},
+                                             {"port", messages ? messages->port() : 0},
+                                             {"pushSeconds", messageSettings.pushInterval.count() / 1000.0}};
+      res.set_content(answer.dump(), "application/json");
+    });
     http.Get("/mappic/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
       ServeFile("mappic", req.matches[1].str(), res);
     });
@@ -126,6 +138,15 @@ struct DevServer::Impl {
     }
     if (port <= 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(wanted));
   }
+
+  // The message server first, so that the address route answers a live port from the start.
+  void StartMessages() {
+    messages = std::make_unique<MessageServer>(messageSettings);
+    messages->Start(messagePort);
+  }
+  void StopMessages() {
+    if (messages) messages->Stop();
+  }
 };
 
 DevServer::DevServer(std::string dir) : impl_(std::make_unique<Impl>()) {
@@ -136,23 +157,40 @@ DevServer::DevServer(std::string dir) : impl_(std::make_unique<Impl>()) {
 
 DevServer::~DevServer() { Stop(); }
 
+MessageServer::Settings& DevServer::messageSettings() { return impl_->messageSettings; }
+void DevServer::SetMessagePort(int port) { impl_->messagePort = port; }
+
 void DevServer::Start(int port) {
-  impl_->Bind(port);
+  impl_->StartMessages();
+  try {
+    impl_->Bind(port);
+  } catch (...) {
+    impl_->StopMessages();
+    throw;
+  }
   impl_->thread = std::thread([this] { impl_->http.listen_after_bind(); });
   while (!impl_->http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void DevServer::Listen(int port) {
-  impl_->Bind(port);
+  impl_->StartMessages();
+  try {
+    impl_->Bind(port);
+  } catch (...) {
+    impl_->StopMessages();
+    throw;
+  }
   impl_->http.listen_after_bind();
 }
 
 void DevServer::Stop() {
   impl_->http.stop();
   if (impl_->thread.joinable()) impl_->thread.join();
+  impl_->StopMessages();
 }
 
 int DevServer::port() const { return impl_->port; }
+int DevServer::messagePort() const { return impl_->messages ? impl_->messages->port() : 0; }
 std::string DevServer::Base() const { return "http://127.0.0.1:" + std::to_string(impl_->port) + "/"; }
 
 namespace {
@@ -164,9 +202,16 @@ int Serve(const ParsedArgs& args) {
   const std::string dir = args.operand(0);
   const int64_t port = args.Count("--port").value_or(8080);
   if (port > 65535) throw UsageError("--port must be between 1 and 65535");
+  const int64_t messagePort = args.Count("--message-port").value_or(0);
+  if (messagePort > 65535) throw UsageError("--message-port must be between 1 and 65535");
   DevServer server(dir);
+  server.SetMessagePort(static_cast<int>(messagePort));
+  if (auto seconds = args.Seconds("--push-seconds"))
+    server.messageSettings().pushInterval =
+        std::chrono::milliseconds(std::llround(std::clamp(*seconds * 1000, 1.0, 1e12)));
   server.Start(static_cast<int>(port));
-  std::printf("serving %s on %s (Ctrl-C stops)\n", dir.c_str(), server.Base().c_str());
+  std::printf("serving %s on %s, messages on 127.0.0.1:%d (Ctrl-C stops)\n", dir.c_str(), server.Base().c_str(),
+              server.messagePort());
   std::fflush(stdout);
   g_stop = 0;
   std::signal(SIGINT, RequestStop);

@@ -5,8 +5,13 @@
 //   DIR/abs      web bundles, under /abs/Android/
 //   DIR/version.json   the members of the answer to POST /getversioninfo
 //   DIR/mappic   map tiles, under /mappic/ (when present)
+//   GET /messages/address   {"host":"127.0.0.1","port":N,"pushSeconds":S}: where the message
+//                           server beside it (app/MessageServer.h) listens and how often it pushes
+//                           (0: one push answers each message)
 #include <memory>
 #include <string>
+
+#include "app/MessageServer.h"
 
 namespace vantaro::app {
 
@@ -18,13 +23,19 @@ class DevServer {
   DevServer(const DevServer&) = delete;
   DevServer& operator=(const DevServer&) = delete;
 
-  // Listens on 127.0.0.1:`port` (0: a free port) on a thread of its own; throws when the port
-  // cannot be bound.
+  // The message server's settings and port (0: a free one, the default); read by Start and Listen.
+  MessageServer::Settings& messageSettings();
+  void SetMessagePort(int port);
+
+  // Listens on 127.0.0.1:`port` (0: a free port) on a thread of its own, and starts the message
+  // server; throws when a port cannot be bound.
   void Start(int port);
-  // Serves on the calling thread until Stop.
+  // Serves on the calling thread until Stop (the message server on its own thread).
   void Listen(int port);
+  // Stops both servers. Safe to repeat.
   void Stop();
   int port() const;
+  int messagePort() const;
   // "http://127.0.0.1:<port>/"
   std::string Base() const;
 
