@@ -1,5 +1,6 @@
 # Stages the demo's packaged folder: demo/data plus the bundles `vantaro pack` builds from demo/src,
-# and the development server's folder (server/): its version answer and tiles as they are, a newer
+# and the development server's folder (server/): its version answer and tiles as they are (not
+# the scripts that drew them), a newer
 # resource version (demo/src with demo/server/update laid over it) and the web bundles packed from
 # demo/server/web. Written aside and moved into place whole, so a failed pack never leaves a
 # half-staged demo.
@@ -19,7 +20,8 @@ endfunction()
 file(COPY "${SOURCE}/data/" DESTINATION "${work}")
 pack("${SOURCE}/src" "${work}/RES/Android")
 if(IS_DIRECTORY "${SOURCE}/server")
-  file(COPY "${SOURCE}/server/" DESTINATION "${work}/server" PATTERN "update" EXCLUDE PATTERN "web" EXCLUDE)
+  file(COPY "${SOURCE}/server/" DESTINATION "${work}/server" PATTERN "update" EXCLUDE PATTERN "web" EXCLUDE
+       PATTERN "*.lua" EXCLUDE)
   set(newer "${work}/newer-src")
   file(COPY "${SOURCE}/src/" DESTINATION "${newer}")
   file(COPY "${SOURCE}/server/update/" DESTINATION "${newer}")
