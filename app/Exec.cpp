@@ -5,6 +5,8 @@
 // same engine, so a script can drive the app's screens: App.Call and App.Eval reach into the app's
 // own script environment, App.Click/Drag/Type act as the user, App.Screenshot/MatchGolden read the
 // drawn frame.
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -410,7 +412,9 @@ void RegisterExecHelpers(script::State& state) {
       .StaticMethod("MatchGolden", &MatchGolden)
       .StaticMethod("ObjectCount", [] { return static_cast<int64_t>(engine::Object::liveCount()); })
       .StaticMethod("ResidentBytes", [] {
-        // The second field of /proc/self/statm: resident pages.
+        // Free heap pages go back to the system first, so the figure is memory in use rather than
+        // what the allocator keeps at hand. The second field of /proc/self/statm: resident pages.
+        malloc_trim(0);
         auto statm = engine::fs::ReadText("/proc/self/statm");
         long long pages = 0, size = 0;
         if (!statm || std::sscanf(statm->c_str(), "%lld %lld", &size, &pages) != 2) return int64_t(-1);
