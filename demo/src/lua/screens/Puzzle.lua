@@ -38,6 +38,10 @@ local function showStatus()
   else
     local onBoard, inTray = counts()
     state.status.text = string.format('On the board: %d   In the tray: %d', onBoard, inTray)
+    if state.logged ~= nil and state.logged ~= onBoard then
+      print(string.format('Puzzle: the board holds %d of %d pieces', onBoard, onBoard + inTray))
+    end
+    state.logged = onBoard
   end
 end
 
@@ -86,6 +90,7 @@ local function build(root)
   local cells = 0
   for _ in pairs(board.grids) do cells = cells + 1 end
   print(string.format('Puzzle: %d of %d pieces on the board', (counts()), cells))
+  state.logged = nil
   showStatus()
   local status = state.status
   status:StartCoroutine(function()

@@ -266,6 +266,7 @@ local function buildCode(p, st)
     vc:Init(function(value)
       st.code = value
       status.text = 'code ' .. value .. ' received'
+      print('Widgets: code ' .. value .. ' received')
       status.color = OK
       cue('chime')
     end)
