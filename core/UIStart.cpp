@@ -147,6 +147,7 @@ void UIStart::StartFlash() {
   if (engine::CanvasGroup* group = black3.get()) group->alpha = 1;
   m_step = 0;
   isFlash = true;
+  engine::Log::Info("UIStart: splash");
 }
 
 void UIStart::Update() {

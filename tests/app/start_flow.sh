@@ -36,7 +36,7 @@ in_order() {
 
 first=$("$vantaro" run --data "$pkg" --persistent "$work/p" --until "Main: Welcome back" --seconds 60 2>&1)
 echo "$first"
-in_order "$first" "检查资源中..." "需要拷贝？True" "检查更新中..." "serve: POST /getversioninfo" \
+in_order "$first" "UIStart: splash" "检查资源中..." "需要拷贝？True" "检查更新中..." "serve: POST /getversioninfo" \
   "serve: GET /res/Android/ui/main.ab" "更新完毕" "正在更新资源..." "serve: GET /abs/Android/Version.txt" \
   "正在进入游戏" "Main: Welcome back to the updated satellite demo."
 if grep -q '^\[E\]' <<<"$first"; then echo "error lines in the first run"; exit 1; fi
@@ -48,6 +48,29 @@ if grep -qF -e "更新完毕" -e "正在更新资源" -e "serve: GET /res/" <<<"
   echo "the second run updated again"
   exit 1
 fi
+
+# The same against a separate `vantaro serve`: the launch component names its server (Orvia2,
+# 127.0.0.1:9901), so the run asks that instead of serving in-process.
+/usr/bin/python3 - "$pkg/Scenes/login.scene.json" <<'PY'
+import json, sys
+scene = json.load(open(sys.argv[1]))
+for o in scene["objects"]:
+    for c in o.get("components", []):
+        if c["type"] == "GameLaunch":
+            c["fields"]["server"] = 7
+json.dump(scene, open(sys.argv[1], "w"), ensure_ascii=False)
+PY
+"$vantaro" serve "$pkg/server" --port 9901 >"$work/serve.txt" 2>&1 &
+serve=$!
+trap 'kill $serve 2>/dev/null; wait $serve 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 100); do grep -q "127.0.0.1:9901" "$work/serve.txt" && break; sleep 0.1; done
+third=$("$vantaro" run --data "$pkg" --persistent "$work/p3" --until "Main: Welcome back" --seconds 60 2>&1)
+echo "$third"
+in_order "$third" "UIStart: splash" "检查资源中..." "需要拷贝？True" "检查更新中..." "更新完毕" "正在更新资源..." \
+  "正在进入游戏" "Main: Welcome back to the updated satellite demo."
+if grep -qF "development server for" <<<"$third"; then echo "the run served in-process"; exit 1; fi
+in_order "$(cat "$work/serve.txt")" "serve: POST /getversioninfo" "serve: GET /res/Android/ui/main.ab" \
+  "serve: GET /abs/Android/Version.txt"
 
 # --until that never appears: the run ends by --seconds and fails.
 if "$vantaro" run --data "$pkg" --persistent "$work/p" --until "never logged" --seconds 1 >/dev/null 2>&1; then
