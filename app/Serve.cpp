@@ -109,6 +109,9 @@ struct DevServer::Impl {
   }
 
   void Route() {
+    // A connection the app keeps open holds a worker until this runs out, and Stop waits for the
+    // workers: keep it short, or every run would end seconds late.
+    http.set_keep_alive_timeout(1);
     http.Post("/getversioninfo", [this](const httplib::Request& req, httplib::Response& res) { Version(req, res); });
     for (const char* folder : {"res", "abs"}) {
       const std::string name = folder;
