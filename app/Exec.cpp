@@ -398,6 +398,7 @@ void RegisterExecHelpers(script::State& state) {
           for (const engine::LogLine& line : g_logLines->Lines()) lines.push_back(line.text);
         return lines;
       })
+      .StaticMethod("Logged", [](const std::string& text) { return g_logLines && LoggedSince(0, text); })
       .StaticMethod("Launch", &Launch)
       .StaticMethod("WaitFor", &WaitFor)
       .StaticMethod("StopServer", &StopServer)

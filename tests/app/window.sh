@@ -11,22 +11,12 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-command -v Xvfb >/dev/null || { echo "Xvfb is not installed (scripts/setup.sh installs xvfb)"; exit 1; }
-# A display number nobody uses, announced by the server itself once it is ready.
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-display=""
-for _ in $(seq 100); do
-  display=$(head -n1 <&3 2>/dev/null || true)
-  [ -n "$display" ] && break
-  sleep 0.1
-done
-[ -n "$display" ] || { cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 1; }
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb 1280x720 "$work/xvfb.log"
 mkdir -p "$work/packaged"
 cp -r "$src/demo/data/." "$work/packaged/"
 "$vantaro" pack "$src/demo/src" "$work/packaged/RES/Android" >/dev/null
-DISPLAY=":$display" "$vantaro" run --window --size 640x360 --data "$work/packaged" --persistent "$work/p" \
+"$vantaro" run --window --size 640x360 --data "$work/packaged" --persistent "$work/p" \
   --frames 10 --screenshot "$work/shot.png" >"$work/out.txt" 2>&1
 status=$?
 [ $status = 0 ] || { cat "$work/out.txt"; echo "run --window exited $status"; exit 1; }

@@ -5,16 +5,10 @@ App.Launch()
 Demo.fixedNow = DateTime(2024, 3, 20, 12, 0, 0)
 App.RunFrames(2)
 
-local function logged(text)
-  for _, line in ipairs(App.LogLines()) do
-    if line:find(text, 1, true) then return true end
-  end
-  return false
-end
 for _, text in ipairs({ 'UIStart: 检查资源中...', '需要拷贝？True', 'UIStart: 检查更新中...', '更新完毕',
                         'UIStart: 正在更新资源...', 'UIStart: 正在进入游戏',
                         'Main: Welcome to the satellite demo, updated from the server.', 'Demo: menu' }) do
-  if not logged(text) then error('the log lacks: ' .. text) end
+  if not App.Logged(text) then error('the log lacks: ' .. text) end
 end
 if not Demo.serverBase:match('^http://127%.0%.0%.1:%d+/$') then error('server base ' .. tostring(Demo.serverBase)) end
 if GameObject.Find('Start') then error('the start screen is still there') end

@@ -9,12 +9,6 @@ App.RunFrames(2)
 local function check(ok, message)
   if not ok then error(message, 2) end
 end
-local function logged(text)
-  for _, line in ipairs(App.LogLines()) do
-    if line:find(text, 1, true) then return true end
-  end
-  return false
-end
 -- Cells come back as fresh values: look them up by equality.
 local function at(map, cell)
   for k, v in pairs(map) do
@@ -35,8 +29,8 @@ local function centre(cam, rt)
   return screenPoint(cam, (c[1] + c[3]) * 0.5)
 end
 
-check(logged('Puzzle: entered'), 'the entry line')
-check(logged('Puzzle: 0 of 20 pieces on the board'), 'a fresh puzzle')
+check(App.Logged('Puzzle: entered'), 'the entry line')
+check(App.Logged('Puzzle: 0 of 20 pieces on the board'), 'a fresh puzzle')
 local board = PuzzleManager.Instance
 local list = board.mLoopListView
 check(list.ItemTotalCount == 20 and onBoard(board) == 0, 'every piece starts in the tray')
@@ -84,20 +78,20 @@ App.RunFrames(2)
 board = PuzzleManager.Instance
 check(#at(board.curPuzzles, home) == 1 and onBoard(board) == 1, 'the piece is back on its cell')
 check(board.mLoopListView.ItemTotalCount == 19, 'and not in the tray')
-check(logged('Puzzle: 1 of 20 pieces on the board'), 'the restore line')
+check(App.Logged('Puzzle: 1 of 20 pieces on the board'), 'the restore line')
 
 -- "Start over" forgets it.
 App.Click(centre(board.cam, GameObject.Find('PuzzleScreen(Clone)/Info/Reset'):GetComponent('RectTransform')))
 App.RunFrames(2)
 board = PuzzleManager.Instance
-check(logged('Puzzle: start over'), 'the start-over line')
+check(App.Logged('Puzzle: start over'), 'the start-over line')
 check(onBoard(board) == 0 and board.mLoopListView.ItemTotalCount == 20, 'every piece is in the tray again')
 check(not PlayerPrefs.HasKey('PuzzleCacheData1'), 'the saved progress is gone')
 
 -- Every piece home: the puzzle is solved, and a solved puzzle keeps no progress.
 for _ = 1, 20 do dragFirstHome(board) end
 check(onBoard(board) == 20 and board.mLoopListView.ItemTotalCount == 0, 'every piece on the board')
-check(logged('Puzzle: solved'), 'the solved line')
+check(App.Logged('Puzzle: solved'), 'the solved line')
 App.Call('Demo.Back')
 App.RunFrames(2)
 check(not PlayerPrefs.HasKey('PuzzleCacheData1'), 'closing a solved puzzle saves nothing')

@@ -9,12 +9,6 @@ local clockDiff = App.Eval('return Tools.timeDiff')
 Demo.Open('Satellites')
 App.RunFrames(3)
 
-local function logged(text)
-  for _, line in ipairs(App.LogLines()) do
-    if line:find(text, 1, true) then return true end
-  end
-  return false
-end
 local function check(ok, what) if not ok then error(what, 2) end end
 
 -- The screen's parts, read in the app.
@@ -37,7 +31,7 @@ local function onScreen(object)
     '.position) return p.x, p.y')
 end
 
-check(logged('Satellites: entered'), 'no entry line')
+check(App.Logged('Satellites: entered'), 'no entry line')
 check(state('S.clock.text') == '2006-06-26 14:33:00 UTC', 'starts at Demo.now(): ' .. state('S.clock.text'))
 check(state('S.ruler:GetCenterTimeString()') == '14:33', 'the ruler shows the simulated day without day offsets')
 -- At this instant the polar satellite is over Beijing's horizon and the other is not.
@@ -79,7 +73,7 @@ check(now[1] == angles[1] and now[2] == angles[2], 'the camera did not turn')
 local earthX, earthY = onScreen('S.earth.transform')
 local probe = position('S.probe.transform')
 App.Click(earthX, earthY)
-check(logged('Satellites: probe to'), 'the tap reached the Earth')
+check(App.Logged('Satellites: probe to'), 'the tap reached the Earth')
 App.RunFrames(200)
 check(distance(probe, position('S.probe.transform')) > 1, 'the probe flew')
 

@@ -17,20 +17,12 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; echo "--- app log"; cat "$work/run.txt"; exit 1; }
-command -v Xvfb >/dev/null || { echo "Xvfb is not installed (scripts/setup.sh installs xvfb)"; exit 1; }
 command -v xdotool >/dev/null || { echo "xdotool is not installed (scripts/setup.sh installs it)"; exit 1; }
 
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 960x540x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-display=""
-for _ in $(seq 100); do
-  display=$(head -n1 <&3 2>/dev/null || true)
-  [ -n "$display" ] && break
-  sleep 0.1
-done
-[ -n "$display" ] || { cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$display"
+source "$3/tests/app/xvfb.sh"
+xvfb=""
+start_xvfb 960x540 "$work/xvfb.log"
+pids+=("$xvfb")
 
 # The app asks its configured server (Orvia2: 127.0.0.1:9901) instead of an in-process one, and
 # takes its map tiles from there.
