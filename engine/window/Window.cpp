@@ -117,6 +117,9 @@ bool Window::Open(int width, int height, const std::string& title, std::string& 
   }
   SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
   SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+  // A click that focuses the window is a tap like any other; SDL would drop a press that comes
+  // within 10 ms of a focus change, which on a busy machine is a matter of luck.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot start the window system: ") + SDL_GetError();
     return false;
@@ -126,6 +129,9 @@ bool Window::Open(int width, int height, const std::string& title, std::string& 
   if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
     error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set or not reachable)";
     Release();
+    // Nothing of the window system or GL is loaded yet, so the subsystem can go: left up on this
+    // driver, every later Open would fail even once the display is reachable.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -54,6 +55,17 @@ class VirtualDisplay {
     if (pid_ > 0 && poll(&p, 1, 20000) == 1 && read(fds[0], buffer, sizeof buffer - 1) > 0)
       display_ = ":" + std::string(buffer, strcspn(buffer, "\n"));
     close(fds[0]);
+    // A server that lost its display number to another one at the same moment has reported the
+    // number and ends: only a display that takes a connection counts.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!display_.empty() && !CanOpenX11(display_)) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_ || std::chrono::steady_clock::now() > deadline) {
+        pid_ = -1;
+        display_.clear();
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
   }
   ~VirtualDisplay() {
     if (pid_ > 0) {
@@ -73,11 +85,11 @@ class WindowTest : public ::testing::Test, protected testsupport::Harness {};
 TEST_F(WindowTest, AClickThroughTheXServerRunsTheButtonsOnClick) {
   // A display number another server takes at the same moment ends that Xvfb: start again then.
   std::unique_ptr<VirtualDisplay> display;
-  std::string error;
+  std::string error = "Xvfb did not start (scripts/setup.sh installs xvfb)";
   bool opened = false;
-  for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+  for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
     display = std::make_unique<VirtualDisplay>();
-    ASSERT_FALSE(display->name().empty()) << "Xvfb did not start (scripts/setup.sh installs xvfb)";
+    if (display->name().empty()) continue;
     setenv("DISPLAY", display->name().c_str(), 1);
     opened = engine::Window::Open(320, 180, "window test", error);
   }
@@ -111,12 +123,14 @@ TEST_F(WindowTest, AClickThroughTheXServerRunsTheButtonsOnClick) {
   EXPECT_EQ(Color32(Graphics::screenBuffer()->GetPixel(160, 90)), Color32(255, 0, 0, 255));
 
   ASSERT_TRUE(SendClickX11(xvfb.name(), engine::Window::x11Window(), 160, 90));
-  // The X server delivers on its own time: frames until the click arrives, a few seconds at most.
-  for (int i = 0; i < 500 && clicks == 0; ++i) {
+  // The X server delivers on its own time: frames until the click arrives, bounded by real time
+  // (generous for a loaded machine) rather than by a count of frames.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (clicks == 0 && std::chrono::steady_clock::now() < deadline) {
     RunFrames(1);
     if (clicks == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_EQ(clicks, 1);
+  ASSERT_EQ(clicks, 1);
   RunFrames(1);
   EXPECT_EQ(Color32(Graphics::screenBuffer()->GetPixel(160, 90)), Color32(0, 255, 0, 255));
   // The window stays until the process ends: closing it unloads the GL driver, whose leftovers
