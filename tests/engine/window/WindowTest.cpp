@@ -83,9 +83,15 @@ class VirtualDisplay {
 class WindowTest : public ::testing::Test, protected testsupport::Harness {};
 
 TEST_F(WindowTest, AClickThroughTheXServerRunsTheButtonsOnClick) {
+  // An unreachable display first: the failed open must leave the next one free to succeed.
+  std::string error;
+  setenv("DISPLAY", ":65000", 1);
+  ASSERT_FALSE(engine::Window::Open(320, 180, "window test", error));
+  EXPECT_NE(error.find("no display to open a window on"), std::string::npos) << error;
+
   // A display number another server takes at the same moment ends that Xvfb: start again then.
   std::unique_ptr<VirtualDisplay> display;
-  std::string error = "Xvfb did not start (scripts/setup.sh installs xvfb)";
+  error = "Xvfb did not start (scripts/setup.sh installs xvfb)";
   bool opened = false;
   for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
     display = std::make_unique<VirtualDisplay>();
