@@ -9,8 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <string>
 #include <thread>
 
@@ -50,18 +51,29 @@ class VirtualDisplay {
       _exit(127);
     }
     close(fds[1]);
-    pollfd p{fds[0], POLLIN, 0};
-    char buffer[16] = {};
-    if (pid_ > 0 && poll(&p, 1, 20000) == 1 && read(fds[0], buffer, sizeof buffer - 1) > 0)
-      display_ = ":" + std::string(buffer, strcspn(buffer, "\n"));
-    close(fds[0]);
-    // A server that lost its display number to another one at the same moment has reported the
-    // number and ends: only a display that takes a connection counts.
+    // The server writes its number and the newline apart, and ends when the second write finds the
+    // pipe closed: read up to the newline.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string line;
+    while (pid_ > 0 && line.find('\n') == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{fds[0], POLLIN, 0};
+      const int ready = poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+      if (ready < 0 && errno == EINTR) continue;
+      char buffer[16];
+      const ssize_t got = ready == 1 ? read(fds[0], buffer, sizeof buffer) : -1;
+      if (got <= 0) break;
+      line.append(buffer, static_cast<size_t>(got));
+    }
+    close(fds[0]);
+    if (line.find('\n') != std::string::npos) display_ = ":" + line.substr(0, line.find('\n'));
+    // Only a display that takes a connection counts.
     while (!display_.empty() && !CanOpenX11(display_)) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_ || std::chrono::steady_clock::now() > deadline) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
         pid_ = -1;
         display_.clear();
+      } else if (std::chrono::steady_clock::now() > deadline) {
+        display_.clear();  // the destructor stops it
       } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
