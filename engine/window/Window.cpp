@@ -117,9 +117,6 @@ bool Window::Open(int width, int height, const std::string& title, std::string& 
   }
   SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
   SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
-  // A click that focuses the window is a tap like any other; SDL would drop a press that comes
-  // within 10 ms of a focus change, which on a busy machine is a matter of luck.
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot start the window system: ") + SDL_GetError();
     return false;
