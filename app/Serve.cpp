@@ -1,6 +1,7 @@
 #include "app/Serve.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -51,6 +52,7 @@ struct DevServer::Impl {
   httplib::Server http;
   std::thread thread;
   int port = 0;
+  int listenFd = -1;  // the listening socket, raised to the system's backlog once bound
   MessageServer::Settings messageSettings;
   int messagePort = 0;
   std::unique_ptr<MessageServer> messages;
@@ -130,6 +132,10 @@ struct DevServer::Impl {
       ServeFile("mappic", req.matches[1].str(), res);
     });
     http.set_logger([this](const httplib::Request& req, const httplib::Response& res) { Log(req, res); });
+    http.set_socket_options([this](socket_t sock) {
+      httplib::default_socket_options(sock);
+      listenFd = sock;
+    });
   }
 
   void Bind(int wanted) {
@@ -140,6 +146,10 @@ struct DevServer::Impl {
       port = http.bind_to_port("127.0.0.1", wanted) ? wanted : -1;
     }
     if (port <= 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(wanted));
+    // httplib listens with a backlog of 5: in a burst (a hot update opens up to eight connections),
+    // connections beyond it have their SYNs dropped and wait out TCP's retransmits (1 s, 3 s...).
+    // Listening again only raises the backlog.
+    if (listenFd >= 0) ::listen(listenFd, SOMAXCONN);
   }
 
   // The message server first, so that the address route answers a live port from the start.

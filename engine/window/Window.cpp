@@ -126,6 +126,9 @@ bool Window::Open(int width, int height, const std::string& title, std::string& 
   if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
     error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set or not reachable)";
     Release();
+    // Nothing of the window system or GL is loaded yet, so the subsystem can go: left up on this
+    // driver, every later Open would fail even once the display is reachable.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);

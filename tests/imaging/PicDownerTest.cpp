@@ -51,7 +51,7 @@ class PicDownerTest : public ::testing::Test, protected testsupport::Harness {
   }
   ~PicDownerTest() override { PicDowner::ResetTileServer(); }
 
-  // Loads around (lon, lat) and waits for allDown.
+  // Loads around (lon, lat) and waits for allDown (call it in ASSERT_NO_FATAL_FAILURE).
   void Load(float lon, float lat) {
     bool done = false;
     downer->SetLonLat(lon, lat, [&done] { done = true; });
@@ -73,12 +73,13 @@ class PicDownerTest : public ::testing::Test, protected testsupport::Harness {
 };
 
 TEST_F(PicDownerTest, MosaicOrderAroundTheCentreAndCache) {
-  Load(0, 0);
+  ASSERT_NO_FATAL_FAILURE(Load(0, 0));
   const std::pair<int, int> expected[9] = {{31, 31}, {32, 31}, {33, 31}, {31, 32}, {32, 32},
                                            {33, 32}, {31, 33}, {32, 33}, {33, 33}};
   for (int i = 0; i < 9; ++i) {
     EXPECT_EQ(Shown(i), expected[i]) << i;
     auto* tex = downer->images[static_cast<size_t>(i)]->texture.get();
+    ASSERT_NE(tex, nullptr) << "cell " << i << " shows no tile";
     EXPECT_EQ(tex->filterMode(), engine::FilterMode::Point);
     EXPECT_EQ(tex->wrapMode(), engine::TextureWrapMode::Clamp);
   }
@@ -106,7 +107,7 @@ TEST_F(PicDownerTest, ColumnsAndRowsWrap) {
       {0, -85.0f, 7, {32, 0}},    // row 63: row 0 below it
   };
   for (const Case& c : cases) {
-    Load(c.lon, c.lat);
+    ASSERT_NO_FATAL_FAILURE(Load(c.lon, c.lat));
     EXPECT_EQ(Shown(c.cell), c.tile) << c.lon << "," << c.lat;
   }
 }
@@ -114,7 +115,7 @@ TEST_F(PicDownerTest, ColumnsAndRowsWrap) {
 TEST_F(PicDownerTest, FailuresShowTheDefaultColourAndAreNotCached) {
   server.SetStatus(31, 31, 404);
   server.SetStatus(33, 33, 500);
-  Load(0, 0);
+  ASSERT_NO_FATAL_FAILURE(Load(0, 0));
   EXPECT_EQ(downer->images[0]->color, downer->defultColor);
   EXPECT_EQ(downer->images[8]->color, downer->defultColor);
   EXPECT_EQ(downer->images[4]->color, engine::Color::white());
@@ -123,7 +124,7 @@ TEST_F(PicDownerTest, FailuresShowTheDefaultColourAndAreNotCached) {
   EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "失败"));
   EXPECT_FALSE(log().Contains("404")) << "a missing tile is silent";
 
-  Load(0, 0);
+  ASSERT_NO_FATAL_FAILURE(Load(0, 0));
   EXPECT_EQ(server.Requests(31, 31), 2) << "a 404 is asked for again";
   EXPECT_EQ(server.Requests(32, 32), 1);
 }
@@ -131,7 +132,7 @@ TEST_F(PicDownerTest, FailuresShowTheDefaultColourAndAreNotCached) {
 TEST_F(PicDownerTest, UndecodableCachedTileIsFetchedAgain) {
   PicDowner::Init("");
   engine::fs::WriteText(Cached(32, 32), "\xff\xd8 truncated");
-  Load(0, 0);
+  ASSERT_NO_FATAL_FAILURE(Load(0, 0));
   EXPECT_EQ(server.Requests(32, 32), 1);
   EXPECT_EQ(Shown(4), std::make_pair(32, 32));
   EXPECT_EQ(engine::fs::ReadBytes(Cached(32, 32)).value().size(), imagingtest::TileJpeg(32, 32).size());
@@ -139,7 +140,7 @@ TEST_F(PicDownerTest, UndecodableCachedTileIsFetchedAgain) {
 
 TEST_F(PicDownerTest, UnreachableServerLogsAndStillCompletes) {
   PicDowner::SetTileServer("http://127.0.0.1:1");
-  Load(0, 0);
+  ASSERT_NO_FATAL_FAILURE(Load(0, 0));
   for (int i = 0; i < 9; ++i) EXPECT_EQ(downer->images[static_cast<size_t>(i)]->color, downer->defultColor);
   EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "失败"));
 }
@@ -148,7 +149,7 @@ TEST_F(PicDownerTest, TheBuildSettingNamesTheTileServer) {
   PicDowner::ResetTileServer();
   engine::fs::WriteText(engine::Paths::packaged() + "/BuildSettings.json",
                         "{\"tileServer\": \"" + server.Base() + "/\"}");
-  Load(0, 0);
+  ASSERT_NO_FATAL_FAILURE(Load(0, 0));
   EXPECT_EQ(server.TotalRequests(), 9);
   EXPECT_EQ(PicDowner::baseUrl, server.Base() + PicDowner::kTilePath);
 
@@ -163,7 +164,7 @@ TEST_F(PicDownerTest, TheFallbackServesWhenTheBuildNamesNoTileServer) {
   PicDowner::Init("");
   EXPECT_EQ(PicDowner::baseUrl, std::string(PicDowner::kDefaultTileServer) + PicDowner::kTilePath);
   PicDowner::SetFallbackTileServer(server.Base());
-  Load(0, 0);
+  ASSERT_NO_FATAL_FAILURE(Load(0, 0));
   EXPECT_EQ(server.TotalRequests(), 9);
   EXPECT_EQ(Shown(4), std::make_pair(32, 32));
 }

@@ -68,6 +68,10 @@ class TestServer {
   // Binds to a free port and serves on a thread; routes must be added before.
   void Start(const char* scheme = "http") {
     port_ = server_->bind_to_any_port("127.0.0.1");
+    // httplib listens with a backlog of 5: in a burst, connections beyond it have their SYNs
+    // dropped and wait out TCP's retransmits (1 s, 3 s, 7 s...), under load long enough to reach
+    // the client's time-out. Listening again only raises the backlog.
+    if (port_ > 0 && listenFd_ >= 0) ::listen(listenFd_, SOMAXCONN);
     base_ = std::string(scheme) + "://127.0.0.1:" + std::to_string(port_);
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     // The socket already listens, so requests queue; wait only so that stop() finds it running.
@@ -95,6 +99,10 @@ class TestServer {
     server_->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
     server_->set_keep_alive_timeout(2);
     server_->set_tcp_nodelay(true);
+    server_->set_socket_options([this](socket_t sock) {
+      httplib::default_socket_options(sock);
+      listenFd_ = sock;
+    });
   }
   static constexpr size_t kThreads = 72;
 
@@ -102,6 +110,7 @@ class TestServer {
   std::vector<std::shared_ptr<Gate>> gates_;
   std::thread thread_;
   int port_ = 0;
+  int listenFd_ = -1;
   std::string base_;
 };
 

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -49,11 +51,33 @@ class VirtualDisplay {
       _exit(127);
     }
     close(fds[1]);
-    pollfd p{fds[0], POLLIN, 0};
-    char buffer[16] = {};
-    if (pid_ > 0 && poll(&p, 1, 20000) == 1 && read(fds[0], buffer, sizeof buffer - 1) > 0)
-      display_ = ":" + std::string(buffer, strcspn(buffer, "\n"));
+    // The server writes its number and the newline apart, and ends when the second write finds the
+    // pipe closed: read up to the newline.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string line;
+    while (pid_ > 0 && line.find('\n') == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{fds[0], POLLIN, 0};
+      const int ready = poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+      if (ready < 0 && errno == EINTR) continue;
+      char buffer[16];
+      const ssize_t got = ready == 1 ? read(fds[0], buffer, sizeof buffer) : -1;
+      if (got <= 0) break;
+      line.append(buffer, static_cast<size_t>(got));
+    }
     close(fds[0]);
+    if (line.find('\n') != std::string::npos) display_ = ":" + line.substr(0, line.find('\n'));
+    // Only a display that takes a connection counts.
+    while (!display_.empty() && !CanOpenX11(display_)) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        display_.clear();
+      } else if (std::chrono::steady_clock::now() > deadline) {
+        display_.clear();  // the destructor stops it
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
   }
   ~VirtualDisplay() {
     if (pid_ > 0) {
@@ -71,13 +95,19 @@ class VirtualDisplay {
 class WindowTest : public ::testing::Test, protected testsupport::Harness {};
 
 TEST_F(WindowTest, AClickThroughTheXServerRunsTheButtonsOnClick) {
+  // An unreachable display first: the failed open must leave the next one free to succeed.
+  std::string error;
+  setenv("DISPLAY", ":65000", 1);
+  ASSERT_FALSE(engine::Window::Open(320, 180, "window test", error));
+  EXPECT_NE(error.find("no display to open a window on"), std::string::npos) << error;
+
   // A display number another server takes at the same moment ends that Xvfb: start again then.
   std::unique_ptr<VirtualDisplay> display;
-  std::string error;
+  error = "Xvfb did not start (scripts/setup.sh installs xvfb)";
   bool opened = false;
-  for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+  for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
     display = std::make_unique<VirtualDisplay>();
-    ASSERT_FALSE(display->name().empty()) << "Xvfb did not start (scripts/setup.sh installs xvfb)";
+    if (display->name().empty()) continue;
     setenv("DISPLAY", display->name().c_str(), 1);
     opened = engine::Window::Open(320, 180, "window test", error);
   }
@@ -111,12 +141,14 @@ TEST_F(WindowTest, AClickThroughTheXServerRunsTheButtonsOnClick) {
   EXPECT_EQ(Color32(Graphics::screenBuffer()->GetPixel(160, 90)), Color32(255, 0, 0, 255));
 
   ASSERT_TRUE(SendClickX11(xvfb.name(), engine::Window::x11Window(), 160, 90));
-  // The X server delivers on its own time: frames until the click arrives, a few seconds at most.
-  for (int i = 0; i < 500 && clicks == 0; ++i) {
+  // The X server delivers on its own time: frames until the click arrives, bounded by real time
+  // (generous for a loaded machine) rather than by a count of frames.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (clicks == 0 && std::chrono::steady_clock::now() < deadline) {
     RunFrames(1);
     if (clicks == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_EQ(clicks, 1);
+  ASSERT_EQ(clicks, 1);
   RunFrames(1);
   EXPECT_EQ(Color32(Graphics::screenBuffer()->GetPixel(160, 90)), Color32(0, 255, 0, 255));
   // The window stays until the process ends: closing it unloads the GL driver, whose leftovers

@@ -30,3 +30,8 @@ bool SendClickX11(const std::string& name, unsigned long window, int x, int y) {
   return true;
 }
 
+bool CanOpenX11(const std::string& name) {
+  Display* display = XOpenDisplay(name.c_str());
+  if (display != nullptr) XCloseDisplay(display);
+  return display != nullptr;
+}
