@@ -53,10 +53,7 @@ engine::Texture2D* ScalePicture(const engine::Texture2D& source, int targetWidth
 
 engine::Task HttpDownLoad::DoDownLoadPic(std::string url, std::string filePath, Callback callBack,
                                          TextCallback errCallBack) {
-  engine::Log::Info(url + "  " + filePath);
-  std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Get(url);
-  request_ = request;
-  auto trip = engine::WebRoundTrip(std::move(request));
+  auto trip = Fetch(url, filePath);
   engine::WebResponse response = co_await trip;
   request_.reset();
 
@@ -93,15 +90,7 @@ engine::Task HttpDownLoad::DoDownLoadPic(std::string url, std::string filePath, 
     }
     if (!error.empty()) engine::Log::Error(error);
   }
-  isDone = true;
-  if (error.empty()) progress = 1.0f;
-  engine::Ref<HttpDownLoad> self(this);
-  if (error.empty()) {
-    callBack();
-  } else {
-    errCallBack(error);
-  }
-  if (HttpDownLoad* live = self.get()) live->DestroyThis();
+  Finish(error, callBack, errCallBack);
 }
 
 void HttpDownLoad::Update() {
@@ -110,10 +99,7 @@ void HttpDownLoad::Update() {
 
 engine::Task HttpDownLoad::DoDownLoad(std::string url, std::string filePath, Callback callBack,
                                       TextCallback errCallBack) {
-  engine::Log::Info(url + "  " + filePath);
-  std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Get(url);
-  request_ = request;
-  auto trip = engine::WebRoundTrip(std::move(request));
+  auto trip = Fetch(url, filePath);
   engine::WebResponse response = co_await trip;
   request_.reset();
 
@@ -134,6 +120,17 @@ engine::Task HttpDownLoad::DoDownLoad(std::string url, std::string filePath, Cal
       engine::Log::Error(error);
     }
   }
+  Finish(error, callBack, errCallBack);
+}
+
+engine::WebRoundTrip HttpDownLoad::Fetch(const std::string& url, const std::string& filePath) {
+  engine::Log::Info(url + "  " + filePath);
+  std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Get(url);
+  request_ = request;
+  return engine::WebRoundTrip(std::move(request));
+}
+
+void HttpDownLoad::Finish(const std::string& error, const Callback& callBack, const TextCallback& errCallBack) {
   isDone = true;
   if (error.empty()) progress = 1.0f;
   // The callback may destroy this object itself; what follows must not touch it then.

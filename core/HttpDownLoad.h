@@ -13,6 +13,7 @@
 
 #include "engine/object/MonoBehaviour.h"
 #include "engine/task/Task.h"
+#include "engine/web/WebRoundTrip.h"
 
 namespace engine {
 class Texture2D;
@@ -49,6 +50,10 @@ class HttpDownLoad : public engine::MonoBehaviour {
  private:
   engine::Task DoDownLoad(std::string url, std::string filePath, Callback callBack, TextCallback errCallBack);
   engine::Task DoDownLoadPic(std::string url, std::string filePath, Callback callBack, TextCallback errCallBack);
+  // The round trip both downloads await; its request is kept for the progress while it runs.
+  engine::WebRoundTrip Fetch(const std::string& url, const std::string& filePath);
+  // Marks the download done, calls back once and destroys this (unless the callback did).
+  void Finish(const std::string& error, const Callback& callBack, const TextCallback& errCallBack);
   void Begin();
 
   bool isStop = false;
