@@ -30,18 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path LuaFolder() { return fs::path(VANTARO_SOURCE_DIR) / "tests" / "lua"; }
 
-std::vector<std::string> CoreScripts() {
-  std::vector<std::string> files;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(LuaFolder(), error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("core_", 0) == 0 && entry.path().extension() == ".lua") files.push_back(name);
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+std::vector<std::string> CoreScripts() { return testsupport::SharedLuaScripts("core_"); }
 
 constexpr const char* kPrelude = testsupport::kLuaChecks;
 
@@ -101,7 +91,7 @@ TEST_F(HotUpdateScript, ScriptsRunWithoutErrors) {
   const std::vector<std::string> files = CoreScripts();
   ASSERT_FALSE(files.empty());
   for (const std::string& file : files) {
-    const auto error = testsupport::RunLuaFile(state, LuaFolder() / file, "@" + file);
+    const auto error = testsupport::RunLuaFile(state, testsupport::SharedLuaFolder() / file, "@" + file);
     EXPECT_FALSE(error.has_value()) << file << ": " << *error;
   }
 }

@@ -28,7 +28,6 @@ namespace fs = std::filesystem;
 using engine::DateTime;
 using engine::DateTimeKind;
 
-fs::path LuaFolder() { return fs::path(VANTARO_SOURCE_DIR) / "tests" / "lua"; }
 
 // tests/lua/orbit_*.lua are shared by two runners: scripts that name OrbitTestHost run in the
 // plain orbit runner (UTC, library choice), the others in the view runner (TestHost, pointer).
@@ -40,15 +39,7 @@ bool ScriptUsesOrbitTestHost(const fs::path& file) {
 }
 
 std::vector<std::string> OrbitScripts() {
-  std::vector<std::string> files;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(LuaFolder(), error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("orbit_", 0) == 0 && entry.path().extension() == ".lua" && !ScriptUsesOrbitTestHost(entry.path()))
-      files.push_back(name);
-  }
-  std::sort(files.begin(), files.end());
-  return files;
+  return testsupport::SharedLuaScripts("orbit_", [](const std::filesystem::path& p) { return !ScriptUsesOrbitTestHost(p); });
 }
 
 constexpr const char* kViewPrelude = testsupport::kLuaChecks;
@@ -90,7 +81,7 @@ class OrbitViewScript : public ::testing::TestWithParam<std::string> {
 };
 
 TEST_P(OrbitViewScript, RunsWithoutErrors) {
-  const auto error = testsupport::RunLuaFile(state, LuaFolder() / GetParam(), "@" + GetParam());
+  const auto error = testsupport::RunLuaFile(state, testsupport::SharedLuaFolder() / GetParam(), "@" + GetParam());
   EXPECT_FALSE(error.has_value()) << *error;
 }
 

@@ -16,31 +16,10 @@ namespace {
 namespace fs = std::filesystem;
 using engine::platformsvc::Services;
 
-fs::path LuaFolder() { return fs::path(VANTARO_SOURCE_DIR) / "tests" / "lua"; }
 
-std::vector<std::string> PlatformScripts() {
-  std::vector<std::string> files;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(LuaFolder(), error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("platform_", 0) == 0 && entry.path().extension() == ".lua") files.push_back(name);
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+std::vector<std::string> PlatformScripts() { return testsupport::SharedLuaScripts("platform_"); }
 
-constexpr const char* kPrelude = R"(
-function check(condition, message)
-  if not condition then error(message or 'check failed', 2) end
-end
-function expect_error(fragment, f, ...)
-  local ok, err = pcall(f, ...)
-  if ok then error("expected an error containing '" .. fragment .. "'", 2) end
-  if not string.find(tostring(err), fragment, 1, true) then
-    error("error '" .. tostring(err) .. "' does not contain '" .. fragment .. "'", 2)
-  end
-end
-)";
+constexpr const char* kPrelude = testsupport::kLuaChecks;
 
 class ScriptCallsCrashReporter : public engine::platformsvc::CrashReporter {
  public:
@@ -113,11 +92,7 @@ TEST_P(PlatformScript, RunsWithoutErrors) {
   script::State& env = *launch->environment();
   BindHelpers(env);
   env.DoString(kPrelude, "=prelude");
-  std::ifstream in(LuaFolder() / GetParam(), std::ios::binary);
-  ASSERT_TRUE(in) << GetParam();
-  std::stringstream source;
-  source << in.rdbuf();
-  const auto error = env.TryDoString(source.str(), "@" + GetParam());
+  const auto error = testsupport::RunLuaFile(env, testsupport::SharedLuaFolder() / GetParam(), "@" + GetParam());
   EXPECT_FALSE(error.has_value()) << *error;
   EXPECT_EQ(log().Count(engine::LogLevel::Error), 0u);
 }

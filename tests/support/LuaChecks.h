@@ -10,6 +10,9 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
+#include <algorithm>
 
 #include "script/State.h"
 
@@ -37,6 +40,24 @@ inline std::optional<std::string> RunLuaFile(script::State& state, const std::fi
   std::stringstream source;
   source << in.rdbuf();
   return state.TryDoString(source.str(), chunkName);
+}
+
+// tests/lua of the source tree, where the scripts shared by the modules' runners live.
+inline std::filesystem::path SharedLuaFolder() { return std::filesystem::path(VANTARO_SOURCE_DIR) / "tests" / "lua"; }
+
+// The names of the scripts of tests/lua that begin with `prefix`, sorted; `keep`, when given, may
+// leave some out (it sees the script's path).
+inline std::vector<std::string> SharedLuaScripts(std::string_view prefix,
+                                                 bool (*keep)(const std::filesystem::path&) = nullptr) {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(SharedLuaFolder(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) == 0 && entry.path().extension() == ".lua" && (!keep || keep(entry.path())))
+      files.push_back(name);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 // A test name from a script file's name: its stem with everything but letters and digits as "_".

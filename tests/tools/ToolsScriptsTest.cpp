@@ -24,18 +24,8 @@ namespace fs = std::filesystem;
 using engine::DateTime;
 using engine::DateTimeKind;
 
-fs::path LuaFolder() { return fs::path(VANTARO_SOURCE_DIR) / "tests" / "lua"; }
 
-std::vector<std::string> ToolsScripts() {
-  std::vector<std::string> files;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(LuaFolder(), error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("tools_", 0) == 0 && entry.path().extension() == ".lua") files.push_back(name);
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+std::vector<std::string> ToolsScripts() { return testsupport::SharedLuaScripts("tools_"); }
 
 constexpr const char* kPrelude = testsupport::kLuaChecks;
 
@@ -77,7 +67,7 @@ TEST_F(ToolsScript, ScriptsRunWithoutErrors) {
   const std::vector<std::string> files = ToolsScripts();
   ASSERT_FALSE(files.empty());
   for (const std::string& file : files) {
-    const auto error = testsupport::RunLuaFile(state, LuaFolder() / file, "@" + file);
+    const auto error = testsupport::RunLuaFile(state, testsupport::SharedLuaFolder() / file, "@" + file);
     EXPECT_FALSE(error.has_value()) << file << ": " << *error;
     vantaro::Tools::timeDiff = 0;
     DateTime::SetUtcNowSource({});

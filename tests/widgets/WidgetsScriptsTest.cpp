@@ -25,18 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path LuaFolder() { return fs::path(VANTARO_SOURCE_DIR) / "tests" / "lua"; }
 
-std::vector<std::string> WidgetScripts() {
-  std::vector<std::string> files;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(LuaFolder(), error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("widgets_", 0) == 0 && entry.path().extension() == ".lua") files.push_back(name);
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+std::vector<std::string> WidgetScripts() { return testsupport::SharedLuaScripts("widgets_"); }
 
 constexpr const char* kPrelude = R"(
 function check(condition, message)
@@ -72,7 +62,7 @@ TEST_P(WidgetScript, RunsWithoutErrors) {
       .StaticMethod("LogContains", [&harness](const std::string& fragment) { return harness.log().Contains(fragment); });
   state.DoString(kPrelude, "=prelude");
 
-  const auto error = testsupport::RunLuaFile(state, LuaFolder() / GetParam(), "@" + GetParam());
+  const auto error = testsupport::RunLuaFile(state, testsupport::SharedLuaFolder() / GetParam(), "@" + GetParam());
   engine::Screen::ResetSafeArea();
   EXPECT_FALSE(error.has_value()) << *error;
 }
