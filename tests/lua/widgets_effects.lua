@@ -2,17 +2,7 @@
 -- tests/widgets/WidgetsScriptsTest.cpp; without the widgets bound there is nothing to test.
 if rawget(_G, 'FlipAnimation') == nil or rawget(_G, 'TestHost') == nil then return end
 
-Screen.SetResolution(1920, 1080)
-local canvasGo = GameObject('Canvas')
-local canvas = canvasGo:AddComponent('Canvas')
-canvasGo:AddComponent('CanvasScaler')
-GameObject('EventSystem'):AddComponent('EventSystem')
-local function rect(name, w, h, parent)
-  local r = GameObject(name):AddComponent('RectTransform')
-  r:SetParent(parent or canvas.rectTransform, false)
-  r.sizeDelta = Vector2(w, h)
-  return r
-end
+local canvas, rect = ui_canvas()
 
 -- Flip: callbacks at delay + duration and delay + 2 × duration.
 local card = rect('card', 100, 100)

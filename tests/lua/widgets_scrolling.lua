@@ -2,19 +2,7 @@
 -- tests/widgets/WidgetsScriptsTest.cpp; without the widgets bound there is nothing to test.
 if rawget(_G, 'HorScrollController') == nil or rawget(_G, 'TestHost') == nil then return end
 
-Screen.SetResolution(1920, 1080)
-local canvasGo = GameObject('Canvas')
-local canvas = canvasGo:AddComponent('Canvas')
-canvasGo:AddComponent('CanvasScaler')
-GameObject('EventSystem'):AddComponent('EventSystem')
-local function rect(name, w, h, parent, image)
-  local go = GameObject(name)
-  local r = go:AddComponent('RectTransform')
-  r:SetParent(parent or canvas.rectTransform, false)
-  r.sizeDelta = Vector2(w, h)
-  if image then go:AddComponent('Image') end
-  return r
-end
+local canvas, rect = ui_canvas()
 
 -- Pager: five pages of 1000.
 local view = rect('pager', 1000, 600)  -- no graphic: only the script's own drag calls reach it

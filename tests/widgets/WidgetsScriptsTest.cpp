@@ -34,6 +34,24 @@ function check(condition, message)
 end
 function near(a, b, eps) return math.abs(a - b) <= (eps or 1e-3) end
 function vnear(a, b, eps) return (a - b).magnitude <= (eps or 1e-3) end
+-- A 1920x1080 canvas with a scaler and an event system, and rect(name, w, h [, parent [, image]]):
+-- a RectTransform of that size under parent (the canvas by default), with an Image if asked.
+function ui_canvas()
+  Screen.SetResolution(1920, 1080)
+  local canvasGo = GameObject('Canvas')
+  local canvas = canvasGo:AddComponent('Canvas')
+  canvasGo:AddComponent('CanvasScaler')
+  GameObject('EventSystem'):AddComponent('EventSystem')
+  local function rect(name, w, h, parent, image)
+    local go = GameObject(name)
+    local r = go:AddComponent('RectTransform')
+    r:SetParent(parent or canvas.rectTransform, false)
+    r.sizeDelta = Vector2(w, h)
+    if image then go:AddComponent('Image') end
+    return r
+  end
+  return canvas, rect
+end
 )";
 
 struct TestHost {};
