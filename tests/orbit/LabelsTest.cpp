@@ -16,6 +16,7 @@
 #include "orbit/UIContentLine.h"
 #include "orbit/UIFollow.h"
 #include "tests/support/Harness.h"
+#include "tests/support/UiCanvas.h"
 
 namespace vantaro {
 namespace {
@@ -29,12 +30,8 @@ using engine::Vector3;
 class UIFollowTest : public ::testing::Test, protected testsupport::Harness {
  protected:
   UIFollowTest() {
-    engine::Screen::SetResolution(1920, 1080);
-    auto* canvasGo = GameObject::Create("Canvas");
-    auto* canvas = canvasGo->AddComponent<engine::Canvas>();
+    auto* canvas = testsupport::MakeUiCanvas();
     canvas->renderMode = engine::RenderMode::ScreenSpaceOverlay;
-    canvasGo->AddComponent<engine::CanvasScaler>();
-    GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
     canvasRect = canvas->rectTransform();
 
     auto* cameraGo = GameObject::Create("World Camera");

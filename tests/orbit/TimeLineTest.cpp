@@ -21,6 +21,7 @@
 #include "orbit/OrbitViewComponents.h"
 #include "tests/orbit/ViewTesting.h"
 #include "tests/support/Harness.h"
+#include "tests/support/UiCanvas.h"
 
 namespace vantaro {
 namespace {
@@ -51,14 +52,10 @@ class TimeLineTest : public ::testing::Test, protected testsupport::Harness {
   TimeLineTest() {
     engine::RegisterUiComponents();
     RegisterOrbitViewComponents();
-    engine::Screen::SetResolution(1920, 1080);
-    auto* canvasGo = engine::GameObject::Create("Canvas");
-    auto* canvas = canvasGo->AddComponent<engine::Canvas>();
+    auto* canvas = testsupport::MakeUiCanvas();
     canvas->renderMode = engine::RenderMode::ScreenSpaceOverlay;
-    canvasGo->AddComponent<engine::CanvasScaler>();
-    engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
     clock.Set(DateTime(2024, 5, 1, 10, 25, 0));
-    ruler = engine::InstantiateFromJson(RulerPrefab(), canvasGo->transform())->GetComponent<TimeLine>();
+    ruler = engine::InstantiateFromJson(RulerPrefab(), canvas->transform())->GetComponent<TimeLine>();
   }
   std::string Label(int i) const { return ruler->timeTexts.at(static_cast<size_t>(i))->text; }
   float ContentX() const { return ruler->s_rect->anchoredPosition().x; }

@@ -17,6 +17,7 @@
 #include "script/State.h"
 #include "tests/script/ScriptTesting.h"
 #include "tests/support/Harness.h"
+#include "tests/support/UiCanvas.h"
 #include "widgets/register_lua.h"
 
 namespace vantaro {
@@ -29,11 +30,7 @@ using engine::Vector3;
 class EventTriggerListenerTest : public ::testing::Test, protected testsupport::Harness {
  protected:
   void SetUp() override {
-    engine::Screen::SetResolution(1920, 1080);
-    auto* canvasGo = GameObject::Create("Canvas");
-    canvas = canvasGo->AddComponent<engine::Canvas>();
-    canvasGo->AddComponent<engine::CanvasScaler>();
-    GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
+    canvas = testsupport::MakeUiCanvas();
     button = GameObject::Create("button");
     auto* rt = button->AddComponent<engine::RectTransform>();
     rt->SetParent(canvas->rectTransform(), false);

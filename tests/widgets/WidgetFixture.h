@@ -11,18 +11,15 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/support/Harness.h"
+#include "tests/support/UiCanvas.h"
 
 namespace widgets_test {
 
 class WidgetTest : public ::testing::Test, protected testsupport::Harness {
  protected:
   void SetUp() override {
-    engine::Screen::SetResolution(1920, 1080);
+    canvas = testsupport::MakeUiCanvas();
     engine::Screen::ResetSafeArea();
-    auto* canvasGo = engine::GameObject::Create("Canvas");
-    canvas = canvasGo->AddComponent<engine::Canvas>();
-    canvasGo->AddComponent<engine::CanvasScaler>();
-    engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
   }
   void TearDown() override { engine::Screen::ResetSafeArea(); }
   // A rectangle under `parent` (the canvas when null), centred, of `size`.

@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "tests/support/Harness.h"
+#include "tests/support/UiCanvas.h"
 
 namespace {
 
@@ -26,11 +27,7 @@ using engine::Vector3;
 class LoopListViewTest : public ::testing::Test, protected testsupport::Harness {
  protected:
   void Build(engine::ListItemArrangeType arrange, const Vector2& viewSize, const Vector2& rowSize) {
-    engine::Screen::SetResolution(1920, 1080);
-    auto* canvasGo = GameObject::Create("Canvas");
-    auto* canvas = canvasGo->AddComponent<engine::Canvas>();
-    canvasGo->AddComponent<engine::CanvasScaler>();
-    GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
+    auto* canvas = testsupport::MakeUiCanvas();
     auto* viewGo = GameObject::Create("tray");
     view = viewGo->AddComponent<RectTransform>();
     view->SetParent(canvas->rectTransform(), false);

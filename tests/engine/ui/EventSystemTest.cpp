@@ -16,6 +16,7 @@
 #include "engine/ui/MouseEvents.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/support/Harness.h"
+#include "tests/support/UiCanvas.h"
 
 namespace {
 
@@ -140,11 +141,7 @@ class EventSystemTest : public ::testing::Test, protected testsupport::Harness {
  protected:
   void SetUp() override {
     g_log = &log_;
-    engine::Screen::SetResolution(1920, 1080);
-    auto* canvasGo = GameObject::Create("Canvas");
-    canvas = canvasGo->AddComponent<engine::Canvas>();
-    canvasGo->AddComponent<engine::CanvasScaler>();
-    GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
+    canvas = testsupport::MakeUiCanvas();
   }
   void TearDown() override { g_log = nullptr; }
 

@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "tests/support/Harness.h"
+#include "tests/support/UiCanvas.h"
 
 namespace {
 
@@ -22,11 +23,7 @@ using engine::InputField;
 class InputFieldTest : public ::testing::Test, protected testsupport::Harness {
  protected:
   void SetUp() override {
-    engine::Screen::SetResolution(1920, 1080);
-    auto* canvasGo = GameObject::Create("Canvas");
-    auto* canvas = canvasGo->AddComponent<engine::Canvas>();
-    canvasGo->AddComponent<engine::CanvasScaler>();
-    GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
+    auto* canvas = testsupport::MakeUiCanvas();
     auto* go = GameObject::Create("field");
     auto* rect = go->AddComponent<engine::RectTransform>();
     rect->SetParent(canvas->rectTransform(), false);

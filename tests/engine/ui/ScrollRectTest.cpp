@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "tests/support/Harness.h"
+#include "tests/support/UiCanvas.h"
 
 namespace {
 
@@ -20,11 +21,7 @@ using engine::Vector3;
 class ScrollRectTest : public ::testing::Test, protected testsupport::Harness {
  protected:
   void SetUp() override {
-    engine::Screen::SetResolution(1920, 1080);
-    auto* canvasGo = GameObject::Create("Canvas");
-    auto* canvas = canvasGo->AddComponent<engine::Canvas>();
-    canvasGo->AddComponent<engine::CanvasScaler>();
-    GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
+    auto* canvas = testsupport::MakeUiCanvas();
     auto* viewGo = GameObject::Create("view");
     view = viewGo->AddComponent<RectTransform>();
     view->SetParent(canvas->rectTransform(), false);
