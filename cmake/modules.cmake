@@ -40,11 +40,12 @@ function(vantaro_lua_library name)
   endif()
 endfunction()
 
-# vantaro_tests(EXE PREFIX DIR [DEPS t...] [NO_HARNESS]): one GoogleTest executable from DIR/*.cpp,
-# its tests registered with CTest as PREFIX.Suite.Test. NO_HARNESS leaves out the frame harness
-# (and so the engine kernel) for tests of the libraries below it.
+# vantaro_tests(EXE PREFIX DIR [DEPS t...] [NO_HARNESS] [LOCK name] [EXCLUDE filter]): one
+# GoogleTest executable from DIR/*.cpp, its tests registered with CTest as PREFIX.Suite.Test.
+# NO_HARNESS leaves out the frame harness (and so the engine kernel) for tests of the libraries
+# below it; EXCLUDE (a gtest filter) keeps tests out of CTest that another entry runs on purpose.
 function(vantaro_tests exe prefix dir)
-  cmake_parse_arguments(A "NO_HARNESS" "LOCK" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "NO_HARNESS" "LOCK;EXCLUDE" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT srcs)
     return()
@@ -62,6 +63,10 @@ function(vantaro_tests exe prefix dir)
   if(A_LOCK)
     set(lock RESOURCE_LOCK ${A_LOCK})
   endif()
-  gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_TIMEOUT 60
+  set(filter)
+  if(A_EXCLUDE)
+    set(filter TEST_FILTER "-${A_EXCLUDE}")
+  endif()
+  gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_TIMEOUT 60 ${filter}
                        PROPERTIES ENVIRONMENT "VANTARO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${lock})
 endfunction()

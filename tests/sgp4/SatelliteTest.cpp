@@ -91,8 +91,8 @@ TEST(Satellite, OperationModesDifferOnlyWhereTheyShould) {
 
 // The Debian python3-sgp4 package as an independent oracle for instants given as UTC dates.
 TEST(Satellite, AgreesWithTheOracleAtUtcInstants) {
-  if (std::system("/usr/bin/python3 -c 'import sgp4.api' >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "python3-sgp4 is not installed";
+  ASSERT_EQ(std::system("/usr/bin/python3 -c 'import sgp4.api' >/dev/null 2>&1"), 0)
+      << "python3-sgp4 is not installed (scripts/setup.sh installs it)";
   for (const Pair& p : {kNear, kDeep}) {
     const sgp4::Satellite sat = Make(p);
     std::ostringstream script;

@@ -25,7 +25,7 @@ class FontAssetTest : public ::testing::Test, protected testsupport::Harness {
  protected:
   void SetUp() override {
     RegisterUiComponents();
-    if (!fs::IsFile(kMono)) GTEST_SKIP() << kMono << " is missing (scripts/setup.sh installs fonts-dejavu-core)";
+    ASSERT_TRUE(fs::IsFile(kMono)) << kMono << " is missing (scripts/setup.sh installs fonts-dejavu-core)";
   }
   float Width(Font* font, const std::string& text) {
     auto* label = GameObject::Create("label")->AddComponent<Text>();
