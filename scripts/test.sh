@@ -48,6 +48,12 @@ else
   bash scripts/setup.sh
 fi
 
+# Both builds together take about 5 GB; a full disk otherwise shows up only as a failed link.
+free_kb=$(df -Pk . | awk 'NR == 2 { print $4 }')
+if [ "${free_kb:-0}" -lt $((6 * 1024 * 1024)) ]; then
+  echo "test.sh: warning: only $((free_kb / 1024)) MB free on this disk; the builds need about 5 GB" >&2
+fi
+
 # A sanitizer report ends the test that found it (and so fails the suite), with a stack trace.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_stack_use_after_return=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"

@@ -20,7 +20,7 @@ using vantaro::MyScalableBlur;
 
 struct Pass {
   int pass, fromW, fromH, toW, toH;
-  float radius;
+  float radius = 0;
   bool operator==(const Pass& o) const {
     return pass == o.pass && fromW == o.fromW && fromH == o.fromH && toW == o.toW && toH == o.toH;
   }

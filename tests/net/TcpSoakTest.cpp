@@ -186,7 +186,9 @@ TEST(TcpSoak, RandomDropsDelaysAndBurstsLoseNothingOfALink) {
     for (const auto& [link, log] : links) {
       const std::vector<int>& seqs = got[link];
       for (size_t i = 0; i < seqs.size(); ++i) ASSERT_EQ(seqs[i], static_cast<int>(i)) << "link " << link;
-      if (!log.reset) EXPECT_EQ(static_cast<int>(seqs.size()), log.sent) << "link " << link << " ended gracefully";
+      if (!log.reset) {
+        EXPECT_EQ(static_cast<int>(seqs.size()), log.sent) << "link " << link << " ended gracefully";
+      }
       EXPECT_LE(static_cast<int>(seqs.size()), log.sent);
       delivered += static_cast<int>(seqs.size());
     }

@@ -98,7 +98,9 @@ TEST_F(PuzzleScreen, AnUnreadableSaveIsTreatedAsAbsentAndAnEmptyOneRestoresNothi
     Init();
     EXPECT_EQ(manager->puzzleDatas.size(), 28u);
     EXPECT_TRUE(manager->completePuzzles.empty());
-    if (std::string(stored) != R"({"ps":[]})") EXPECT_TRUE(log().Contains("cannot be read"));
+    if (std::string(stored) != R"({"ps":[]})") {
+      EXPECT_TRUE(log().Contains("cannot be read"));
+    }
     engine::Object::DestroyImmediate(manager->gameObject());
     engine::Object::DestroyImmediate(canvas->gameObject());
   }

@@ -35,7 +35,9 @@ TEST_F(PuzzleScreen, PlayThroughOfAFourBySevenPuzzle) {
       largestGroup = std::max(largestGroup, g->items.size());
       if (g->isComplete) bottomRowLocked = true;
     }
-    if (n < 27) EXPECT_EQ(completions, 0);
+    if (n < 27) {
+      EXPECT_EQ(completions, 0);
+    }
   }
   EXPECT_TRUE(bottomRowLocked);
   EXPECT_EQ(largestGroup, 28u);

@@ -364,7 +364,9 @@ TEST(ConvexHull, HoldsEveryPointOnOrInsideItsFaces) {
         ASSERT_LE(d, tolerance);
         onSome = onSome || d > -tolerance;
       }
-      if (mesh != cloud) EXPECT_TRUE(onSome) << "every vertex of a convex mesh lies on its hull";
+      if (mesh != cloud) {
+        EXPECT_TRUE(onSome) << "every vertex of a convex mesh lies on its hull";
+      }
     }
   }
   EXPECT_EQ(engine::ConvexHullPlanes(Cube()->vertices())->size(), 12u);
