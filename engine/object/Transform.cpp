@@ -145,6 +145,19 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
       return;
     }
   }
+  Transform* oldParent = parent_;
+  Relink(parent, worldPositionStays);
+
+  Ref<Transform> self(this);
+  Registry::RefreshActive(go);
+  if (!self) return;
+  NotifyParentChanged(this);
+  NotifyChildrenChanged(oldParent);
+  NotifyChildrenChanged(parent);
+}
+
+void Transform::Relink(Transform* parent, bool worldPositionStays) {
+  GameObject* go = gameObject();
   const Vector3 worldPosition = position();
   const Quaternion worldRotation = rotation();
   const Vector3 worldScale = lossyScale();
@@ -172,13 +185,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     SetRotation(worldRotation);
     localScale_ = parent ? DivideScale(worldScale, parent->lossyScale()) : worldScale;
   }
-
-  Ref<Transform> self(this);
-  Registry::RefreshActive(go);
-  if (!self) return;
-  NotifyParentChanged(this);
-  NotifyChildrenChanged(oldParent);
-  NotifyChildrenChanged(parent);
 }
 
 Transform* Transform::root() const {

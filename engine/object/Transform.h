@@ -91,6 +91,12 @@ class Transform : public Component {
   // name). Null when there is none; the empty path gives this transform. Inactive objects count.
   Transform* Find(std::string_view path) const;
 
+ protected:
+  // Moves this object under `parent` (the checks are done; nobody is told yet) and keeps the
+  // world or the local values. Transforms whose placement is not their local position alone
+  // override it to keep what defines them across the move.
+  virtual void Relink(Transform* parent, bool worldPositionStays);
+
  private:
   friend class GameObject;
   friend class Registry;

@@ -28,17 +28,31 @@ void Collect(RectTransform* rt, std::vector<std::pair<RectTransform*, Vector2>>&
 
 }  // namespace
 
-template <class F>
-void RectTransform::Relayout(F&& change) {
-  std::vector<std::pair<RectTransform*, Vector2>> kept;
-  Collect(this, kept);
-  change();
+void RectTransform::Restore(const std::vector<std::pair<RectTransform*, Vector2>>& kept) {
   // Rectangles depend on anchors and sizes only, so the order of the restore does not matter.
   for (auto& [rt, anchored] : kept) {
     const Vector2 point = rt->AnchorPoint();
     const Vector3 local = rt->localPosition();
     rt->SetLocalPosition(Vector3(point.x + anchored.x, point.y + anchored.y, local.z));
   }
+}
+
+template <class F>
+void RectTransform::Relayout(F&& change) {
+  std::vector<std::pair<RectTransform*, Vector2>> kept;
+  Collect(this, kept);
+  change();
+  Restore(kept);
+}
+
+void RectTransform::Relink(Transform* parent, bool worldPositionStays) {
+  std::vector<std::pair<RectTransform*, Vector2>> kept;
+  Collect(this, kept);
+  // Kept in the world, this rectangle takes a new anchored position; everything below it keeps
+  // its own against a parent whose size may have changed with the move.
+  if (worldPositionStays) kept.erase(kept.begin());
+  Transform::Relink(parent, worldPositionStays);
+  Restore(kept);
 }
 
 Rect RectTransform::parentRect() const {

@@ -14,8 +14,12 @@
 // it for this rectangle and for every RectTransform below, whose local positions follow. Setting
 // the pivot therefore moves the rectangle around its anchored point (callers that want it to stay
 // put correct the position themselves). A parent that is not a RectTransform counts as a
-// rectangle of size zero at its origin.
+// rectangle of size zero at its origin. SetParent(parent, false) keeps the anchored position (the
+// rectangle lands where its anchors put it in the new parent), and with either flag everything
+// below keeps its anchored position, so a stretched rectangle's children follow its new size.
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "engine/json/Fields.h"
 #include "engine/math/Rect.h"
@@ -64,8 +68,12 @@ class RectTransform : public Transform {
   void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
 
  private:
+  void Relink(Transform* parent, bool worldPositionStays) override;
+
   // The anchor reference point in the parent's space.
   Vector2 AnchorPoint() const;
+  // Gives each rectangle its anchored position back after its anchor point moved.
+  static void Restore(const std::vector<std::pair<RectTransform*, Vector2>>& kept);
   // Runs `change` keeping the anchored position of this rectangle and of every one below it.
   template <class F>
   void Relayout(F&& change);

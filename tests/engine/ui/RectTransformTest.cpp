@@ -114,6 +114,37 @@ TEST_F(RectTransformTest, StretchedAnchorsFollowTheParentAndKeepTheirOffsets) {
   ExpectRect(child->rect(), 0, 0, 570, 480);
 }
 
+TEST_F(RectTransformTest, ReparentingKeepsAnchoredPositionsAndRelaysAStretchedRectangle) {
+  // A panel stretched over a small parent, with a badge pinned to its upper-right corner.
+  RectTransform* small = MakeRect("small");
+  small->SetSizeDelta(Vector2(100, 80));
+  RectTransform* panel = MakeRect("panel", small);
+  panel->SetAnchorMin(Vector2(0, 0));
+  panel->SetAnchorMax(Vector2(1, 1));
+  panel->SetSizeDelta(Vector2(-20, -20));
+  RectTransform* badge = MakeRect("badge", panel);
+  badge->SetAnchorMin(Vector2(1, 1));
+  badge->SetAnchorMax(Vector2(1, 1));
+  badge->SetSizeDelta(Vector2(10, 10));
+  badge->SetAnchoredPosition(Vector2(-5, -5));
+  ExpectNear(badge->localPosition(), Vector3(35, 25, 0));
+
+  // Local values kept: the panel lands stretched over the 400x300 parent, the badge in its corner.
+  panel->SetParent(parent, false);
+  ExpectRect(panel->rect(), -190, -140, 380, 280);
+  ExpectNear(panel->anchoredPosition(), Vector2(0, 0));
+  ExpectNear(badge->anchoredPosition(), Vector2(-5, -5));
+  ExpectNear(badge->localPosition(), Vector3(185, 135, 0));
+
+  // World kept: the panel stays where it is in the world (the parents are both at the origin),
+  // takes the size its anchors give in the small parent, and the badge follows its corner.
+  panel->SetAnchoredPosition(Vector2(7, 3));
+  panel->SetParent(small, true);
+  ExpectNear(panel->localPosition(), Vector3(7, 3, 0));
+  ExpectRect(panel->rect(), -40, -30, 80, 60);
+  ExpectNear(badge->localPosition(), Vector3(35, 25, 0));
+}
+
 TEST_F(RectTransformTest, EdgeInsetsSizesAndWorldCorners) {
   RectTransform* child = MakeRect("child", parent);
   child->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Top, 10, 50);
