@@ -257,46 +257,21 @@ std::string UIStart::VersionRequest(bool shortPath) const {
   return request.dump();
 }
 
-void UIStart::GetUpdateVersion() {
-  SetState("检查更新中...");
-  engine::Ref<UIStart> self(this);
-  const std::string data = VersionRequest(false);
-  auto retry = [self](const std::string& error, bool withText) {
-    UIStart* start = self.get();
-    if (!start) return;
-    start->ShowError(error);
-    start->ShowTip(std::string(kVersionFailed) + (withText ? error : std::string()), [self] {
-      if (UIStart* again = self.get()) again->GetUpdateVersion();
-    }, nullptr);
-  };
-  Services& s = services();
-  if (!s.post) {
-    retry("no version service is installed", true);
-    return;
-  }
-  s.post("getversioninfo", data,
-         [self, retry](const std::string& answer) {
-           UIStart* start = self.get();
-           if (!start) return;
-           try {
-             start->HandleAnswer(answer, false);
-           } catch (const std::exception& e) {
-             retry(e.what(), true);
-           }
-         },
-         [retry](const std::string& error) { retry(error, true); });
-}
+void UIStart::GetUpdateVersion() { RequestVersion(false); }
 
-void UIStart::GetUpdateVersionForTest() {
+void UIStart::GetUpdateVersionForTest() { RequestVersion(true); }
+
+void UIStart::RequestVersion(bool shortPath) {
   SetState("检查更新中...");
   engine::Ref<UIStart> self(this);
-  const std::string data = VersionRequest(true);
-  auto retry = [self](const std::string& error) {
+  const std::string data = VersionRequest(shortPath);
+  // The short path's tip shows the bare failure line; the normal one names the error too.
+  auto retry = [self, shortPath](const std::string& error) {
     UIStart* start = self.get();
     if (!start) return;
     start->ShowError(error);
-    start->ShowTip(kVersionFailed, [self] {
-      if (UIStart* again = self.get()) again->GetUpdateVersionForTest();
+    start->ShowTip(std::string(kVersionFailed) + (shortPath ? std::string() : error), [self, shortPath] {
+      if (UIStart* again = self.get()) again->RequestVersion(shortPath);
     }, nullptr);
   };
   Services& s = services();
@@ -305,11 +280,11 @@ void UIStart::GetUpdateVersionForTest() {
     return;
   }
   s.post("getversioninfo", data,
-         [self, retry](const std::string& answer) {
+         [self, retry, shortPath](const std::string& answer) {
            UIStart* start = self.get();
            if (!start) return;
            try {
-             start->HandleAnswer(answer, true);
+             start->HandleAnswer(answer, shortPath);
            } catch (const std::exception& e) {
              retry(e.what());
            }

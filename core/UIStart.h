@@ -105,6 +105,8 @@ class UIStart : public engine::MonoBehaviour {
   void HandleAnswer(const std::string& answer, bool shortPath);
   bool FadeOut(engine::Image* cover);
   std::string VersionRequest(bool shortPath) const;
+  // The version check of the normal path or of the short one; its tip retries the same path.
+  void RequestVersion(bool shortPath);
 
   bool isFlash = false;
   int32_t m_step = 0;
