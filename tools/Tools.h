@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "engine/math/Color.h"
-#include "engine/math/Vector2.h"
 #include "engine/math/Random.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/time/DateTime.h"
+#include "script/Callback.h"
 
 namespace engine {
 class Camera;
@@ -204,8 +204,10 @@ class Tools {
   // Stretches `mid` from the screen position of `b` to that of `a`, in its parent's units, keeping
   // its height.
   static void GetUIBetween(engine::Camera* cam, engine::GameObject* a, engine::GameObject* b, engine::RectTransform* mid);
-  // Textures and pictures (ToolsPicture.cpp). Returned textures are new and owned by the caller.
-  using PicCallback = std::function<void(engine::Texture2D*, engine::Vector2)>;
+  // Textures and pictures (ToolsPicture.cpp). Returned textures are new and owned by the caller;
+  // one that no live callback is left to take (a null one, or the script's environment closed by a
+  // restart meanwhile) is destroyed.
+  using PicCallback = script::Callback<void(engine::Texture2D*, engine::Vector2)>;
   // URL -> the callbacks waiting for its download, while the download is in flight.
   static std::map<std::string, std::vector<PicCallback>> downLoadingDic;
   static engine::Texture2D* DeCompress(const engine::Texture& source);

@@ -54,6 +54,7 @@ void Tools::LoadTextureFromUrl(const std::string& url, PicCallback callBack, con
       throw;
     }
     if (callBack) callBack(tex, size);
+    else engine::Object::DestroyImmediate(tex);
     return;
   }
   downLoadingDic[url].push_back(std::move(callBack));
@@ -91,9 +92,13 @@ void Tools::CallDownLoadCallBack(const std::string& url, Texture2D* tex, Vector2
   // instead of joining a list that is about to go.
   std::vector<PicCallback> callbacks = std::move(entry->second);
   downLoadingDic.erase(entry);
+  bool taken = false;
   for (PicCallback& callback : callbacks) {
-    if (callback) callback(tex, size);
+    if (!callback) continue;
+    callback(tex, size);
+    taken = true;
   }
+  if (!taken && tex != nullptr) engine::Object::DestroyImmediate(tex);
 }
 
 Texture2D* Tools::LoadLocalPic(const std::string& path) {

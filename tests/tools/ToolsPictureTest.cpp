@@ -176,6 +176,27 @@ TEST_F(ToolsPicture, FailedDownloadCallsBackWithNothing) {
   EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "404"));
 }
 
+// A restart closes the script environment while its download runs on: the picture that arrives
+// has nobody left to take it and must not stay behind. A null callback takes nothing either.
+TEST_F(ToolsPicture, APictureThatNobodyIsLeftToTakeIsDestroyed) {
+  const std::string url = server.Url("/pic/64x32.png");
+  const size_t before = engine::Object::liveCount();
+  {
+    script::State state;
+    script::Bindings::RegisterEngine(state);
+    vantaro::RegisterToolsLua(state);
+    state.DoString("Tools.LoadTextureFromUrl('" + url + "', function(tex) kept = tex end, 'orphan.jpg')");
+    ASSERT_EQ(Tools::downLoadingDic.count(url), 1u);
+  }
+  ASSERT_TRUE(testsupport::RunFramesUntil(*this, [&] { return Tools::downLoadingDic.empty(); }));
+  RunFrames(2);  // the downloader's object goes at the end of a frame
+  EXPECT_TRUE(engine::fs::IsFile(Cache("orphan.jpg"))) << "the picture is still cached";
+  EXPECT_EQ(engine::Object::liveCount(), before);
+
+  Tools::LoadTextureFromUrl(url, nullptr, "orphan.jpg");
+  EXPECT_EQ(engine::Object::liveCount(), before) << "a cached picture for a null callback";
+}
+
 TEST_F(ToolsPicture, DeCompressMakesAReadableCopy) {
   Texture2D source(5, 3, engine::TextureFormat::RGB24, false);
   source.SetPixel(2, 1, engine::Color(1, 0, 0, 1));
