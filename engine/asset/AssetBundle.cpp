@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/asset/AssetKind.h"
 #include "engine/asset/AssetLoading.h"
 #include "engine/asset/BundleFormat.h"
 #include "engine/asset/Resources.h"
@@ -29,23 +30,16 @@ std::vector<Ref<AssetBundle>>& LoadedBundles() {
   return bundles;
 }
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
-
 bool NameMatches(const bundle::AssetEntry& entry, std::string_view query) {
-  std::string q = Lower(query);
-  std::string path = Lower(entry.path);
-  if (q == Lower(entry.name) || q == path || q == "assets/" + path) return true;
+  std::string q = AsciiLower(query);
+  std::string path = AsciiLower(entry.path);
+  if (q == AsciiLower(entry.name) || q == path || q == "assets/" + path) return true;
   // The path without the file type's extension ("ui/icon" for "ui/icon.png").
   auto type = ClassifyAssetFile(entry.path);
   if (!type) return false;
   size_t slash = entry.path.find_last_of('/');
   std::string stem = slash == std::string::npos ? type->name : entry.path.substr(0, slash + 1) + type->name;
-  return q == Lower(stem);
+  return q == AsciiLower(stem);
 }
 
 [[maybe_unused]] const bool kSceneHooksAssetBundle = detail::InstallSceneHooks();
@@ -291,7 +285,7 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAllAssetsAsync(AssetKind ki
 
 std::vector<std::string> AssetBundle::GetAllAssetNames() const {
   std::vector<std::string> out;
-  for (const bundle::AssetEntry& a : index_->assets) out.push_back("assets/" + Lower(a.path));
+  for (const bundle::AssetEntry& a : index_->assets) out.push_back("assets/" + AsciiLower(a.path));
   return out;
 }
 

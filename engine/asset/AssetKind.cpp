@@ -89,4 +89,11 @@ bool KindLoadsAs(AssetKind stored, AssetKind wanted) {
   return wanted == AssetKind::Sprite && stored == AssetKind::Texture2D;
 }
 
+std::string AsciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
 }  // namespace engine

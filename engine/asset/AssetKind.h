@@ -66,4 +66,8 @@ std::optional<AssetFileType> ClassifyAssetFile(std::string_view path);
 // Whether an asset stored as `stored` can be loaded as `wanted` (textures also load as sprites).
 bool KindLoadsAs(AssetKind stored, AssetKind wanted);
 
+// Asset names, paths and extensions compare without regard to ASCII case: this is the form they
+// are compared in (other bytes, UTF-8 included, stay as they are).
+std::string AsciiLower(std::string_view text);
+
 }  // namespace engine

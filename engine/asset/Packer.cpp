@@ -17,6 +17,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "engine/asset/AssetKind.h"
 #include "engine/asset/AssetLoading.h"
 #include "engine/asset/BundleFormat.h"
 #include "engine/asset/ImageCodec.h"
@@ -38,12 +39,6 @@ struct SourceError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return text;
-}
-
 bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
@@ -51,7 +46,7 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 // The loader's rule: lower case, ".ab" appended when missing. Names become output paths, so
 // they must stay inside OUT.
 std::string BundleName(const std::string& raw, const std::string& where) {
-  std::string name = Lower(raw);
+  std::string name = AsciiLower(raw);
   if (!EndsWith(name, ".ab")) name += ".ab";
   bool bad = name.front() == '/' || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos;
   for (size_t start = 0; !bad && start <= name.size();) {
@@ -205,7 +200,7 @@ void CheckAsset(const std::string& where, const AssetFileType& type, const std::
                 const std::vector<uint8_t>& bytes) {
   bool jsonFile = type.scene || type.kind == AssetKind::Prefab || type.kind == AssetKind::Material ||
                   type.kind == AssetKind::SpriteAtlas || type.kind == AssetKind::Manifest ||
-                  (type.kind == AssetKind::TextAsset && EndsWith(Lower(file), ".json"));
+                  (type.kind == AssetKind::TextAsset && EndsWith(AsciiLower(file), ".json"));
   std::string error;
   if (jsonFile &&
       !json::TryParse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error))
@@ -225,7 +220,7 @@ void CheckAsset(const std::string& where, const AssetFileType& type, const std::
 }
 
 bool StoreUncompressed(const std::string& file) {
-  std::string lower = Lower(file);
+  std::string lower = AsciiLower(file);
   return EndsWith(lower, ".png") || EndsWith(lower, ".jpg") || EndsWith(lower, ".jpeg");
 }
 
@@ -291,7 +286,7 @@ Built BuildLuaBundle(const SourceTree& tree, const std::string& folder) {
   std::map<std::string, std::string> seen;  // script name -> file
   std::vector<std::pair<std::string, std::vector<uint8_t>>> entries;
   for (const SourceFile& file : tree.Collect(folder, "lua")) {
-    if (!EndsWith(Lower(file.rel), ".lua")) continue;
+    if (!EndsWith(AsciiLower(file.rel), ".lua")) continue;
     auto type = ClassifyAssetFile(file.rel);
     ClaimName(seen, type->name, file.rel, "lua", "scripts");
     auto bytes = fs::ReadBytes(file.real);

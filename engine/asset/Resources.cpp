@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/asset/AssetKind.h"
 #include "engine/asset/AssetLoading.h"
 #include "engine/asset/Material.h"
 #include "engine/asset/SceneSources.h"
@@ -37,13 +38,6 @@ std::unordered_map<Ref<Object>, int>& Holds() {
   return holds;
 }
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
-
 // Splits a store path into segments; false when it could leave the store or is malformed.
 bool Segments(std::string_view path, bool allowEmpty, std::vector<std::string>& out) {
   out.clear();
@@ -74,9 +68,9 @@ bool ResolveFolder(const std::vector<std::string>& segments, size_t count, std::
     if (fs::IsDirectory(candidate)) {
       next = segments[i];
     } else {
-      std::string wanted = Lower(segments[i]);
+      std::string wanted = AsciiLower(segments[i]);
       for (const std::string& name : fs::List(folder)) {
-        if (Lower(name) == wanted && fs::IsDirectory(fs::Join(folder, name))) {
+        if (AsciiLower(name) == wanted && fs::IsDirectory(fs::Join(folder, name))) {
           next = name;
           break;
         }
@@ -125,14 +119,14 @@ bool SearchFile(std::string_view path, AssetKind kind, Found& out) {
   std::string folder;
   if (!ResolveFolder(segments, segments.size() - 1, folder)) return false;
   const std::string& stem = segments.back();
-  std::string lowerStem = Lower(stem);
+  std::string lowerStem = AsciiLower(stem);
   std::string absolute = folder.empty() ? Resources::root() : fs::Join(Resources::root(), folder);
   std::optional<Found> caseless;
   for (const std::string& name : fs::List(absolute)) {
     auto type = ClassifyAssetFile(name);
     if (!type || type->scene || !KindLoadsAs(type->kind, kind)) continue;
     bool exact = type->name == stem;
-    if (!exact && (caseless || Lower(type->name) != lowerStem)) continue;
+    if (!exact && (caseless || AsciiLower(type->name) != lowerStem)) continue;
     if (!fs::IsFile(fs::Join(absolute, name))) continue;
     Found found{folder.empty() ? name : folder + "/" + name, type->kind, type->name};
     if (exact) {

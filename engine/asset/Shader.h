@@ -33,7 +33,7 @@ enum class BlendMode {
 };
 
 struct ShaderPass {
-  std::string vertex;  // empty: the standard vertex stage
+  std::string vertex{};  // empty: the standard vertex stage
   std::string fragment;
   BlendMode blend = BlendMode::Off;
 };

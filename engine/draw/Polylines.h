@@ -27,7 +27,7 @@ enum class PolylineSpace {
 struct LineStrip {
   std::vector<Vector3> points;
   // One per segment (points - 1, or points when `loop`), or one for every segment; empty: white.
-  std::vector<Color> colors;
+  std::vector<Color> colors{};
   float width = 1.0f;  // in pixels of the target
   PolylineSpace space = PolylineSpace::World;
   bool loop = false;  // joins the last point back to the first

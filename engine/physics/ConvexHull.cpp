@@ -36,7 +36,7 @@ struct Face {
 Face MakeFace(const std::vector<D3>& p, int a, int b, int c) {
   const D3 n = Cross(p[b] - p[a], p[c] - p[a]);
   const double length = Length(n);
-  Face f{a, b, c, length > 0.0 ? n * (1.0 / length) : D3{0.0, 0.0, 0.0}, 0.0};
+  Face f{a, b, c, length > 0.0 ? n * (1.0 / length) : D3{0.0, 0.0, 0.0}, 0.0, true, 0, {}, {}};
   f.offset = Dot(f.normal, p[a]);
   return f;
 }

@@ -39,7 +39,7 @@ TEST(ResourceFiles, DigestsCompareCaseInsensitivelyAndTheCheckCanBeSwitchedOff) 
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(ResourceFiles::DigestMismatch("a.ab", body, digest), std::nullopt);
   EXPECT_EQ(ResourceFiles::DigestMismatch("a.ab", body, upper), std::nullopt);
-  for (const std::string wrong : {std::string(""), digest.substr(1), "x" + digest.substr(1)}) {
+  for (const std::string& wrong : {std::string(""), digest.substr(1), "x" + digest.substr(1)}) {
     auto error = ResourceFiles::DigestMismatch("a.ab", body, wrong);
     ASSERT_NE(error, std::nullopt) << wrong;
     EXPECT_NE(error->find("\"a.ab\""), std::string::npos) << *error;

@@ -33,8 +33,6 @@ class PlayerPrefsTest : public ::testing::Test {
   testsupport::TempDir dir_;
 };
 
-}  // namespace
-
 TEST_F(PlayerPrefsTest, ValuesSurviveCloseAndReopenAfterSave) {
   EXPECT_EQ(PlayerPrefs::DatabasePath(), dir_ / "prefs.db");
   PlayerPrefs::SetString("PuzzleCacheData3", "{\"pieces\":[1,2,3]}");
@@ -207,3 +205,5 @@ TEST_F(PlayerPrefsTest, GarbageDatabaseIsNotOverwritten) {
   PlayerPrefs::Abandon();
   EXPECT_EQ(fs::ReadText(dir_ / "prefs.db"), garbage);
 }
+
+}  // namespace

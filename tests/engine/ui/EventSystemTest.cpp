@@ -365,8 +365,6 @@ TEST_F(EventSystemTest, CollidersHearTheMouseWithoutAnEventSystem) {
   EXPECT_EQ(engine::MouseEvents::pressed(), nullptr);
 }
 
-}  // namespace
-
 TEST_F(EventSystemTest, AHandlerMayDestroyTheObjectUnderThePointerAtOnce) {
   for (const char* when : {"down", "click"}) {
     SCOPED_TRACE(when);
@@ -394,3 +392,5 @@ TEST_F(EventSystemTest, AHandlerMayDestroyTheObjectUnderThePointerAtOnce) {
     Object::DestroyImmediate(back->gameObject());
   }
 }
+
+}  // namespace
