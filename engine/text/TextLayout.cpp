@@ -208,9 +208,9 @@ std::vector<StyledChar> ParseRichText(std::string_view text, bool richText, cons
     size_t length = 1;
     const auto lead = static_cast<unsigned char>(text[here]);
     if (lead >= 0xC0) length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    std::u32string one = DecodeUtf8(text.substr(here, std::min(length, text.size() - here)));
-    if (one.size() != 1) length = 1, one = U"\uFFFD";
-    const char32_t code = one[0];
+    const std::u32string one = DecodeUtf8(text.substr(here, std::min(length, text.size() - here)));
+    if (one.size() != 1) length = 1;
+    const char32_t code = one.size() == 1 ? one[0] : U'\uFFFD';
     const size_t byte = here + length;
     if (next < tags.size() && here >= tags[next].begin) {
       const Tag& tag = tags[next];
