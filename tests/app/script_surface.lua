@@ -161,6 +161,7 @@ local instances = {
       'Init', 'SetTimeScale', 'SetIsPause', 'SetTime', 'SetAuto', 'GetCenterTimeString',
       'GetCenterTimeSp', 'OnBeginDrag', 'OnDrag', 'OnEndDrag',
     },
+    fields = {'curTimeScale'},
   },
   Earth = {make = component('Earth'), methods = {'SetTimeDiff', 'SetUpdateTime', 'SetIsPause', 'SetTime'}},
   SatelliteMove = {
