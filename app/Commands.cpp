@@ -23,7 +23,8 @@ const std::vector<CommandSpec>& Commands() {
         {"--until", ValueKind::Text, "TEXT", "stop once a log line contains TEXT (exit 1 if the run ends first)"},
         {"--screenshot", ValueKind::Path, "FILE", "save the last frame as a PNG picture"},
         {"--window", ValueKind::Flag, "", "show the frames in a window and take its mouse and touch input"},
-        {"--size", ValueKind::Text, "WxH", "the window's size in pixels (default 1280x720)"}},
+        {"--size", ValueKind::Text, "WxH", "the window's size in pixels (default 1280x720)"},
+        {"--touch", ValueKind::Flag, "", "in the window, the left mouse button acts as a finger (one-finger gestures)"}},
        &Run},
       {"exec", "a Lua script on the engine with the whole binding",
        "Boots the engine with the whole script binding on a manual clock and runs a Lua script;\n"

@@ -48,6 +48,7 @@ struct RunOptions {
   LoopLimits limits;
   std::optional<std::string> screenshot;
   bool window = false;
+  bool touch = false;  // the window's left mouse button as a finger
   int width = 1280, height = 720;
   std::optional<std::string> until;
 };
@@ -90,6 +91,8 @@ RunOptions ReadOptions(const ParsedArgs& args) {
     if (!options.window) throw UsageError("--size goes with --window");
     ReadSize(*size, options);
   }
+  options.touch = args.Flag("--touch");
+  if (options.touch && !options.window) throw UsageError("--touch goes with --window");
   if (options.window && !engine::Window::supported())
     throw UsageError("this build has no window support (it was built without SDL2)");
   options.until = args.Text("--until");
@@ -156,7 +159,10 @@ int Run(const ParsedArgs& args) {
     // Without a window nobody sees a frame that is not read back: draw only those.
     if (options.window) engine::FrameRenderer::Install(engine);
     else engine::FrameRenderer::InstallOnDemand();
-    if (options.window) engine::Window::Attach(engine);
+    if (options.window) {
+      engine::Window::SetMouseAsTouch(options.touch);
+      engine::Window::Attach(engine);
+    }
     engine::LogCapture capture;
     size_t scanned = 0;
     bool seen = false;

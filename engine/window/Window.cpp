@@ -26,6 +26,8 @@ namespace {
 
 SDL_Window* g_window = nullptr;
 SDL_GLContext g_context = nullptr;
+bool g_mouseAsTouch = false;
+constexpr int kMouseFinger = 0;
 
 void Release() {
   if (g_context) SDL_GL_DeleteContext(g_context);
@@ -60,11 +62,20 @@ void Pump(Engine& engine) {
     switch (e.type) {
       case SDL_QUIT: engine.Quit(); break;
       case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID) Input::FeedMousePosition(ToScreen(e.motion.x, e.motion.y));
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        if (g_mouseAsTouch && (e.motion.state & SDL_BUTTON_LMASK) != 0)
+          Input::FeedTouch(kMouseFinger, TouchAction::Move, ToScreen(e.motion.x, e.motion.y));
+        else
+          Input::FeedMousePosition(ToScreen(e.motion.x, e.motion.y));
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID) break;
+        if (g_mouseAsTouch && e.button.button == SDL_BUTTON_LEFT) {
+          Input::FeedTouch(kMouseFinger, e.type == SDL_MOUSEBUTTONDOWN ? TouchAction::Down : TouchAction::Up,
+                           ToScreen(e.button.x, e.button.y));
+          break;
+        }
         Input::FeedMousePosition(ToScreen(e.button.x, e.button.y));
         Input::FeedMouseButton(ButtonOf(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
         break;
@@ -164,6 +175,9 @@ void Window::Attach(Engine& engine) {
 
 bool Window::isOpen() { return g_window != nullptr; }
 
+void Window::SetMouseAsTouch(bool on) { g_mouseAsTouch = on; }
+bool Window::mouseAsTouch() { return g_mouseAsTouch; }
+
 unsigned long Window::x11Window() {
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
@@ -186,6 +200,8 @@ bool Window::Open(int, int, const std::string&, std::string& error) {
   return false;
 }
 void Window::Attach(Engine&) {}
+void Window::SetMouseAsTouch(bool) {}
+bool Window::mouseAsTouch() { return false; }
 bool Window::isOpen() { return false; }
 unsigned long Window::x11Window() { return 0; }
 void Window::Close() {}

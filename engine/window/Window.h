@@ -18,6 +18,11 @@ class Window {
   static bool Open(int width, int height, const std::string& title, std::string& error);
   // Adds the input and present hooks to `engine` (after Open).
   static void Attach(Engine& engine);
+  // With `on`, the left mouse button is a finger (touch 0) rather than mouse button 0, so the
+  // phone's one-finger gestures can be tried on the desktop; with simulateMouseWithTouches the
+  // finger still moves the mouse and presses its button 0. Off by default.
+  static void SetMouseAsTouch(bool on);
+  static bool mouseAsTouch();
   static bool isOpen();
   // The X11 window id when the window is on X11 (for tests that click through the X server), else 0.
   static unsigned long x11Window();

@@ -18,6 +18,7 @@
 #include "engine/asset/Graphics.h"
 #include "engine/asset/RenderTexture.h"
 #include "engine/draw/FrameRenderer.h"
+#include "engine/input/Input.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/render/Camera.h"
@@ -151,6 +152,36 @@ TEST_F(WindowTest, AClickThroughTheXServerRunsTheButtonsOnClick) {
   ASSERT_EQ(clicks, 1);
   RunFrames(1);
   EXPECT_EQ(Color32(Graphics::screenBuffer()->GetPixel(160, 90)), Color32(0, 255, 0, 255));
+
+  // With the mouse as a finger, a left-button drag is one touch from press to release, and the
+  // touch still moves the simulated mouse. It starts and ends beside the button: no click.
+  engine::Window::SetMouseAsTouch(true);
+  const unsigned long window = engine::Window::x11Window();
+  bool mouseHeld = false;
+  // Frames until touch 0 is in `phase`, bounded by real time like the click above.
+  auto waitForPhase = [&](TouchPhase phase) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+      RunFrames(1);
+      mouseHeld = mouseHeld || Input::GetMouseButton(0);
+      if (Input::touchCount() == 1 && Input::GetTouch(0).phase == phase) return Input::GetTouch(0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "touch 0 never reached phase " << static_cast<int>(phase);
+    return Touch{};
+  };
+  ASSERT_TRUE(SendMotionX11(xvfb.name(), window, 20, 20, false));
+  ASSERT_TRUE(SendButtonX11(xvfb.name(), window, 20, 20, true));
+  EXPECT_EQ(waitForPhase(TouchPhase::Began).fingerId, 0);
+  ASSERT_TRUE(SendMotionX11(xvfb.name(), window, 300, 160, true));
+  const Touch moved = waitForPhase(TouchPhase::Moved);
+  EXPECT_NEAR(moved.position.x, 300, 0.5f);
+  EXPECT_NEAR(moved.position.y, 180 - 1 - 160, 0.5f);
+  ASSERT_TRUE(SendButtonX11(xvfb.name(), window, 300, 160, false));
+  waitForPhase(TouchPhase::Ended);
+  EXPECT_TRUE(mouseHeld) << "the finger presses the simulated mouse button";
+  EXPECT_EQ(clicks, 1);
+  engine::Window::SetMouseAsTouch(false);
   // The window stays until the process ends: closing it unloads the GL driver, whose leftovers
   // the leak checker could then no longer attribute.
   Screen::SetResolution(1920, 1080);
