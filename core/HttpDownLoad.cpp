@@ -37,16 +37,7 @@ engine::Texture2D* ScalePicture(const engine::Texture2D& source, int targetWidth
     throw std::invalid_argument("ScaleTexture: target size " + std::to_string(targetWidth) + "x" +
                                 std::to_string(targetHeight) + " is empty");
   }
-  auto* target = engine::New<engine::Texture2D>(targetWidth, targetHeight, source.format(), false);
-  std::vector<engine::Color> pixels(static_cast<size_t>(targetWidth) * static_cast<size_t>(targetHeight));
-  size_t i = 0;
-  for (int y = 0; y < targetHeight; ++y) {
-    const float v = static_cast<float>(y) / static_cast<float>(targetHeight);
-    for (int x = 0; x < targetWidth; ++x) {
-      pixels[i++] = source.GetPixelBilinear(static_cast<float>(x) / static_cast<float>(targetWidth), v);
-    }
-  }
-  target->SetPixels(pixels);
+  engine::Texture2D* target = source.ScaledBilinear(targetWidth, targetHeight);
   target->Apply();
   return target;
 }

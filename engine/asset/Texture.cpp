@@ -19,10 +19,6 @@ int FloorToInt(float value) {
   return static_cast<int>(std::floor(std::clamp(value, -kLimit, kLimit)));
 }
 
-Color Mix(const Color& a, const Color& b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-
 }  // namespace
 
 int Texture::Wrap(int i, int size, TextureWrapMode mode) {
@@ -59,21 +55,21 @@ Color Texture::SamplePoint(float u, float v) const {
   return WrappedTexel(FloorToInt(u * float(width_)), FloorToInt(v * float(height_)));
 }
 
+Texture::BilinearTap Texture::TapOf(float u, int size, TextureWrapMode mode) {
+  const float p = u * float(size) - 0.5f;
+  const int p0 = FloorToInt(p);
+  float t = p - float(p0);
+  if (!(t >= 0.0f && t <= 1.0f)) t = 0.0f;  // non-finite input
+  return {Wrap(p0, size, mode), Wrap(p0 + 1, size, mode), t};
+}
+
 Color Texture::SampleBilinear(float u, float v) const {
   if (width_ <= 0 || height_ <= 0) return Color::clear();
-  float x = u * float(width_) - 0.5f;
-  float y = v * float(height_) - 0.5f;
-  int x0 = FloorToInt(x);
-  int y0 = FloorToInt(y);
-  float fx = x - float(x0);
-  float fy = y - float(y0);
-  if (!(fx >= 0.0f && fx <= 1.0f)) fx = 0.0f;  // non-finite input
-  if (!(fy >= 0.0f && fy <= 1.0f)) fy = 0.0f;
-  int xa = Wrap(x0, width_, wrapModeU_), xb = Wrap(x0 + 1, width_, wrapModeU_);
-  int ya = Wrap(y0, height_, wrapModeV_), yb = Wrap(y0 + 1, height_, wrapModeV_);
-  Color bottom = Mix(Texel(xa, ya), Texel(xb, ya), fx);
-  Color top = Mix(Texel(xa, yb), Texel(xb, yb), fx);
-  return Mix(bottom, top, fy);
+  const BilinearTap x = TapOf(u, width_, wrapModeU_);
+  const BilinearTap y = TapOf(v, height_, wrapModeV_);
+  const Color bottom = Color::LerpUnclamped(Texel(x.a, y.a), Texel(x.b, y.a), x.t);
+  const Color top = Color::LerpUnclamped(Texel(x.a, y.b), Texel(x.b, y.b), x.t);
+  return Color::LerpUnclamped(bottom, top, y.t);
 }
 
 void Texture::CheckSize(const char* what, int width, int height) {

@@ -62,6 +62,13 @@ class Texture : public Object {
 
   // Maps a coordinate outside 0..size-1 back inside by the wrap mode.
   static int Wrap(int i, int size, TextureWrapMode mode);
+  // Along one axis of `size` texels: the two texels that bilinear sampling at `u` (0..1 across the
+  // texture) mixes, and the weight of the second.
+  struct BilinearTap {
+    int a, b;
+    float t;
+  };
+  static BilinearTap TapOf(float u, int size, TextureWrapMode mode);
 
  protected:
   Texture() = default;

@@ -130,6 +130,29 @@ Color Texture2D::GetPixelBilinear(float u, float v) const {
   return SampleBilinear(u, v);
 }
 
+Texture2D* Texture2D::ScaledBilinear(int targetWidth, int targetHeight) const {
+  auto* target = New<Texture2D>(targetWidth, targetHeight, format_, false);
+  if (!CheckReadable("ScaledBilinear")) return target;
+  std::vector<BilinearTap> columns(static_cast<size_t>(targetWidth));
+  for (int x = 0; x < targetWidth; ++x)
+    columns[size_t(x)] = TapOf(static_cast<float>(x) / static_cast<float>(targetWidth), width(), wrapModeU());
+  const size_t w = size_t(width());
+  size_t i = 0;
+  for (int y = 0; y < targetHeight; ++y) {
+    const BilinearTap row = TapOf(static_cast<float>(y) / static_cast<float>(targetHeight), height(), wrapModeV());
+    const size_t low = size_t(row.a) * w, high = size_t(row.b) * w;
+    // The mixing of SampleBilinear, step for step, so the result is the same to the bit.
+    for (const BilinearTap& column : columns) {
+      const Color bottom =
+          Color::LerpUnclamped(Color(Load(low + size_t(column.a))), Color(Load(low + size_t(column.b))), column.t);
+      const Color top =
+          Color::LerpUnclamped(Color(Load(high + size_t(column.a))), Color(Load(high + size_t(column.b))), column.t);
+      target->Store(i++, Color32(Color::LerpUnclamped(bottom, top, row.t)));
+    }
+  }
+  return target;
+}
+
 std::vector<Color> Texture2D::GetPixels() const {
   if (!CheckReadable("GetPixels")) return {};
   size_t count = size_t(width()) * size_t(height());

@@ -101,6 +101,11 @@ class Texture2D : public Texture {
   // Replaces the bytes; `data` must hold exactly width * height * BytesPerPixel(format) bytes.
   bool LoadRawTextureData(const std::vector<uint8_t>& data);
 
+  // A new texture of the target size in this one's format, no mipmaps, not yet applied: pixel
+  // (x, y) is GetPixelBilinear(x / targetWidth, y / targetHeight), bit for bit, with the taps and
+  // weights worked out once per row and column. A texture that is not readable gives a cleared one.
+  Texture2D* ScaledBilinear(int targetWidth, int targetHeight) const;
+
   Color Texel(int x, int y) const override;
   unsigned glTexture() const override;
   Color32 Texel32(int x, int y) const;

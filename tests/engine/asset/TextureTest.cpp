@@ -201,6 +201,37 @@ TEST_F(TextureTest, BilinearSamplingFollowsTheWrapMode) {
   t->GetPixelBilinear(std::numeric_limits<float>::quiet_NaN(), 1e30f);
 }
 
+TEST_F(TextureTest, ScaledBilinearIsPerPixelSamplingToTheBit) {
+  struct Case {
+    TextureFormat format;
+    TextureWrapMode wrap;
+    int w, h, tw, th;
+  };
+  const Case cases[] = {
+      {TextureFormat::RGBA32, TextureWrapMode::Repeat, 7, 5, 16, 3},  // wider and flatter
+      {TextureFormat::RGB24, TextureWrapMode::Clamp, 9, 4, 4, 9},
+      {TextureFormat::ARGB32, TextureWrapMode::Mirror, 5, 6, 5, 6},    // same size: still half-texel shifted
+      {TextureFormat::Alpha8, TextureWrapMode::MirrorOnce, 3, 3, 10, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.format));
+    auto* source = MakeTexture(c.w, c.h, c.format);
+    for (size_t i = 0; i < source->rawData().size(); ++i) source->rawData()[i] = uint8_t((i * 2654435761u) >> 24);
+    source->SetWrapModeU(c.wrap);
+    source->SetWrapModeV(TextureWrapMode::Clamp);
+    Texture2D* scaled = source->ScaledBilinear(c.tw, c.th);
+    ASSERT_EQ(scaled->width(), c.tw);
+    ASSERT_EQ(scaled->height(), c.th);
+    EXPECT_EQ(scaled->format(), c.format);
+    EXPECT_FALSE(scaled->mipmap());
+    for (int y = 0; y < c.th; ++y)
+      for (int x = 0; x < c.tw; ++x)
+        ASSERT_EQ(scaled->Texel32(x, y),
+                  Color32(source->GetPixelBilinear(float(x) / float(c.tw), float(y) / float(c.th))))
+            << x << "," << y;
+  }
+}
+
 TEST_F(TextureTest, OutOfRangeCoordinatesWrapOnReadAndAreIgnoredOnWrite) {
   auto* t = MakeTexture(4, 1);
   for (int x = 0; x < 4; ++x) t->SetPixel(x, 0, Color(x / 4.0f, 0, 0, 1));
