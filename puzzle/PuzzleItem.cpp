@@ -140,6 +140,9 @@ void PuzzleItem::OnPointerUp(engine::PointerEventData& eventData) {
   // A release without a press of its own (the press went to the tray item) is the per-frame
   // check's business.
   if (!isDraging) return;
+  // At a low frame rate the finger may have reached the tray since the last frame: one last step
+  // hands the piece back there instead of dropping it on the board under the tray.
+  if (!Follow()) return;
   Release(&eventData);
 }
 
@@ -171,6 +174,8 @@ void PuzzleItem::SetDraging(const Vector2& offSet) {
   startRtPos = startMouthPos + pivotOffSet - Vector2::Scale(offSet, rectTrans->rect().size());
   rectTrans->SetAnchoredPosition(startRtPos);
   ShowShadow(true);
+  // Handed over in the frame the finger lifted: dropped where it is, not left hanging.
+  if (engine::Input::GetMouseButtonUp(0)) Release(nullptr);
 }
 
 int PuzzleItem::CompareTo(const PuzzleItem& other) const {
@@ -178,25 +183,27 @@ int PuzzleItem::CompareTo(const PuzzleItem& other) const {
 }
 
 void PuzzleItem::Update() {
-  if (isDraging && rectTrans) {
-    PuzzleManager* board = PuzzleManager::Existing();
-    const engine::Camera* camera = board ? board->cam.get() : nullptr;
-    const Vector2 pointer = PrimaryPointer();
-    rectTrans->SetAnchoredPosition(PointerInAnchorFrame(rectTrans.get(), pointer, camera) - startMouthPos + startRtPos);
-    if (!cp && poolTrans && RectTransformUtility::RectangleContainsScreenPoint(poolTrans.get(), pointer, camera)) {
-      const Vector2 l =
-          RectTransformUtility::ScreenPointToLocalPointInRectangle(rectTrans.get(), pointer, camera).value_or(Vector2());
-      const Vector2 size = rectTrans->rect().size();
-      const Vector2 grab((l.x + pivotOffSet.x) / size.x, (l.y + pivotOffSet.y) / size.y);
-      gameObject()->SetActive(false);
-      ShowShadow(false);
-      isDraging = false;
-      if (board) board->OnPuzzleMoveInPool(this, grab, pointer);
-      return;
-    }
-    if (engine::Input::GetMouseButtonUp(0) && !isWithOther) Release(nullptr);
-  }
+  if (isDraging && rectTrans && Follow() && engine::Input::GetMouseButtonUp(0) && !isWithOther) Release(nullptr);
   if (shadow && shadow->gameObject()->activeSelf()) PlaceShadow();
+}
+
+bool PuzzleItem::Follow() {
+  if (!rectTrans) return true;
+  PuzzleManager* board = PuzzleManager::Existing();
+  const engine::Camera* camera = board ? board->cam.get() : nullptr;
+  const Vector2 pointer = PrimaryPointer();
+  rectTrans->SetAnchoredPosition(PointerInAnchorFrame(rectTrans.get(), pointer, camera) - startMouthPos + startRtPos);
+  if (cp || !poolTrans || !RectTransformUtility::RectangleContainsScreenPoint(poolTrans.get(), pointer, camera))
+    return true;
+  const Vector2 l =
+      RectTransformUtility::ScreenPointToLocalPointInRectangle(rectTrans.get(), pointer, camera).value_or(Vector2());
+  const Vector2 size = rectTrans->rect().size();
+  const Vector2 grab((l.x + pivotOffSet.x) / size.x, (l.y + pivotOffSet.y) / size.y);
+  gameObject()->SetActive(false);
+  ShowShadow(false);
+  isDraging = false;
+  if (board) board->OnPuzzleMoveInPool(this, grab, pointer);
+  return false;
 }
 
 void PuzzleItem::OnDestroy() { ReleaseMaterials(); }

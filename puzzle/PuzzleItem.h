@@ -68,6 +68,9 @@ class PuzzleItem : public engine::MonoBehaviour, public engine::IPointerDownHand
   void OnDestroy() override;
 
  private:
+  // One step of a drag at the current pointer: carries the piece, and hands it back to the tray
+  // once a loose piece is over it (false then: the piece let go).
+  bool Follow();
   void ReleaseMaterials();
   bool Locked() const;
   void StartFollowing(engine::PointerEventData& eventData, bool withOther);

@@ -82,6 +82,9 @@ void PuzzleUIItem::OnPointerDown(engine::PointerEventData& eventData) {
 
 void PuzzleUIItem::OnPointerUp(engine::PointerEventData& eventData) {
   if (!isDraging) return;  // already released by the per-frame check
+  // At a low frame rate the finger may have left the tray since the last frame: one last step
+  // hands the piece over to the board (which drops it this frame) instead of sliding it back.
+  if (!Follow()) return;
   Release(eventData);
 }
 
@@ -105,10 +108,24 @@ void PuzzleUIItem::SetDraging(const Vector2& offSet) {
   dragMode = 2;
   const Vector2 pointer = static_cast<Vector2>(engine::Input::mousePosition());
   rectTrans->SetAnchoredPosition(PointerInAnchorFrame(rectTrans.get(), pointer, Cam()) - startMouthPos + startRtPos);
+  // Handed back in the frame the finger lifted (it reached the tray and let go at once): the
+  // piece slides into its slot rather than hanging under a finger that is gone.
+  if (engine::Input::GetMouseButtonUp(0)) {
+    const std::shared_ptr<engine::PointerEventData> event = cacheData;  // a callback may re-target this item
+    Release(*event);
+  }
 }
 
 void PuzzleUIItem::Update() {
   if (!isDraging || !rectTrans) return;
+  if (!Follow()) return;
+  if (isDraging && engine::Input::GetMouseButtonUp(0)) {
+    const std::shared_ptr<engine::PointerEventData> event = cacheData;  // a callback may re-target this item
+    Release(*event);
+  }
+}
+
+bool PuzzleUIItem::Follow() {
   // Keep the event alive across the calls below: a callback may re-target this item.
   std::shared_ptr<engine::PointerEventData> event = cacheData;
   if (!event) event = cacheData = std::make_shared<engine::PointerEventData>();
@@ -142,10 +159,10 @@ void PuzzleUIItem::Update() {
       rectTrans->SetAnchoredPosition(startRtPos);
       PuzzleDataPtr record = data;
       if (PuzzleManager* board = PuzzleManager::Existing(); board && record) board->OnPuzzleMoveOutPool(record, grab);
-      return;
+      return false;
     }
   }
-  if (isDraging && engine::Input::GetMouseButtonUp(0)) Release(*event);
+  return true;
 }
 
 void PuzzleUIItem::OnDestroy() {

@@ -69,6 +69,9 @@ class PuzzleUIItem : public engine::MonoBehaviour,
   void OnDestroy() override;
 
  private:
+  // One step of the drag at the current pointer: picks the gesture, carries the item, hands the
+  // piece to the board once the pointer leaves the tray (false then: the item let go).
+  bool Follow();
   void Release(engine::PointerEventData& eventData);
   const engine::Camera* Cam() const;
 };

@@ -266,6 +266,48 @@ TEST_F(PuzzleScreen, PiecesLeaveTheTrayUnderTheFingerAndComeBackAtTheDropIndex) 
   Settle();
 }
 
+// At a low frame rate the finger can leave the tray and lift within one frame: the piece handed
+// over in that frame is dropped, not left hanging under a finger that is gone. The same for a
+// board piece handed back to the tray.
+TEST_F(PuzzleScreen, APieceHandedOverInTheFrameTheFingerLiftsIsDropped) {
+  Build();
+  Init();
+  vantaro::PuzzleUIItem* ui = TrayItem(0);
+  const vantaro::PuzzleDataPtr record = ui->data;
+  const Vector2 start = Centre(ui->rectTrans.get());
+  pointer().Press(start);
+  Step();
+  pointer().MoveTo(start + Vector2(0, 30));
+  Step();
+  pointer().MoveTo(CellOnScreen(record->oriPos));
+  pointer().Release();
+  Step();
+  Settle();
+  PuzzleItem* piece = Piece(record->oriPos);
+  EXPECT_FALSE(record->isInPool);
+  EXPECT_FALSE(piece->isDraging);
+  EXPECT_EQ(record->curPos, record->oriPos);
+  EXPECT_FALSE(piece->shadow->gameObject()->activeSelf());
+
+  // Pressed on the board and flicked back into the tray in one frame: carried by a tray item that
+  // must let go as well.
+  pointer().Press(CellOnScreen(record->oriPos));
+  Step();
+  pointer().MoveTo(CellOnScreen(record->oriPos) + Vector2(0, 20));
+  Step();
+  pointer().MoveTo(Vector2(2, 100));
+  pointer().Release();
+  Step();
+  Settle();
+  EXPECT_TRUE(record->isInPool);
+  for (int i = 0; i < list->ShownItemCount(); ++i) {
+    vantaro::PuzzleUIItem* item = TrayItem(i);
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->isDraging) << i;
+    EXPECT_EQ(item->dragMode, 0) << i;
+  }
+}
+
 TEST_F(PuzzleScreen, AGroupedPieceDraggedOverTheTrayStaysOnTheBoard) {
   Build();
   Init();
