@@ -111,17 +111,23 @@ void SetUpFolders(const RunOptions& options) {
 }
 
 // The start screen's state line and a bar with the percentage, redrawn in place on a terminal.
+const bool g_stateOnTerminal = isatty(fileno(stdout));
+std::string g_lastState;
+
 void ShowStartState(const std::string& state, float progress) {
   constexpr int kWidth = 24;
   const int filled = std::clamp(static_cast<int>(std::lround(progress * kWidth)), 0, kWidth);
   const std::string bar = std::string(filled, '#') + std::string(kWidth - filled, '-');
-  static const bool terminal = isatty(fileno(stdout));
-  static std::string last;
   std::string line = state + " [" + bar + "] " + UIStart::PercentText(progress);
-  if (line == last) return;
-  last = line;
-  std::printf(terminal ? "\r\033[K%s" : "%s\n", line.c_str());
+  if (line == g_lastState) return;
+  g_lastState = line;
+  std::printf(g_stateOnTerminal ? "\r\033[K%s" : "%s\n", line.c_str());
   std::fflush(stdout);
+}
+
+// Ends the line redrawn in place, so what follows starts on a line of its own.
+void EndStartState() {
+  if (g_stateOnTerminal && !g_lastState.empty()) std::printf("\n");
 }
 
 // A start error as one line: its message without the traceback, its lines joined.
@@ -189,7 +195,7 @@ int Run(const ParsedArgs& args) {
       auto startFailed = [] { return UIStart::lastOutcome() == UIStart::Outcome::Failed; };
       const LoopEnd end = RunFrameLoop(engine, options.limits,
                                        [&] { return startFailed() || untilSeen() || g_interrupted; });
-      std::printf("\n");
+      EndStartState();
       const bool entered = UIStart::lastOutcome() == UIStart::Outcome::Entered;
       if (end == LoopEnd::Stopped && startFailed()) {
         failure = "the app did not start: " + OneLine(UIStart::lastError());

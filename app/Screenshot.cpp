@@ -28,6 +28,8 @@ std::optional<std::string> WritePng(engine::Texture2D& texture, const std::strin
   const std::vector<uint8_t> png = texture.EncodeToPNG();
   try {
     engine::fs::WriteBytes(path, png.data(), png.size());
+  } catch (const engine::IoError& e) {
+    return std::string(e.what());  // names the path and the cause
   } catch (const std::exception& e) {
     return std::string("cannot write ") + path + ": " + e.what();
   }

@@ -160,6 +160,16 @@ struct DevServer::Impl {
   void StopMessages() {
     if (messages) messages->Stop();
   }
+  // Both servers up, or neither.
+  void Open(int wanted) {
+    StartMessages();
+    try {
+      Bind(wanted);
+    } catch (...) {
+      StopMessages();
+      throw;
+    }
+  }
 };
 
 DevServer::DevServer(std::string dir) : impl_(std::make_unique<Impl>()) {
@@ -174,25 +184,13 @@ MessageServer::Settings& DevServer::messageSettings() { return impl_->messageSet
 void DevServer::SetMessagePort(int port) { impl_->messagePort = port; }
 
 void DevServer::Start(int port) {
-  impl_->StartMessages();
-  try {
-    impl_->Bind(port);
-  } catch (...) {
-    impl_->StopMessages();
-    throw;
-  }
+  impl_->Open(port);
   impl_->thread = std::thread([this] { impl_->http.listen_after_bind(); });
   while (!impl_->http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void DevServer::Listen(int port) {
-  impl_->StartMessages();
-  try {
-    impl_->Bind(port);
-  } catch (...) {
-    impl_->StopMessages();
-    throw;
-  }
+  impl_->Open(port);
   impl_->http.listen_after_bind();
 }
 

@@ -5,6 +5,7 @@
 set -euo pipefail
 vantaro=$1
 src=$2
+source "$src/tests/app/configured_server.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 pkg=$work/packaged
@@ -51,15 +52,7 @@ fi
 
 # The same against a separate `vantaro serve`: the launch component names its server (Orvia2,
 # 127.0.0.1:9901), so the run asks that instead of serving in-process.
-/usr/bin/python3 - "$pkg/Scenes/login.scene.json" <<'PY'
-import json, sys
-scene = json.load(open(sys.argv[1]))
-for o in scene["objects"]:
-    for c in o.get("components", []):
-        if c["type"] == "GameLaunch":
-            c["fields"]["server"] = 7
-json.dump(scene, open(sys.argv[1], "w"), ensure_ascii=False)
-PY
+use_configured_server "$pkg/Scenes/login.scene.json"
 "$vantaro" serve "$pkg/server" --port 9901 >"$work/serve.txt" 2>&1 &
 serve=$!
 trap 'kill $serve 2>/dev/null; wait $serve 2>/dev/null; rm -rf "$work"' EXIT

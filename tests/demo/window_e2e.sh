@@ -20,6 +20,7 @@ fail() { echo "FAIL: $*"; echo "--- app log"; cat "$work/run.txt"; exit 1; }
 command -v xdotool >/dev/null || { echo "xdotool is not installed (scripts/setup.sh installs it)"; exit 1; }
 
 source "$3/tests/app/xvfb.sh"
+source "$3/tests/app/configured_server.sh"
 xvfb=""
 start_xvfb 960x540 "$work/xvfb.log"
 pids+=("$xvfb")
@@ -27,15 +28,7 @@ pids+=("$xvfb")
 # The app asks its configured server (Orvia2: 127.0.0.1:9901) instead of an in-process one, and
 # takes its map tiles from there.
 cp -r "$demo" "$work/pkg"
-/usr/bin/python3 - "$work/pkg/Scenes/login.scene.json" <<'PY'
-import json, sys
-scene = json.load(open(sys.argv[1]))
-for o in scene["objects"]:
-    for c in o.get("components", []):
-        if c["type"] == "GameLaunch":
-            c["fields"]["server"] = 7
-json.dump(scene, open(sys.argv[1], "w"), ensure_ascii=False)
-PY
+use_configured_server "$work/pkg/Scenes/login.scene.json"
 /usr/bin/python3 - "$work/pkg/BuildSettings.json" <<'PY'
 import json, sys
 settings = json.load(open(sys.argv[1]))
