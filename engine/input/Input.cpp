@@ -82,6 +82,13 @@ bool ButtonWaits(int button, bool pressing) {
   return pressing ? s.up[button] : s.down[button];
 }
 
+bool EdgeThisFrame() {
+  const State& s = state();
+  for (int b = 0; b < Input::kMouseButtons; ++b)
+    if (s.down[b] || s.up[b]) return true;
+  return false;
+}
+
 void SetButton(int button, bool pressing) {
   State& s = state();
   if (s.held[button] == pressing) return;
@@ -94,6 +101,7 @@ bool Apply(const Event& e) {
   State& s = state();
   switch (e.kind) {
     case Event::Kind::MouseMove:
+      if (EdgeThisFrame()) return false;  // the press or release is seen where it happened
       s.mouse = e.position;
       return true;
     case Event::Kind::Scroll:
@@ -136,6 +144,7 @@ bool Apply(const Event& e) {
     }
     case TouchAction::Move:
       if (touch == nullptr || !Live(*touch)) return true;
+      if (touch->phase == TouchPhase::Began) return false;  // begun where it went down
       touch->deltaPosition += e.position - touch->position;
       touch->position = e.position;
       if (touch->phase != TouchPhase::Began) touch->phase = TouchPhase::Moved;

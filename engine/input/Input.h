@@ -5,7 +5,8 @@
 // phase of the next frame latches them, so every behaviour of a frame reads the same state and
 // "down" and "up" hold for exactly one frame. A press and a release fed between the same two
 // frames are spread over two frames (down, then up), as are a touch's start and end, so no edge is
-// ever lost. With simulateMouseWithTouches (the default) the first finger down also drives the
+// ever lost; and what moves after a press or release (or after a touch began) waits for the next
+// frame, so each edge is seen where it happened, however slow the frames. With simulateMouseWithTouches (the default) the first finger down also drives the
 // mouse: its position and button 0.
 //
 // Screen points are pixels, origin at the lower-left corner.

@@ -95,6 +95,39 @@ TEST_F(InputTest, EdgesBetweenTwoFramesAreSpreadOverTwoFrames) {
   }
 }
 
+// However slow the frames, a press or release is seen where it happened: what moves after it
+// waits for the next frame, for a finger and for the mouse.
+TEST_F(InputTest, MovesAfterAnEdgeWaitForTheNextFrame) {
+  pointer().Press({10.0f, 10.0f});
+  pointer().MoveTo({60.0f, 10.0f});
+  pointer().MoveTo({90.0f, 40.0f});
+  pointer().Release();
+  Step();
+  ExpectFrame({true, true, false, 1});
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+  EXPECT_EQ(Input::GetTouch(0).position, Vector2(10.0f, 10.0f));
+  EXPECT_EQ(Input::mousePosition(), Vector3(10.0f, 10.0f, 0.0f));
+  Step();
+  ExpectFrame({false, false, true, 1});
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+  EXPECT_EQ(Input::GetTouch(0).position, Vector2(90.0f, 40.0f));
+  Step();
+
+  ScriptedPointer mouse(ScriptedPointer::Kind::Mouse);
+  mouse.MoveTo({5.0f, 5.0f});
+  mouse.Press({5.0f, 5.0f});
+  mouse.MoveTo({50.0f, 5.0f});
+  mouse.Release();
+  mouse.MoveTo({70.0f, 5.0f});
+  const std::pair<Frame, float> expected[] = {
+      {{true, true, false, 0}, 5.0f}, {{false, false, true, 0}, 50.0f}, {{false, false, false, 0}, 70.0f}};
+  for (const auto& [frame, x] : expected) {
+    Step();
+    ExpectFrame(frame);
+    EXPECT_EQ(Input::mousePosition().x, x);
+  }
+}
+
 TEST_F(InputTest, FedDuringAFrameShowsInTheNext) {
   bool seenInLateUpdate = true;
   int id = engine().AddFrameHook(engine::FramePhase::Update, [&] { pointer().Press({1.0f, 2.0f}); });
