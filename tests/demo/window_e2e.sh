@@ -12,7 +12,7 @@ demo=$2
 work=$(mktemp -d)
 pids=()
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+  for pid in "${pids[@]}"; do kill -CONT "$pid" 2>/dev/null; kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -83,8 +83,12 @@ use_Satellites() {
 }
 use_Puzzle() {
   # The first piece of the tray, pulled up onto the board in big steps (a short sideways move
-  # would scroll the tray instead) and dropped on a cell.
+  # would scroll the tray instead) and dropped on a cell. The app is stopped meanwhile, so the
+  # whole gesture arrives in one frame, as after a slow one: the press must still take the piece.
+  sleep 0.5
+  kill -STOP "$app"
   drag 45 475 607 290 4
+  kill -CONT "$app"
   wait_log "Puzzle: the board holds 1 of 20 pieces"
 }
 use_MapPictures() {
