@@ -7,10 +7,7 @@
 #include "core/ReStart.h"
 #include "core/UIStart.h"
 #include "engine/json/Value.h"
-#include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
-#include "engine/platformsvc/Activity.h"
-#include "engine/platformsvc/Services.h"
 #include "net/TcpNetManager.h"
 #include "platform/MySDK.h"
 #include "engine/listview/LoopListView2.h"
@@ -56,10 +53,6 @@ void InstallStartServices() {
   services.deviceId = [] { return MySDK::Instance()->GetAnalyticsDeviceId(); };
   services.quit = [] {
     if (engine::Engine* current = engine::Engine::Current()) current->Quit();
-  };
-  services.openUrl = [](const std::string& url) {
-    engine::Log::Info("open URL: " + url);
-    engine::platformsvc::Services::activity().Call("OpenURL", {url});
   };
   UIStart::SetServices(std::move(services));
 }

@@ -121,6 +121,13 @@ void BundleLoader::LoadBundle(const std::string& name, BundleCallback callBack, 
     return;
   }
   const std::string filePath = bundlePath + fileName;
+  // The engine loads one copy of a bundle at a time: while the bundle is loaded, its file cannot be
+  // loaded a second time, so the loaded one is what a request gets (and a forced reload cannot
+  // replace it).
+  if (std::shared_ptr<ABInfo> loaded = StillLoaded(filePath)) {
+    if (callBack) callBack(loaded);
+    return;
+  }
   if (forceLoad) {
     engine::fs::DeleteFile(filePath);
   } else if (engine::fs::IsFile(filePath)) {
@@ -140,6 +147,25 @@ void BundleLoader::LoadBundle(const std::string& name, BundleCallback callBack, 
   }
   const std::string resPath = ResourceFiles::FileUrl(serverResPath, fileName);
   if (CheckDownLoadingDic(resPath, std::move(callBack))) LoadWebBundle(resPath, filePath, fileName);
+}
+
+std::shared_ptr<ABInfo> BundleLoader::StillLoaded(const std::string& filePath) {
+  auto it = loadedBundles.find(filePath);
+  if (it != loadedBundles.end()) {
+    std::shared_ptr<ABInfo> info = it->second.lock();
+    if (info && info->ab && info->ab->path() == filePath) return info;
+    loadedBundles.erase(it);
+  }
+  // Loaded from this file by other means, or its record was dropped without unloading it.
+  for (engine::AssetBundle* bundle : engine::AssetBundle::GetAllLoadedAssetBundles()) {
+    if (bundle->path() != filePath) continue;
+    auto info = std::make_shared<ABInfo>();
+    info->ab = engine::Ref<engine::AssetBundle>(bundle);
+    info->referenceCount = 1;
+    loadedBundles[filePath] = info;
+    return info;
+  }
+  return nullptr;
 }
 
 bool BundleLoader::CheckDownLoadingDic(const std::string& resPath, BundleCallback callBack) {
@@ -164,23 +190,20 @@ void BundleLoader::CallDownLoadCallBack(const std::string& resPath, const std::s
 }
 
 std::shared_ptr<ABInfo> BundleLoader::LoadLocalBundle(const std::string& path) {
-  return std::make_shared<ABInfo>(path);
+  auto info = std::make_shared<ABInfo>(path);
+  if (info->ab) loadedBundles[path] = info;
+  return info;
 }
 
 void BundleLoader::LoadWebBundle(const std::string& resPath, const std::string& filePath, const std::string& fileName) {
+  // A bundle the local manifest lists is checked against its digest; one it does not list (a
+  // first launch has no fix-up, so the manifest is still empty) is fetched unchecked.
   std::optional<std::string> digest;
   if (ResourceFiles::verifyMD5()) {
-    const std::string* listed = nullptr;
     if (const VersionConfig* local = absVersionConfig_P.get()) {
       auto it = local->fileList.find(fileName);
-      if (it != local->fileList.end()) listed = &it->second;
+      if (it != local->fileList.end() && !it->second.empty()) digest = it->second;
     }
-    if (listed == nullptr) {
-      engine::Log::Error("LoadBundle: \"" + fileName + "\" is not listed in the web-bundle manifest, so it cannot be verified");
-      CallDownLoadCallBack(resPath, nullptr);
-      return;
-    }
-    digest = *listed;
   }
   auto* holder = engine::GameObject::Create(std::string(HttpDownLoad::kClassName));
   auto* download = holder->AddComponent<HttpDownLoad>();

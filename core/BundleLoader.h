@@ -37,7 +37,9 @@ class BundleLoader : public MonoSingleton<BundleLoader> {
   // (when it is newer), then adopts it, newer or not, and saves it.
   void FixBundles(Callback onComplete, TextCallback onError);
   // Calls back with the bundle `name` (".ab" appended, case kept), or with none when it could not
-  // be had. forceLoad discards the local copy first.
+  // be had. A bundle missing locally is downloaded, and checked against the local manifest's
+  // digest when it lists one. While a bundle is loaded, asking again gives the same ABInfo.
+  // forceLoad discards the local copy first (unless the bundle is loaded).
   void LoadBundle(const std::string& name, BundleCallback callBack, bool forceLoad);
 
   // The folder the bundles are kept in, ending in "/".
@@ -54,6 +56,8 @@ class BundleLoader : public MonoSingleton<BundleLoader> {
   bool CheckDownLoadingDic(const std::string& resPath, BundleCallback callBack);
   void CallDownLoadCallBack(const std::string& resPath, const std::shared_ptr<ABInfo>& abInfo);
   std::shared_ptr<ABInfo> LoadLocalBundle(const std::string& path);
+  // The bundle loaded from `filePath` while it is still loaded, else none.
+  std::shared_ptr<ABInfo> StillLoaded(const std::string& filePath);
   void LoadWebBundle(const std::string& resPath, const std::string& filePath, const std::string& fileName);
 
   std::string platformPath;
@@ -63,6 +67,8 @@ class BundleLoader : public MonoSingleton<BundleLoader> {
   // Server address of a bundle in flight → the callbacks waiting for it, in request order.
   std::unordered_map<std::string, std::vector<BundleCallback>> downLoadingDic;
   std::shared_ptr<VersionConfig> absVersionConfig_Server = std::make_shared<VersionConfig>();
+  // Local copy → the bundle handed out from it, while its receivers hold it.
+  std::unordered_map<std::string, std::weak_ptr<ABInfo>> loadedBundles;
 };
 
 }  // namespace vantaro

@@ -52,14 +52,8 @@ void ResourceFiles::SetVerifyMD5(bool on) { g_verifyMD5.store(on); }
 
 std::optional<std::string> ResourceFiles::UnsafeName(std::string_view name, const std::string& folder) {
   const std::string quoted = "\"" + std::string(name.substr(0, name.find('\0'))) + "\"";
-  if (name.empty()) return std::string("the file name is empty");
-  if (name.find('\0') != std::string_view::npos) return "the file name " + quoted + " holds a NUL";
-  if (name.front() == '/') return "the file name " + quoted + " is an absolute path";
-  if (name.find('\\') != std::string_view::npos) return "the file name " + quoted + " holds a backslash";
-  if (name.find("..") != std::string_view::npos) return "the file name " + quoted + " holds \"..\"";
-  if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':')
-    return "the file name " + quoted + " starts with a drive letter";
-  if (name.back() == '/') return "the file name " + quoted + " names a folder";
+  // The rule the packer names bundles by: whatever it writes is accepted here.
+  if (auto problem = engine::fs::RelativeNameProblem(name)) return "the file name " + quoted + " " + *problem;
 
   // Lexically the name stays below the folder now; a symbolic link inside it could still lead out.
   std::error_code ec;

@@ -17,9 +17,10 @@ class ResourceFiles {
   static bool verifyMD5();
   static void SetVerifyMD5(bool on);
 
-  // Why `name` must not be used as a path below `folder`, or none when it is safe: empty, absolute,
-  // holding "..", a backslash, a drive letter or a NUL, naming a folder, or leading out of `folder`
-  // through a symbolic link.
+  // Why `name` must not be used as a path below `folder`, or none when it is safe: breaking the
+  // file-name rule the packer follows (engine::fs::RelativeNameProblem: empty, absolute, a NUL, a
+  // backslash, a drive letter, an empty, "." or ".." segment), or leading out of `folder` through
+  // a symbolic link. Dots inside a segment are ordinary ("skin..v2.ab").
   static std::optional<std::string> UnsafeName(std::string_view name, const std::string& folder);
 
   // Lower-case hex MD5 of the bytes.

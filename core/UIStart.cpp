@@ -1,8 +1,11 @@
 #include "core/UIStart.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <string_view>
 
 #include "core/BundleLoader.h"
 #include "core/GameLaunch.h"
@@ -10,6 +13,8 @@
 #include "engine/log/Log.h"
 #include "engine/loop/Time.h"
 #include "engine/object/GameObject.h"
+#include "engine/platformsvc/Services.h"
+#include "engine/task/Task.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -75,7 +80,21 @@ void UIStart::DeclareFields(engine::FieldList<UIStart>& f) {
 }
 
 std::string UIStart::PercentText(float p) {
-  return std::to_string(static_cast<int>(std::ceil(static_cast<double>(p) * 100.0))) + "%";
+  // The ceiling of the fraction as its shortest decimal form says it (3/10 arrives as the float
+  // nearest 0.3, a little above it): the decimal digits are shifted by hand, because p × 100 in
+  // binary lands just above the whole number for many exact fractions.
+  if (!(p > 0.0f)) return "0%";
+  if (p >= 1.0f) return "100%";
+  char digits[64];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, p, std::chars_format::fixed);
+  const std::string_view text(digits, ec == std::errc() ? static_cast<size_t>(end - digits) : 0);
+  const size_t dot = text.find('.');
+  if (text.empty() || text.substr(0, dot) != "0") return std::to_string(static_cast<int>(std::ceil(p * 100.0))) + "%";
+  const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+  int percent = 0;
+  for (size_t i = 0; i < 2; ++i) percent = percent * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+  if (fraction.size() > 2 && fraction.find_first_not_of('0', 2) != std::string_view::npos) ++percent;
+  return std::to_string(percent) + "%";
 }
 
 void UIStart::SetState(const std::string& text) {
@@ -91,10 +110,32 @@ void UIStart::ShowProgress(float p) {
   if (record().listener) record().listener(state.get() ? state->text : std::string(), p);
 }
 
+void UIStart::ResetProgress() {
+  if (engine::Slider* bar = imgProgress.get()) bar->SetValue(0);
+  if (engine::Text* label = txtProgress.get()) label->text = PercentText(0);
+  record().progress = 0;
+}
+
 void UIStart::ShowError(const std::string& error) {
   record().error = error;
   SetState(kError + error);
 }
+
+void UIStart::RetryLater(Callback again) {
+  const double pause = retryPause_;
+  retryPause_ = std::min(retryPause_ * 2, kLongestRetryPause);
+  engine::Log::Info("UIStart: retrying in " + std::to_string(static_cast<int>(pause)) + " s");
+  StartCoroutine(RetryAfter(pause, std::move(again)));
+}
+
+engine::Task UIStart::RetryAfter(double seconds, Callback again) {
+  // Real time: the pause is the same whatever the time scale.
+  engine::WaitForSecondsRealtime wait{seconds};
+  co_await wait;
+  if (again) again();
+}
+
+void UIStart::Succeeded() { retryPause_ = kFirstRetryPause; }
 
 void UIStart::Track(const std::string& event) {
   Services& s = services();
@@ -145,6 +186,8 @@ void UIStart::StartFlash() {
   if (engine::Image* cover = Black.get()) cover->color = engine::Color(0, 0, 0, 1);
   if (engine::Image* cover = Black2.get()) cover->color = engine::Color(0, 0, 0, 1);
   if (engine::CanvasGroup* group = black3.get()) group->alpha = 1;
+  // The panel shows at step 2, before any progress: its bar and label start at 0 together.
+  ResetProgress();
   m_step = 0;
   isFlash = true;
   engine::Log::Info("UIStart: splash");
@@ -218,21 +261,30 @@ void UIStart::CheckNeedCopy() {
   Loader::Instance()->CheckNeedCopyVersion(
       [self](bool need) {
         engine::Log::Info(std::string("需要拷贝？") + (need ? "True" : "False"));
-        if (UIStart* start = self.get()) need ? start->CopyRes() : start->GetUpdateVersion();
+        UIStart* start = self.get();
+        if (!start) return;
+        start->Succeeded();
+        need ? start->CopyRes() : start->GetUpdateVersion();
       },
       [self](const std::string& error) {
         if (UIStart* start = self.get()) {
           start->ShowError(error);
-          start->CheckNeedCopy();
+          start->RetryLater([self] {
+            if (UIStart* again = self.get()) again->CheckNeedCopy();
+          });
         }
       });
 }
 
 void UIStart::CopyRes() {
+  ResetProgress();
   engine::Ref<UIStart> self(this);
   Loader::Instance()->CopyRes(
       [self] {
-        if (UIStart* start = self.get()) start->GetUpdateVersion();
+        UIStart* start = self.get();
+        if (!start) return;
+        start->Succeeded();
+        start->GetUpdateVersion();
       },
       [self](float p) {
         if (UIStart* start = self.get()) {
@@ -243,7 +295,9 @@ void UIStart::CopyRes() {
       [self](const std::string& error) {
         if (UIStart* start = self.get()) {
           start->ShowError(error);
-          start->CopyRes();
+          start->RetryLater([self] {
+            if (UIStart* again = self.get()) again->CopyRes();
+          });
         }
       });
 }
@@ -308,8 +362,18 @@ void UIStart::HandleAnswer(const std::string& text, bool shortPath) {
     const bool valid = it != answer.end() && it->is_string();
     if (valid) *url = it->get<std::string>();
     ShowTip("应用版本过低，请下载最新版本！", [url, valid] {
-      if (valid && services().openUrl) services().openUrl(*url);
       if (!valid) engine::Log::Error("forceUpdateUrl is missing or not a text");
+      // The app quits whatever became of the address: an old version must not go on.
+      if (valid) {
+        std::string failure;
+        try {
+          if (services().openUrl) services().openUrl(*url);
+          else engine::platformsvc::Services::device().OpenURL(*url);
+        } catch (const std::exception& e) {
+          failure = e.what();
+        }
+        if (!failure.empty()) engine::Log::Error("cannot open " + *url + ": " + failure);
+      }
       if (services().quit) services().quit();
     }, nullptr);
     return;
@@ -333,11 +397,13 @@ void UIStart::HandleAnswer(const std::string& text, bool shortPath) {
 
 void UIStart::HotUpdate(bool absProper) {
   Track("StartHotFix");
+  ResetProgress();
   engine::Ref<UIStart> self(this);
   Loader::Instance()->HotUpdate(
       [self, absProper] {
         UIStart* start = self.get();
         if (!start) return;
+        start->Succeeded();
         engine::Log::Info("更新完毕");
         start->ShowProgress(1);
         absProper ? start->EnterGame() : start->FixAbs();
@@ -351,7 +417,9 @@ void UIStart::HotUpdate(bool absProper) {
       [self, absProper](const std::string& error) {
         if (UIStart* start = self.get()) {
           start->ShowError(error);
-          start->HotUpdate(absProper);
+          start->RetryLater([self, absProper] {
+            if (UIStart* again = self.get()) again->HotUpdate(absProper);
+          });
         }
       });
 }
@@ -361,12 +429,17 @@ void UIStart::FixAbs() {
   engine::Ref<UIStart> self(this);
   BundleLoader::Instance()->FixBundles(
       [self] {
-        if (UIStart* start = self.get()) start->EnterGame();
+        UIStart* start = self.get();
+        if (!start) return;
+        start->Succeeded();
+        start->EnterGame();
       },
       [self](const std::string& error) {
         if (UIStart* start = self.get()) {
           start->ShowError(error);
-          start->FixAbs();
+          start->RetryLater([self] {
+            if (UIStart* again = self.get()) again->FixAbs();
+          });
         }
       });
 }

@@ -15,6 +15,7 @@
 #include "engine/json/Fields.h"
 #include "engine/object/MonoBehaviour.h"
 #include "engine/object/Ref.h"
+#include "engine/task/Task.h"
 
 namespace engine {
 class Button;
@@ -46,6 +47,7 @@ class UIStart : public engine::MonoBehaviour {
     std::function<void(const Properties& properties)> setSuperProperties;
     std::function<std::string()> deviceId;
     std::function<void()> quit;
+    // Left empty: the platform's own open-address service (engine::platformsvc Device::OpenURL).
     std::function<void(const std::string& url)> openUrl;
   };
   // Replaces the services; those left empty fall back to a logged error (post reports an error).
@@ -86,8 +88,13 @@ class UIStart : public engine::MonoBehaviour {
   void EnterGame();
   void ShowTip(const std::string& msg, Callback confirm_callback, Callback cancle_callback);
 
-  // ceil(p × 100) followed by "%".
+  // ceil(p × 100) followed by "%", p taken as the decimal it stands for (0.3f shows 30%).
   static std::string PercentText(float p);
+
+  // The pause before the next try after a copy, hot-update or fix-up error: the first, doubling
+  // after each error up to the longest, back to the first once a step succeeds.
+  static constexpr double kFirstRetryPause = 1.0;
+  static constexpr double kLongestRetryPause = 30.0;
 
   int32_t step() const { return m_step; }
   bool flashing() const { return isFlash; }
@@ -101,6 +108,12 @@ class UIStart : public engine::MonoBehaviour {
   void SetState(const std::string& text);
   void ShowProgress(float p);
   void ShowError(const std::string& error);
+  // The bar and the percentage back to 0 when a stage begins, without a state report.
+  void ResetProgress();
+  // Runs `again` after the current pause (the error stays on the state line meanwhile).
+  void RetryLater(Callback again);
+  engine::Task RetryAfter(double seconds, Callback again);
+  void Succeeded();
   void Track(const std::string& event);
   void HandleAnswer(const std::string& answer, bool shortPath);
   bool FadeOut(engine::Image* cover);
@@ -110,6 +123,7 @@ class UIStart : public engine::MonoBehaviour {
 
   bool isFlash = false;
   int32_t m_step = 0;
+  double retryPause_ = kFirstRetryPause;
 
  public:
   engine::Ref<engine::CanvasGroup> black3;

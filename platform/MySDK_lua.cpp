@@ -167,15 +167,9 @@ namespace vantaro {
 void RegisterMySDKLua(script::State& state) {
   script::Class<MySDK> c(state, "MySDK");
   c.Base<engine::MonoBehaviour>();
+  // Methods only: the flags and the property bag stay inside, so a script cannot make advertising,
+  // analytics or crash reporting initialise a second time.
   BindSingleton(c)
-      .Field("isInitAD", &MySDK::isInitAD)
-      .Field("isInitAnalytics", &MySDK::isInitAnalytics)
-      .Field("isInitCrashReport", &MySDK::isInitCrashReport)
-      .Property(
-          "props", [](const MySDK& self) { return ScriptProps{self.props}; },
-          [](MySDK& self, const ScriptProps& value) {
-            self.props = value.value ? *value.value : MySDK::Properties::EmptyObject();
-          })
       // permissions
       .Method("GetPermissions", &MySDK::GetPermissions)
       // WeChat

@@ -43,19 +43,13 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-// The loader's rule: lower case, ".ab" appended when missing. Names become output paths, so
-// they must stay inside OUT.
+// The loader's rule: lower case, ".ab" appended when missing. Names become output paths and
+// manifest entries, so they follow the app's rule for file names below a folder.
 std::string BundleName(const std::string& raw, const std::string& where) {
   std::string name = AsciiLower(raw);
   if (!EndsWith(name, ".ab")) name += ".ab";
-  bool bad = name.front() == '/' || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos;
-  for (size_t start = 0; !bad && start <= name.size();) {
-    size_t slash = std::min(name.find('/', start), name.size());
-    std::string_view segment(name.data() + start, slash - start);
-    bad = segment.empty() || segment == "." || segment == "..";
-    start = slash + 1;
-  }
-  if (bad) throw SourceError(where + ": invalid bundle name \"" + raw + "\"");
+  if (auto problem = fs::RelativeNameProblem(name))
+    throw SourceError(where + ": invalid bundle name \"" + raw + "\": it " + *problem);
   if (name == kLuaBundle) throw SourceError(where + ": the bundle name \"" + name + "\" is reserved for the scripts");
   return name;
 }

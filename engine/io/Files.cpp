@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -237,6 +238,24 @@ std::vector<std::string> List(const std::string& folder) {
   ::closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::optional<std::string> RelativeNameProblem(std::string_view name) {
+  if (name.empty()) return std::string("is empty");
+  if (name.find('\0') != std::string_view::npos) return std::string("holds a NUL");
+  if (name.find('\\') != std::string_view::npos) return std::string("holds a backslash");
+  if (name.front() == '/') return std::string("is an absolute path");
+  if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':')
+    return std::string("starts with a drive letter");
+  for (size_t start = 0; start <= name.size();) {
+    const size_t slash = std::min(name.find('/', start), name.size());
+    const std::string_view segment = name.substr(start, slash - start);
+    if (segment.empty()) return std::string(slash == name.size() ? "names a folder" : "holds an empty segment");
+    if (segment == ".") return std::string("holds a \".\" segment");
+    if (segment == "..") return std::string("holds a \"..\" segment");
+    start = slash + 1;
+  }
+  return std::nullopt;
 }
 
 std::string Parent(const std::string& path) {

@@ -47,6 +47,11 @@ bool DeleteFile(const std::string& path);
 void Rename(const std::string& from, const std::string& to);
 // Names (not paths) directly below a folder, sorted; empty when it is no folder.
 std::vector<std::string> List(const std::string& folder);
+// Why `name` cannot be a relative file name below a folder, or none when it can: empty, holding a
+// NUL or a backslash, absolute, starting with a drive letter, or with a segment that is empty, "."
+// or ".." ("a//b", "dir/", "./a", "../a"). Dots inside a segment are ordinary ("skin..v2.ab").
+// The packer names its output by this rule and the app checks the manifests' names by it.
+std::optional<std::string> RelativeNameProblem(std::string_view name);
 // The folder part: "a/b/c" -> "a/b", "/c" -> "/", "c" -> "".
 std::string Parent(const std::string& path);
 // `a` + "/" + `b` with exactly one separator between them; a leading "/" of `b` is taken as

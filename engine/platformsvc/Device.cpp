@@ -7,6 +7,11 @@
 #include <iomanip>
 #include <sstream>
 
+#include "engine/json/Value.h"
+#include "engine/log/Log.h"
+#include "engine/platformsvc/Activity.h"
+#include "engine/platformsvc/Desktop.h"
+
 namespace engine::platformsvc {
 
 namespace {
@@ -89,6 +94,30 @@ void DesktopDevice::PickImage(std::string_view title, std::string_view mimeType,
 void DesktopDevice::SetPickedImage(std::optional<std::string> path) {
   std::lock_guard lock(mutex_);
   picked_ = std::move(path);
+}
+
+void DesktopDevice::OpenURL(std::string_view url) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!openFailure_.empty()) throw PlatformError(openFailure_);
+    opened_.emplace_back(url);
+  }
+  Log::Info("open URL: " + std::string(url));
+  json::Value record = json::Value::EmptyObject();
+  record.Set("time", json::Value(UtcTimestamp()));
+  record.Set("method", json::Value("OpenURL"));
+  record.Set("args", json::Value::EmptyArray()).Push(json::Value(std::string(url)));
+  AppendJsonLine(kRecordFile, record);
+}
+
+std::vector<std::string> DesktopDevice::openedUrls() const {
+  std::lock_guard lock(mutex_);
+  return opened_;
+}
+
+void DesktopDevice::SetOpenUrlFailure(std::string message) {
+  std::lock_guard lock(mutex_);
+  openFailure_ = std::move(message);
 }
 
 }  // namespace engine::platformsvc

@@ -60,6 +60,8 @@ float Slider::normalizedValue() const {
 
 void Slider::SetNormalizedValue(float value) { SetValue(Mathf::Lerp(minValue_, maxValue_, value)); }
 
+void Slider::OnEnable() { UpdateVisuals(); }
+
 void Slider::UpdateVisuals() {
   const float n = normalizedValue();
   const bool vertical = direction == Direction::BottomToTop || direction == Direction::TopToBottom;

@@ -40,6 +40,8 @@ class Slider : public Selectable,
   float normalizedValue() const;
   void SetNormalizedValue(float value);
 
+  // The fill and the handle show the value from the start, whatever a scene laid them out as.
+  void OnEnable() override;
   void OnPointerDown(PointerEventData& eventData) override;
   void OnDrag(PointerEventData& eventData) override;
   void OnInitializePotentialDrag(PointerEventData& eventData) override;

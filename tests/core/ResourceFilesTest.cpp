@@ -9,6 +9,7 @@
 
 #include "core/ResourceFiles.h"
 #include "core/VersionConfig.h"
+#include "engine/asset/Packer.h"
 #include "engine/io/Files.h"
 #include "engine/json/Json.h"
 #include "tests/support/TempDir.h"
@@ -18,16 +19,38 @@ namespace {
 
 TEST(ResourceFiles, UnsafeNamesAreRefusedAndOrdinaryOnesPass) {
   testsupport::TempDir folder;
-  for (const char* name : {"a.ab", "ui/main.ab", "deep/er/x.ab", "lua.ab", "Android", "a b/c.ab", "./a.ab"})
+  for (const char* name : {"a.ab", "ui/main.ab", "deep/er/x.ab", "lua.ab", "Android", "a b/c.ab", "skin..v2.ab",
+                           "..a.ab", "a../b...ab", "x/..."})
     EXPECT_EQ(ResourceFiles::UnsafeName(name, folder.path()), std::nullopt) << name;
   for (std::string name : {std::string(""), std::string("../x"), std::string("a/../../x"), std::string("/etc/x"),
                            std::string("a\\x"), std::string("C:x"), std::string("c:/x"), std::string("dir/"),
-                           std::string("a\0b", 3), std::string("..")})
+                           std::string("a\0b", 3), std::string(".."), std::string("a/.."), std::string("./a.ab"),
+                           std::string("a//b.ab")})
     EXPECT_NE(ResourceFiles::UnsafeName(name, folder.path()), std::nullopt) << name;
+  EXPECT_EQ(ResourceFiles::UnsafeName("a/../b.ab", folder.path()), "the file name \"a/../b.ab\" holds a \"..\" segment");
   // A link inside the folder that leads out of it.
   testsupport::TempDir outside;
   ASSERT_EQ(::symlink(outside.path().c_str(), (folder.path() + "/link").c_str()), 0);
   EXPECT_NE(ResourceFiles::UnsafeName("link/x.ab", folder.path()), std::nullopt);
+}
+
+// Whatever name `vantaro pack` gives a bundle, the copy and the updates take, and what it refuses
+// they refuse.
+TEST(ResourceFiles, ThePackerAndTheCopyFollowOneNameRule) {
+  testsupport::TempDir folder;
+  for (const char* name : {"skin..v2", "ui/main", "..a", "a..", "./a", "a//b", "a/../b", "x/..", "c:x"}) {
+    SCOPED_TRACE(name);
+    testsupport::TempDir src, out;
+    engine::fs::CreateDirectories(src.path() + "/bundles/b");
+    engine::fs::WriteText(src.path() + "/bundles/b/bundle.json", std::string(R"({"name":")") + name + "\"}");
+    engine::fs::WriteText(src.path() + "/bundles/b/t.txt", "t");
+    const engine::PackReport report = engine::PackBundles(src.path(), out.path());
+    const std::string packed = std::string(name) + ".ab";
+    EXPECT_EQ(report.ok, !ResourceFiles::UnsafeName(packed, folder.path()).has_value()) << report.error;
+    if (report.ok) {
+      EXPECT_TRUE(engine::fs::IsFile(out.path() + "/" + packed));
+    }
+  }
 }
 
 TEST(ResourceFiles, DigestsCompareCaseInsensitivelyAndTheCheckCanBeSwitchedOff) {

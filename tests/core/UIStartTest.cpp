@@ -3,7 +3,11 @@
 // and the answer's key/type rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,8 @@
 #include "engine/io/Files.h"
 #include "engine/loop/Time.h"
 #include "engine/object/GameObject.h"
+#include "engine/platformsvc/Services.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -62,7 +68,7 @@ class VersionServer {
         return;
       }
       for (const auto& [file, body] : f.files)
-        if (file == name) return res.set_content(body, "application/octet-stream");
+        if (file == name && !missing_.contains(file)) return res.set_content(body, "application/octet-stream");
       res.status = 404;
     });
     server_.Start();
@@ -84,6 +90,12 @@ class VersionServer {
     res_ = std::move(res);
     abs_ = std::move(abs);
   }
+  // A listed file the server cannot give (404) until set back.
+  void Missing(const std::string& file, bool missing) {
+    std::lock_guard lock(mutex_);
+    if (missing) missing_.insert(file);
+    else missing_.erase(file);
+  }
   std::vector<std::string> Requests() {
     std::lock_guard lock(mutex_);
     return requests_;
@@ -103,6 +115,7 @@ class VersionServer {
   std::string answer_ = "{}";
   int status_ = 200;
   Folder res_, abs_;
+  std::set<std::string> missing_;
   std::vector<std::string> requests_, fetched_;
 };
 
@@ -137,6 +150,7 @@ class UIStartTest : public ::testing::Test, protected testsupport::Harness {
     };
     services.track = [this](const std::string& event, const UIStart::Properties& p, bool now) {
       events.push_back(event + (now && !p.empty() && p[0].first == "device_Id" ? "" : "?"));
+      eventTimes.push_back(engine::Time::realtimeSinceStartup());
     };
     services.setSuperProperties = [this](const UIStart::Properties& p) { superProperties = p; };
     services.deviceId = [] { return std::string("device-1"); };
@@ -219,6 +233,7 @@ class UIStartTest : public ::testing::Test, protected testsupport::Harness {
   engine::Ref<engine::Text> percent;
   engine::Ref<engine::Slider> bar;
   std::vector<std::string> states, events, opened;
+  std::vector<double> eventTimes;
   UIStart::Properties superProperties;
   int quits = 0;
 };
@@ -304,6 +319,31 @@ TEST_F(UIStartTest, ForcedUpdateOpensTheAddressThenQuits) {
   EXPECT_EQ(quits, 1);
 }
 
+TEST_F(UIStartTest, ForcedUpdateOpensThroughThePlatformAndQuitsWhenItRaises) {
+  engine::platformsvc::Services::ResetToDesktop();
+  engine::platformsvc::DesktopDevice* device = engine::platformsvc::Services::desktopDevice();
+  ASSERT_NE(device, nullptr);
+  UIStart::services().openUrl = nullptr;  // as the program installs it: the platform's service
+  json answer = Proper(server);
+  answer["forceUpdate"] = true;
+  server.Answer(answer);
+  for (bool raises : {false, true}) {
+    SCOPED_TRACE(raises ? "the platform raises" : "the platform opens it");
+    quits = 0;
+    device->SetOpenUrlFailure(raises ? "no browser" : "");
+    MakeScreen();
+    RunFlow();
+    ASSERT_TRUE(TipShown());
+    screen->btn_confirm->onClick.Invoke();
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(device->openedUrls(), (std::vector<std::string>{"https://example.invalid/app"}));
+    EXPECT_EQ(Logged("cannot open https://example.invalid/app: no browser"), raises);
+    engine::Object::DestroyImmediate(screen->gameObject());
+  }
+  EXPECT_TRUE(engine::platformsvc::Services::desktopActivity()->calls().empty()) << "no activity call";
+  engine::platformsvc::Services::ResetToDesktop();
+}
+
 TEST_F(UIStartTest, ResAndAbsProperChooseHotUpdateAndFixUp) {
   struct Case {
     bool resProper, absProper, hotUpdate, fixUp;
@@ -360,9 +400,144 @@ TEST_F(UIStartTest, AuditIsSetAndNeverCleared) {
 TEST_F(UIStartTest, PercentIsTheCeilingOfTheFraction) {
   EXPECT_EQ(UIStart::PercentText(0.0f), "0%");
   EXPECT_EQ(UIStart::PercentText(0.0001f), "1%");
+  EXPECT_EQ(UIStart::PercentText(1e-30f), "1%");
   EXPECT_EQ(UIStart::PercentText(0.25f), "25%");
   EXPECT_EQ(UIStart::PercentText(0.251f), "26%");
+  EXPECT_EQ(UIStart::PercentText(0.07f), "7%");
   EXPECT_EQ(UIStart::PercentText(1.0f), "100%");
+  EXPECT_EQ(UIStart::PercentText(1.5f), "100%");
+  EXPECT_EQ(UIStart::PercentText(-0.5f), "0%");
+  // The fractions of a copy or an update, as they report them: index / count in float.
+  struct Case {
+    int index, count;
+    const char* shown;
+  };
+  for (const Case& c : {Case{1, 10, "10%"}, Case{3, 10, "30%"}, Case{7, 10, "70%"}, Case{9, 10, "90%"},
+                        Case{1, 3, "34%"}, Case{2, 3, "67%"}, Case{57, 100, "57%"}, Case{29, 100, "29%"},
+                        Case{1, 7, "15%"}, Case{1, 1000, "1%"}, Case{999, 1000, "100%"}}) {
+    EXPECT_EQ(UIStart::PercentText(static_cast<float>(c.index) / static_cast<float>(c.count)), c.shown)
+        << c.index << "/" << c.count;
+  }
+  for (int i = 1; i <= 100; ++i)
+    EXPECT_EQ(UIStart::PercentText(static_cast<float>(i) / 100.0f), std::to_string(i) + "%") << i;
+}
+
+TEST_F(UIStartTest, TheBarShowsWhatTheLabelSaysAndEachStageStartsAtZero) {
+  server.Resources({2, {{"a.ab", "A2"}, {"b.ab", "B2"}}}, {});
+  json answer = Proper(server);
+  answer["resProper"] = false;
+  server.Answer(answer);
+  Package(1, {{"a.ab", "A"}, {"b.ab", "B"}});
+  MakeScreen();
+  // A bar as scenes lay it out: its fill drawn full, the slider at 0, inside the hidden panel.
+  auto* barObject = engine::GameObject::Create("bar");
+  barObject->SetActive(false);
+  barObject->transform()->SetParent(screen->updateRes->transform(), false);
+  auto* slider = barObject->AddComponent<engine::Slider>();
+  auto* fillObject = engine::GameObject::Create("Fill");
+  fillObject->transform()->SetParent(barObject->transform(), false);
+  auto* fill = fillObject->AddComponent<engine::RectTransform>();
+  fill->SetAnchorMin({0, 0});
+  fill->SetAnchorMax({1, 1});
+  slider->fillRect = engine::Ref<engine::RectTransform>(fill);
+  barObject->SetActive(true);
+  screen->imgProgress = engine::Ref<engine::Slider>(slider);
+  bar = screen->imgProgress;
+  percent->text = "0%";
+
+  std::vector<std::string> shown;  // each report as "state percent", repeats left out
+  UIStart::SetStateListener([&](const std::string& s, float p) {
+    const std::string line = s + " " + UIStart::PercentText(p);
+    if (shown.empty() || shown.back() != line) shown.push_back(line);
+  });
+  ASSERT_TRUE(RunUntil([&] { return !screen->updateRes->activeSelf(); }));
+  ASSERT_TRUE(RunUntil([&] { return screen->updateRes->activeSelf(); }, 2000));
+  EXPECT_EQ(fill->anchorMax().x, 0.0f) << "the panel shows an empty bar beside \"0%\"";
+  EXPECT_EQ(percent->text, "0%");
+  RunFlow();
+  ASSERT_EQ(UIStart::lastOutcome(), UIStart::Outcome::Entered) << UIStart::lastError();
+  EXPECT_EQ(fill->anchorMax().x, 1.0f);
+  // The copy ends at 100%; the hot update starts at its own 0.
+  const std::vector<std::string> copy = {"正在解压资源，此过程不消耗流量。 50%", "正在解压资源，此过程不消耗流量。 100%"};
+  const std::vector<std::string> update = {"正在更新资源 0%", "正在更新资源 50%", "正在更新资源 100%"};
+  for (const auto& expected : {copy, update}) {
+    auto at = std::search(shown.begin(), shown.end(), expected.begin(), expected.end());
+    EXPECT_NE(at, shown.end()) << ::testing::PrintToString(shown);
+  }
+}
+
+TEST_F(UIStartTest, RetriesPauseLongerAfterEachErrorAndStartOverAfterASuccess) {
+  // The copy check fails until the packaged manifest is back; then the hot update's file keeps
+  // failing until the server has it.
+  const std::string manifest = packaged() + "/RES/Android/Version.txt";
+  const std::string manifestText = *engine::fs::ReadText(manifest);
+  engine::fs::DeleteFile(manifest);
+  server.Resources({2, {{"a.ab", "A2"}}}, {});
+  server.Missing("a.ab", true);
+  json answer = Proper(server);
+  answer["resProper"] = false;
+  server.Answer(answer);
+  MakeScreen();
+  struct Report {
+    std::string state;
+    double time;
+  };
+  std::vector<Report> reports;
+  UIStart::SetStateListener(
+      [&](const std::string& s, float) { reports.push_back({s, engine::Time::realtimeSinceStartup()}); });
+  auto errors = [&] {
+    std::vector<double> times;
+    for (const Report& r : reports)
+      if (r.state.rfind("错误！！！", 0) == 0) times.push_back(r.time);
+    return times;
+  };
+  // Frames of a quarter second, waiting for the network between them.
+  auto run = [&](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Step(0.25);
+      engine::WebRequests::Wait(0.01);
+    }
+    return true;
+  };
+  // When the try after an error began: the next copy check, or the next hot update.
+  auto retriedAt = [&](double error, bool hotUpdate) -> std::optional<double> {
+    if (hotUpdate) {
+      for (size_t i = 0; i < events.size(); ++i)
+        if (events[i] == "StartHotFix" && eventTimes[i] > error) return eventTimes[i];
+      return std::nullopt;
+    }
+    for (const Report& r : reports)
+      if (r.state == "检查资源中..." && r.time > error) return r.time;
+    return std::nullopt;
+  };
+
+  ASSERT_TRUE(run([&] { return errors().size() == 2; }));
+  engine::fs::WriteText(manifest, manifestText);
+  const std::vector<double> pauses = {1, 2, 1, 2, 4, 8, 16, 30, 30};
+  ASSERT_TRUE(run([&] { return errors().size() == pauses.size(); }));
+  const std::vector<double> at = errors();
+  for (size_t i = 0; i < pauses.size(); ++i) {
+    SCOPED_TRACE("error " + std::to_string(i + 1));
+    const bool hotUpdate = i >= 2;
+    std::optional<double> retry = retriedAt(at[i], hotUpdate);
+    if (i + 1 == pauses.size() && !retry) {
+      ASSERT_TRUE(run([&] { return (retry = retriedAt(at[i], hotUpdate)).has_value(); }));
+    }
+    ASSERT_TRUE(retry.has_value());
+    // Not a moment before the pause is over; at most one frame after.
+    EXPECT_GE(*retry - at[i], pauses[i] - 1e-6);
+    EXPECT_LE(*retry - at[i], pauses[i] + 0.25 + 1e-6);
+  }
+  // The error stays on the state line while the pause runs.
+  EXPECT_EQ(screen->state->text.rfind("错误！！！", 0), 0u) << screen->state->text;
+  EXPECT_NE(screen->state->text.find("404"), std::string::npos) << screen->state->text;
+
+  server.Missing("a.ab", false);
+  ASSERT_TRUE(run([&] { return Ended(); }));
+  EXPECT_EQ(UIStart::lastOutcome(), UIStart::Outcome::Entered) << UIStart::lastError();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "StartHotFix"), static_cast<long>(pauses.size()) - 2 + 1);
 }
 
 TEST_F(UIStartTest, ShortPathSkipsSplashCopyAndHotUpdate) {

@@ -320,9 +320,9 @@ TEST_F(BundleLoaderTest, AFailedOrUnverifiedDownloadGivesNoneAndTheNextRequestTr
   EXPECT_TRUE(log().Contains(LogLevel::Error, "MD5 mismatch"));
   EXPECT_FALSE(engine::fs::Exists(Folder() + "/other.ab"));
 
-  // A bundle the manifest does not list cannot be verified, so it is not fetched.
+  // One the server does not have either.
   EXPECT_EQ(Load("unknown"), nullptr);
-  EXPECT_EQ(server.Hits("unknown.ab"), 0);
+  EXPECT_EQ(server.Hits("unknown.ab"), 1);
 
   // With the check off, the digests are not looked at.
   ResourceFiles::SetVerifyMD5(false);
@@ -330,6 +330,50 @@ TEST_F(BundleLoaderTest, AFailedOrUnverifiedDownloadGivesNoneAndTheNextRequestTr
   ASSERT_NE(unchecked, nullptr);
   EXPECT_EQ(unchecked->GetAssetTxt("greeting"), "hello from the web");
   unchecked->UnLoad(true);
+}
+
+TEST_F(BundleLoaderTest, ABundleTheLocalManifestDoesNotListIsDownloaded) {
+  // A first launch: the server's web bundles are at version 0, so no fix-up ran and the local
+  // manifest lists nothing.
+  server.SetVersion(0);
+  std::shared_ptr<ABInfo> info = Load("hello");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->GetAssetTxt("greeting"), "hello from the web");
+  EXPECT_EQ(server.Hits("hello.ab"), 1);
+  EXPECT_TRUE(engine::fs::IsFile(Folder() + "/hello.ab"));
+  info->UnLoad(true);
+  // A listed digest is still checked: listed wrong, the body is refused.
+  bundles->absVersionConfig_P->fileList.insert_or_assign("other.ab", ResourceFiles::Md5Hex(hello));
+  EXPECT_EQ(Load("other"), nullptr);
+  EXPECT_TRUE(log().Contains(LogLevel::Error, "MD5 mismatch"));
+}
+
+TEST_F(BundleLoaderTest, AskingAgainWhileLoadedGivesTheLoadedBundle) {
+  ASSERT_EQ(Fix(), std::nullopt);
+  std::shared_ptr<ABInfo> first = Load("hello");
+  ASSERT_NE(first, nullptr);
+  for (bool forceLoad : {false, true}) {
+    SCOPED_TRACE(forceLoad ? "forceLoad" : "cached");
+    std::shared_ptr<ABInfo> again = Load("hello", forceLoad);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(server.Hits("hello.ab"), 1);
+    EXPECT_TRUE(engine::fs::IsFile(Folder() + "/hello.ab")) << "the good copy is kept";
+  }
+  // A record dropped without unloading: the bundle it held is still the one loaded.
+  engine::AssetBundle* bundle = first->ab.get();
+  first.reset();
+  std::shared_ptr<ABInfo> wrapped = Load("hello");
+  ASSERT_NE(wrapped, nullptr);
+  EXPECT_EQ(wrapped->ab.get(), bundle);
+  EXPECT_EQ(wrapped->GetAssetTxt("greeting"), "hello from the web");
+  // Once unloaded, the next request loads the cached copy afresh.
+  wrapped->UnLoad(true);
+  std::shared_ptr<ABInfo> fresh = Load("hello");
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, wrapped);
+  EXPECT_EQ(fresh->GetAssetTxt("greeting"), "hello from the web");
+  EXPECT_EQ(server.Hits("hello.ab"), 1);
+  fresh->UnLoad(true);
 }
 
 TEST_F(BundleLoaderTest, ALocalCopyThatDoesNotLoadIsDownloadedAgain) {
@@ -350,6 +394,14 @@ TEST_F(BundleLoaderTest, UnsafeBundleNamesAreRefused) {
   }
   EXPECT_EQ(server.Requests(), (std::vector<std::string>{"Version.txt"}));
   EXPECT_FALSE(engine::fs::Exists(persistent() + "/ABS/escape.ab"));
+  // Dots inside a segment are an ordinary name, as the packer writes it.
+  server.Put("skin..v2.ab", hello);
+  ASSERT_EQ(Fix(), std::nullopt);
+  std::shared_ptr<ABInfo> skin = Load("skin..v2");
+  ASSERT_NE(skin, nullptr);
+  EXPECT_EQ(skin->GetAssetTxt("greeting"), "hello from the web");
+  EXPECT_TRUE(engine::fs::IsFile(Folder() + "/skin..v2.ab"));
+  skin->UnLoad(true);
 }
 
 }  // namespace

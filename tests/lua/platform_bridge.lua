@@ -58,10 +58,8 @@ check(last().name == 'GameStart.OnWxLoginCallBack' and last()[1] == 'by name', '
 -- WeChat and advertising calls.
 sdk:WxLogin()
 sdk:WXLaunchMiniProgram('gh_1', 'pages/a', 0)
-check(not sdk.isInitAD, 'advertising starts uninitialised')
 sdk:InitAd()
 sdk:InitAd()
-check(sdk.isInitAD, 'isInitAD')
 sdk:RequestAd('u1', 'gold', 3)
 sdk:ShowRewardAd()
 local tex = Texture2D(8, 4)
@@ -86,12 +84,16 @@ check(#got == before, 'a failed call sends no result')
 sdk:DestroySelf()
 PlatformTest.Step()
 sdk = MySDK.Instance
-check(not sdk.isInitAD, 'a new bridge starts clear')
 sdk:InitAD()
 sdk:InitAd()
-check(sdk.isInitAD and #PlatformTest.ActivityCalls() == 6, 'InitAD then InitAd: no MiMoInit')
-sdk.isInitAD = false
-check(sdk.isInitAD == false, 'isInitAD is a field')
+check(#PlatformTest.ActivityCalls() == 6, 'InitAD then InitAd: no MiMoInit')
+-- The bridge's state is its own: a script can neither read nor clear it to initialise twice.
+for _, name in ipairs({ 'isInitAD', 'isInitAnalytics', 'isInitCrashReport', 'props' }) do
+  expect_error("MySDK has no member '" .. name .. "'", function() return sdk[name] end)
+  expect_error("MySDK has no member '" .. name .. "'", function() sdk[name] = false end)
+end
+sdk:InitAd()
+check(#PlatformTest.ActivityCalls() == 6, 'still no MiMoInit')
 
 -- Permissions, in order.
 sdk:GetPermissions()
@@ -130,10 +132,10 @@ MyExitCallback():OnExit(10001)
 check(PlatformTest.QuitRequested(), 'OnExit(10001) quits')
 
 -- Analytics.
-check(not sdk.isInitAnalytics, 'analytics not started')
+check(PlatformTest.EventCount() == 0, 'analytics not started')
 sdk:InitAnalytics()
 sdk:InitAnalytics()
-check(sdk.isInitAnalytics and PlatformTest.EventCount() == 1 and PlatformTest.EventName(1) == 'GameInit', 'GameInit once')
+check(PlatformTest.EventCount() == 1 and PlatformTest.EventName(1) == 'GameInit', 'GameInit once')
 local device = sdk:GetAnalyticsDeviceId()
 check(type(device) == 'string' and #device > 0, 'device id')
 check(same_list(PlatformTest.EventProperties(1), { 'device_Id=' .. device }), 'GameInit properties')
@@ -142,7 +144,6 @@ sdk:SetSuperProperties({ server = 'Orvia2' })
 sdk:SetSuperProperties(nil)
 sdk:SetSuperPropertiesNative({ environment = 'test' })
 sdk:TrackAnalytics('First', { a = 1, b = 'x', nested = { 1, 2 }, flag = true }, true)
-check(sdk.props.a == 1 and sdk.props.b == 'x' and sdk.props.nested[2] == 2, 'props holds the filled set')
 sdk:TrackAnalytics('Second', { c = 2.5 })
 sdk:TrackAnalyticsNative('Third', nil, false)
 sdk:TrackAnalytics('Fourth')
@@ -152,7 +153,6 @@ check(same_list(PlatformTest.EventProperties(2),
                 { 'a=1', 'b=x', 'environment=test', 'flag=true', 'nested=[1,2]', 'server=Orvia2' }), 'First')
 check(same_list(PlatformTest.EventProperties(3), { 'c=2.5', 'environment=test', 'server=Orvia2' }), 'Second: own only')
 check(same_list(PlatformTest.EventProperties(4), { 'environment=test', 'server=Orvia2' }), 'Third')
-check(next(sdk.props) == nil, 'TrackAnalyticsNative without a dictionary clears props')
 sdk:ClearSuperProperties()
 sdk:AnalyticsLogin('acct-1')
 sdk:TrackAnalytics('Fifth', {}, true)
@@ -164,18 +164,15 @@ sdk:UserSet({ city = 'Xian' })
 sdk:UserSetOnce({ city = 'Beijing', first = 'yes' })
 sdk:UserSet(nil)
 sdk:UserSetOnce(nil)
-check(sdk.props.first == 'yes' and sdk.props.city == 'Beijing', 'props filled by UserSetOnce')
+check(same_list(PlatformTest.UserProperties(), { 'city=Xian', 'first=yes' }), 'UserSetOnce keeps what is set')
 expect_error('property keys must be texts', function() sdk:TrackAnalytics('Bad', { [true] = 1 }) end)
 local loop = {}
 loop.self = loop
 expect_error('nest too deeply', function() sdk:TrackAnalytics('Loop', loop) end)
-sdk.props = { z = 'set by script' }
-check(sdk.props.z == 'set by script', 'props is writable')
 
 -- Crash reports (the runner puts a recording reporter in place).
-check(not sdk.isInitCrashReport, 'crash reports not started')
+check(#PlatformTest.CrashCalls() == 0, 'crash reports not started')
 sdk:InitCrashReport()
 sdk:InitCrashReport()
-check(sdk.isInitCrashReport, 'isInitCrashReport')
 check(same_list(PlatformTest.CrashCalls(), { 'SetDebug(false)', 'Init(0a1b2c3d4e)', 'EnableUnhandledErrorCapture()',
                                              'SetUserId(' .. device .. ')' }), 'crash reporter set up once')

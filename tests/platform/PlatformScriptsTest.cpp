@@ -81,6 +81,15 @@ class PlatformScript : public BridgeFixture, public ::testing::WithParamInterfac
                         if (id.isString()) return id.AsString();
                         return std::nullopt;
                       })
+        // The user properties set so far as sorted "key=value" texts.
+        .StaticMethod("UserProperties",
+                      [] {
+                        std::vector<std::string> out;
+                        const auto properties = Services::desktopAnalytics()->userProperties();
+                        for (const auto& m : properties.members()) out.push_back(m.key + "=" + m.value.ToText());
+                        std::sort(out.begin(), out.end());
+                        return out;
+                      })
         .StaticMethod("CrashCalls", [this] { return crash->calls; });
   }
 
