@@ -5,14 +5,15 @@
 #                               sanitizers (build-asan/); fails when either fails
 #   scripts/test.sh --release   the release suite alone
 #   scripts/test.sh --sanitize  the sanitizer suite alone
-#   scripts/test.sh --clang     everything built with Clang (build-clang/), the libFuzzer targets
-#                               included; runs the tests and each fuzz target for a few hundred inputs
+#   scripts/test.sh --clang     everything built with Clang (build-clang/) and its tests run, then
+#                               the libFuzzer targets (build-fuzz/), each from its seed corpus and
+#                               for a few hundred inputs more
 # JOBS=N sets the parallel build and test jobs (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
-  sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
 }
 
 mode=both
@@ -87,20 +88,27 @@ case "$mode" in
   clang)
     suite clang build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DVANTARO_BENCH=OFF
-    # The fuzz targets run from an empty corpus for a fixed number of inputs: they link, start and
-    # survive what they find in that time.
-    shopt -s nullglob
-    fuzzers=(build-clang/tests/fuzz/fuzz_*)
-    shopt -u nullglob
-    if [ ${#fuzzers[@]} -eq 0 ]; then
-      echo "test.sh: the Clang build made no fuzz targets" >&2
-      exit 1
-    fi
-    for fuzzer in "${fuzzers[@]}"; do
-      echo "== test.sh: $(basename "$fuzzer")"
-      "$fuzzer" -runs=500 -seed=1 -max_len=4096 2>&1 | tail -2
-      summary+=("clang: $(basename "$fuzzer") ran 500 inputs")
-    done
+    # The fuzz targets (their own build, every library instrumented) run from their seed corpus
+    # for a fixed number of inputs: they link, start and survive what they find in that time.
+    # New inputs go to a scratch folder, never into the tree.
+    cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+      -DCMAKE_CXX_COMPILER=clang++ -DVANTARO_FUZZ=ON -DVANTARO_BENCH=OFF >/dev/null
+    cmake --build build-fuzz --target fuzz_all -j "$jobs"
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    while read -r fuzzer rss timeout maxlen; do
+      echo "== test.sh: $fuzzer"
+      mkdir -p "$scratch/$fuzzer"
+      if ! "build-fuzz/tests/fuzz/$fuzzer" -runs=500 -seed=1 -max_len="$maxlen" -rss_limit_mb="$rss" \
+        -malloc_limit_mb="$rss" -timeout="$timeout" -print_funcs=0 -artifact_prefix="$scratch/" \
+        "$scratch/$fuzzer" "tests/fuzz/corpus/$fuzzer" >"$scratch/$fuzzer.log" 2>&1; then
+        tail -40 "$scratch/$fuzzer.log" >&2
+        echo "== test.sh: $fuzzer FAILED (its finding was in $scratch, removed)" >&2
+        exit 1
+      fi
+      tail -1 "$scratch/$fuzzer.log"
+      summary+=("clang: $fuzzer ran its seed corpus and 500 inputs")
+    done < <(awk '!/^#/ && NF' tests/fuzz/limits.txt)
     ;;
 esac
 

@@ -217,7 +217,7 @@ const char* ErrorText(Error error) noexcept {
     case Error::PerturbedEccentricity: return "perturbed eccentricity is not in the range 0 to 1";
     case Error::SemiLatusRectum: return "semi-latus rectum is negative";
     case Error::Decayed: return "satellite has decayed";
-    case Error::NotFinite: return "time or state is not a finite number";
+    case Error::NotFinite: return "time or state is not a finite number, or the time is beyond the calendar";
   }
   return "unknown error";
 }
@@ -674,7 +674,7 @@ void Satellite::DeepSpacePeriodics(double t, double& ep, double& inclp, double& 
 
 Error Satellite::Propagate(double t, StateVector& out) const noexcept {
   constexpr double temp4 = 1.5e-12;
-  if (!std::isfinite(t)) return Error::NotFinite;
+  if (!std::isfinite(t) || std::fabs(t) > kMaxMinutes) return Error::NotFinite;
 
   // Secular gravity and atmospheric drag.
   const double xmdf = mo_ + mdot_ * t;

@@ -25,9 +25,15 @@ enum class Error {
   PerturbedEccentricity = 3,  // perturbed eccentricity outside [0, 1]
   SemiLatusRectum = 4,        // semi-latus rectum negative
   Decayed = 6,                // position inside the Earth
-  NotFinite = 7,              // the time, or the state computed for it, is not a finite number
+  NotFinite = 7,              // the time, or the state computed for it, is not a finite number, or
+                              // the time lies beyond the calendar (kMaxMinutes from the epoch)
 };
 const char* ErrorText(Error error) noexcept;
+
+// The farthest time from the epoch that is propagated, in minutes (about 19,000 years: every date
+// of the calendar from any epoch). The deep-space resonance is integrated in half-day steps from
+// the epoch, so a time beyond it would take hours to compute and means nothing.
+inline constexpr double kMaxMinutes = 1.0e10;
 
 struct Vec3 {
   double x = 0, y = 0, z = 0;

@@ -64,6 +64,10 @@ void OutOfRange(const json::Value& got, bool isSigned, int bits) {
                         std::to_string(bits));
 }
 
+void OutOfRange(const json::Value& got, const char* type) {
+  throw json::JsonError("the number " + got.Dump() + " is out of range for " + type);
+}
+
 std::string Demangle(const std::type_info& type) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),

@@ -28,6 +28,7 @@
 // built: define its DeclareFields in its .cpp file when the header only declares them.
 #include <cstdint>
 #include <functional>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <memory>
@@ -110,6 +111,7 @@ namespace field_detail {
 [[noreturn]] void RethrowAtIndex(size_t index);
 [[noreturn]] void Mismatch(const char* wanted, const json::Value& got);
 [[noreturn]] void OutOfRange(const json::Value& got, bool isSigned, int bits);
+[[noreturn]] void OutOfRange(const json::Value& got, const char* type);
 std::string Demangle(const std::type_info& type);
 }  // namespace field_detail
 
@@ -421,7 +423,14 @@ struct FieldCodec<T> {
   }
   static void Read(const json::Value& v, T& out, FieldReadContext&) {
     if (!v.isNumber()) field_detail::Mismatch("a number", v);
-    out = static_cast<T>(v.AsDouble());
+    // A number the member cannot hold would be written back as null and lost: refuse it here.
+    // (A float takes what rounds to its largest value: the limit is half a unit above it.)
+    const double d = v.AsDouble();
+    bool fits = std::isfinite(d);
+    if constexpr (std::is_same_v<T, float>)
+      fits = fits && std::fabs(d) < static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
+    if (!fits) field_detail::OutOfRange(v, std::is_same_v<T, float> ? "float" : "double");
+    out = static_cast<T>(d);
   }
   static bool HasRefs() { return false; }
   static void Remap(T&, RefRemapper&) {}

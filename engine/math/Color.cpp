@@ -45,8 +45,9 @@ void Color::RGBToHSV(const Color& rgb, float& h, float& s, float& v) {
 Color Color::HSVToRGB(float h, float s, float v, bool hdr) {
   Color c(v, v, v, 1.0f);
   if (s > 0.0f) {
-    float h6 = Mathf::Repeat(h, 1.0f) * 6.0f;
-    int sector = static_cast<int>(std::floor(h6)) % 6;
+    // A hue that is no number (a script's 0/0) reads as red rather than a colour of NaNs.
+    float h6 = Mathf::Repeat(std::isfinite(h) ? h : 0.0f, 1.0f) * 6.0f;
+    const int sector = math_detail::SaturateToInt(std::floor(h6)) % 6;
     float f = h6 - std::floor(h6);
     float p = v * (1.0f - s);
     float q = v * (1.0f - s * f);

@@ -1,5 +1,6 @@
 // Custom date-time patterns: writing (DateTime::ToString) and reading (DateTime::ParseExact).
 #include <array>
+#include <charconv>
 #include <cstdio>
 
 #include "engine/time/DateTime.h"
@@ -29,11 +30,19 @@ size_t RunLength(std::string_view s, size_t i) {
   return n;
 }
 
+// `value` in decimal, zero-padded to `width` characters (the sign counts); a run of pattern
+// letters can be any length, so the padding is not bounded by a buffer.
 void AppendNumber(std::string& out, int64_t value, size_t width) {
-  char buffer[32];
-  int n = std::snprintf(buffer, sizeof buffer, "%0*lld", static_cast<int>(width),
-                        static_cast<long long>(value));
-  out.append(buffer, static_cast<size_t>(n));
+  char buffer[24];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  std::string_view digits(buffer, static_cast<size_t>(end - buffer));
+  if (value < 0) {
+    out += '-';
+    digits.remove_prefix(1);
+    width = width > 0 ? width - 1 : 0;
+  }
+  if (digits.size() < width) out.append(width - digits.size(), '0');
+  out += digits;
 }
 
 // Reads a quoted literal starting at the opening quote; returns the index after the closing one.

@@ -66,6 +66,13 @@ TEST(Satellite, ErrorsReachTheCaller) {
   // A time that is not a number is an error, not a state of NaNs.
   EXPECT_EQ(decaying.Propagate(std::nan(""), s), sgp4::Error::NotFinite);
   EXPECT_EQ(decaying.Propagate(INFINITY, s), sgp4::Error::NotFinite);
+  // So is a time beyond the calendar: a resonant orbit would integrate in half-day steps for hours.
+  const sgp4::Satellite resonant = Make({"1 24208U 96044A   06177.04061740 -.00000094  00000-0  10000-3 0  1600",
+                                         "2 24208   3.8536  80.0121 0026640 311.0977  48.3000  1.00778054 36119"});
+  ASSERT_TRUE(resonant.deepSpace());
+  EXPECT_EQ(resonant.Propagate(-7.0e32, s), sgp4::Error::NotFinite);
+  EXPECT_EQ(resonant.Propagate(sgp4::kMaxMinutes * 1.5, s), sgp4::Error::NotFinite);
+  EXPECT_EQ(resonant.Propagate(5.0e6, s), sgp4::Error::None);  // ten years on
   // An orbit that is unusable at its epoch says so.
   const sgp4::Satellite broken = Make({"1 33334U 78066F   06174.85818871  .00000620  00000-0  10000-3 0  6809",
                                        "2 33334  68.4714 236.1303 5602877 123.7484 302.5767  0.00001000 67521"});

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -190,6 +191,13 @@ TEST(JsonRecord, MembersOfTheWrongKindAreNamedInTheError) {
   EXPECT_THROW(json::Read<Everything>(R"({"u8":256})"), json::JsonError);
   EXPECT_THROW(json::Read<Everything>(R"({"u8":-1})"), json::JsonError);
   EXPECT_EQ(json::Read<Everything>(R"({"i32":7.0})").i32, 7);  // an integral number in float form
+  // A number its member cannot hold would be written back as null and lost.
+  EXPECT_THROW(json::Read<Everything>(R"({"f":1e60})"), json::JsonError);
+  EXPECT_THROW(json::Read<Everything>(R"({"v3":{"x":0,"y":-1e39,"z":0}})"), json::JsonError);
+  EXPECT_THROW(json::Read<Everything>(R"({"d":1e400})"), json::JsonError);
+  Everything largest;
+  largest.f = std::numeric_limits<float>::max();
+  EXPECT_EQ(json::Read<Everything>(json::Write(largest)).f, std::numeric_limits<float>::max());
 }
 
 TEST(JsonRecord, NonAsciiTextIsWrittenAsItIsAndControlCharactersEscaped) {

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "engine/math/Color.h"
@@ -49,6 +50,11 @@ TEST(Color, HsvRoundTrip) {
   for (const Color& c : {Color(0.2f, 0.4f, 0.9f), Color(0.9f, 0.1f, 0.5f), Color(0.3f, 0.8f, 0.1f)}) {
     Color::RGBToHSV(c, h, s, v);
     EXPECT_EQ(Color::HSVToRGB(h, s, v), c) << c;
+  }
+  // Hues a script computed badly still give a colour in range (and no undefined conversion).
+  for (float bad : {std::nanf(""), INFINITY, -1e30f}) {
+    const Color c = Color::HSVToRGB(bad, 1, 1);
+    EXPECT_TRUE(c.r >= 0 && c.r <= 1 && c.g >= 0 && c.g <= 1 && c.b >= 0 && c.b <= 1) << bad;
   }
 }
 

@@ -76,6 +76,11 @@ TEST(DateTimeFormat, OffsetPatternsFollowTheKind) {
   EXPECT_EQ(Morning(DateTimeKind::Local).ToString("zzz"), "+05:30");
 }
 
+TEST(DateTimeFormat, LongRunsPadToTheirLength) {
+  // Script authors can write any run of letters; a run longer than a number buffer still pads.
+  EXPECT_EQ(Morning().ToString(std::string(40, 'y')), std::string(36, '0') + "2024");
+}
+
 TEST(DateTimeFormat, BrokenPatternsRaise) {
   for (const char* format : {"'open", "HH \"open", "HH\\", "%", "%%", "ffffffff"}) {
     EXPECT_THROW(Morning().ToString(format), DateTimeError) << format;
