@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/BuildSettings.h"
 #include "core/LuaBehaviour.h"
 #include "core/LuaLoader.h"
 #include "engine/asset/Texture2D.h"
@@ -87,6 +88,8 @@ void GameLaunch::Awake() {
   analytics.limitUserTracking = false;
   analytics.performanceReportingEnabled = false;
   if (assetsFromResource) assetsFromStreaming = true;
+  // The size limits of the files the app keeps growing (log, analytics events) are the build's.
+  BuildSettings::ApplyFileLimits();
 }
 
 void GameLaunch::Start() {
