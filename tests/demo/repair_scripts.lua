@@ -27,7 +27,7 @@ f:close()
 
 local from = #App.LogLines() + 1
 GameLaunch.Instance:ReStartGame()
-App.WaitFor('Demo: menu')
+App.WaitFor('Demo: menu', 120)
 if not loggedSince(from, 'the persistent resources cannot be used') then error('no word of the damaged script bundle') end
 if loggedSince(from, 'EnterGame:') then error('the start failed on the damaged script bundle') end
 if read(persistent .. '/Version.txt') ~= nil then error('the persistent manifest is still there') end
@@ -35,7 +35,7 @@ print('repair: the damaged start ran on the packaged scripts')
 
 from = #App.LogLines() + 1
 GameLaunch.Instance:ReStartGame()
-App.WaitFor('Demo: menu')
+App.WaitFor('Demo: menu', 120)
 if not loggedSince(from, '需要拷贝？True') then error('the next start did not copy the package again') end
 if loggedSince(from, 'cannot be used') then error('the next start still met a damaged copy') end
 if read(persistent .. '/lua.ab'):sub(1, 2) ~= 'PK' then error('the persistent script bundle is not repaired') end

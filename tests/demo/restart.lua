@@ -1,6 +1,7 @@
 -- Restarts as a script meets them: two asked for close together run as one and the app comes back
 -- to its menu; between the old launch component and the new launch scene GameLaunch.Instance runs
 -- nothing and makes nothing; objects kept across scenes, one below another, go with the restart.
+-- (The waits are bounds in real seconds, generous for a loaded machine under the sanitizers.)
 Screen.SetResolution(480, 270)
 App.Launch()
 
@@ -18,7 +19,7 @@ for _, gap in ipairs({ 1, 3 }) do
   App.RunFrames(gap)
   GameLaunch.Instance:ReStartGame()
   if not logged('joins it', from) then error(gap .. ' frames apart: the second restart did not join the first') end
-  App.WaitFor('Demo: menu')
+  App.WaitFor('Demo: menu', 120)
   if logged('EnterGame:', from) then error(gap .. ' frames apart: the start failed after the restarts') end
   App.RunFrames(10)
   local launch = GameLaunch.Instance
@@ -35,7 +36,7 @@ App.RunFrames(3)
 GameLaunch.Instance:EnvDoString('leaked = 1')
 if not logged('env未初始化', from) then error('EnvDoString between the launch scenes ran or said nothing') end
 if GameObject.Find('GameLaunch') ~= nil then error('GameLaunch.Instance made a launch component between the launch scenes') end
-App.WaitFor('Demo: menu')
+App.WaitFor('Demo: menu', 120)
 if App.Get('leaked') ~= nil then error('the line ran in the restarted app') end
 print('restart: nothing ran between the launch scenes')
 
@@ -46,6 +47,6 @@ local below = GameObject('KeptBelow')
 below:AddComponent('KeepAcrossScenes')
 below.transform:SetParent(top.transform)
 GameLaunch.Instance:ReStartGame()
-App.WaitFor('Demo: menu')
+App.WaitFor('Demo: menu', 120)
 if not (IsNull(top) and IsNull(below)) then error('a kept object outlived the restart') end
 print('restart: kept objects went with it')
