@@ -28,6 +28,7 @@
 #include "engine/draw/FrameRenderer.h"
 #include "engine/input/Input.h"
 #include "engine/io/Files.h"
+#include "engine/lines/Polyline.h"
 #include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
 #include "engine/object/GameObject.h"
@@ -418,6 +419,14 @@ void RegisterExecHelpers(script::State& state) {
         if (!now) return engine::DateTime::SetUtcNowSource({});
         const engine::DateTime utc = now->Kind() == engine::DateTimeKind::Utc ? *now : now->ToUniversalTime();
         engine::DateTime::SetUtcNowSource([utc] { return utc; });
+      })
+      // The segment colours of the newest live line called `name` (what the renderer draws it
+      // with), or nothing: components keep their lines to themselves.
+      .StaticMethod("LineColors", [](const std::string& name) -> std::optional<std::vector<engine::Color>> {
+        const std::vector<engine::Polyline*> lines = engine::Polyline::All();
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+          if ((*it)->name == name) return (*it)->colors();
+        return std::nullopt;
       })
       .StaticMethod("ObjectCount", [] { return static_cast<int64_t>(engine::Object::liveCount()); })
       .StaticMethod("ResidentBytes", [] {
