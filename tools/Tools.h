@@ -43,10 +43,10 @@ class Tools {
   // ---- Dates and times ----
   //
   // Timestamps are Unix time: whole seconds (64-bit) since 1970-01-01 00:00:00 UTC, in every zone
-  // and season, the fraction of a second dropped toward zero. Date-times are local clock readings
-  // of the zone (TZ); local and unspecified values turn into timestamps by the zone's rules for
+  // and season, the fraction of a second dropped toward zero. Date-times are read as local clock
+  // times of the zone (TZ) whatever their kind, and turn into timestamps by the zone's rules for
   // that clock time (a repeated hour counts as standard time, a skipped one takes the offset before
-  // the change), universal ones as they are. Invalid calendar input raises engine::DateTimeError.
+  // the change). Invalid calendar input raises engine::DateTimeError.
 
   // Server clock minus device clock in seconds; set by SetDateTime.
   static int64_t timeDiff;

@@ -137,9 +137,11 @@ int64_t Tools::GetTimeSpFromYMDHMS(int Y, int M, int D, int H, int m, int s) {
 }
 
 int64_t Tools::DTToSp(const DateTime& dt) {
-  // Local and unspecified values are clock readings of the zone (a repeated hour counts as
-  // standard time, a skipped one takes the offset before the change); universal ones are instants.
-  const int64_t offset = dt.Kind() == DateTimeKind::Utc ? 0 : engine::TimeZoneInfo::GetUtcOffset(dt).Ticks();
+  // The value's fields are a clock reading of the zone whatever its kind, as everywhere in these
+  // functions (a repeated hour counts as standard time, a skipped one takes the offset before the
+  // change).
+  const int64_t offset =
+      engine::TimeZoneInfo::GetUtcOffset(DateTime::SpecifyKind(dt, DateTimeKind::Local)).Ticks();
   return (dt.Ticks() - offset - DateTime::UnixEpochTicks) / kTicksPerSecond;
 }
 

@@ -44,7 +44,6 @@ for name, at in pairs(instants) do
   Tools.timeDiff = 0
   -- Conversions both ways agree with the clock.
   check(Tools.DTToSp(wall) == at.unix, label .. 'DTToSp ' .. Tools.DTToSp(wall))
-  check(Tools.DTToSp(at.utc) == at.unix, label .. 'DTToSp of a universal value')
   check(Tools.GetTimeSpFromYMDHMS(wall.Year, wall.Month, wall.Day, wall.Hour, wall.Minute, wall.Second) == at.unix,
         label .. 'GetTimeSpFromYMDHMS')
   check(Tools.GetDateTimeFromSpan(at.unix) == wall, label .. 'GetDateTimeFromSpan ' .. tostring(Tools.GetDateTimeFromSpan(at.unix)))
