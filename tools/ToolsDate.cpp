@@ -1,7 +1,6 @@
 // Dates and times of Tools.
 #include <algorithm>
 #include <charconv>
-#include <limits>
 
 #include "engine/time/TimeSpan.h"
 #include "engine/time/TimeZoneInfo.h"
