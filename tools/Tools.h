@@ -214,8 +214,14 @@ class Tools {
   // URL -> the callbacks waiting for its download, while the download is in flight.
   static std::map<std::string, std::vector<PicCallback>> downLoadingDic;
   static engine::Texture2D* DeCompress(const engine::Texture& source);
+  // A cached file that is no picture is deleted (with its size file) and downloaded again.
   static void LoadTextureFromUrl(const std::string& url, PicCallback callBack, const std::string& file_name);
   static void CallDownLoadCallBack(const std::string& url, engine::Texture2D* tex, engine::Vector2 size);
+  // A picture file is read whole, up to kMaxLocalPicBytes (64 MiB), a size file up to
+  // kMaxLocalPicSizeBytes; a larger file, one that is not a regular file (a device, a pipe) or one
+  // that cannot be read throws std::runtime_error naming the path.
+  static constexpr uint64_t kMaxLocalPicBytes = uint64_t(64) << 20;
+  static constexpr uint64_t kMaxLocalPicSizeBytes = 4096;
   static engine::Texture2D* LoadLocalPic(const std::string& path);
   static engine::Vector2 LoadLocalPicSize(const std::string& path);
   static engine::Texture2D* ScaleTexture(const engine::Texture2D& source, int targetWidth, int targetHeight);
@@ -233,8 +239,8 @@ class Tools {
   // writing anything when not on Android; false (never an exception) when a step fails.
   static bool SavePicture(const engine::Texture& texture, const std::string& name);
   static std::string GetAppRealPath();
-  // The share sheet through the activity's "Share" method: file path, subject, text, link, each
-  // empty when not given.
+  // The share sheet through the activity's "Share" method: a name and a value for each part that
+  // is not empty, in this order: "file" (the path), "subject", "text", "url".
   static void Share(const std::string& filePath, const std::string& subject, const std::string& text,
                     const std::string& url);
   // Shares the texture as "Image.png" in the persistent folder.

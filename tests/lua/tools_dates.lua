@@ -1,7 +1,6 @@
 -- The date and time members of Tools through the binding, in Asia/Shanghai (UTC+8) with the
 -- device clock set by ToolsClock. tests/tools/ToolsScriptsTest.cpp runs this file; without Tools
 -- bound (the engine-only script run) there is nothing to test.
-if rawget(_G, 'Tools') == nil then return end
 
 -- Device clock: Saturday 2024-03-09 08:30:15.250 local, timestamp 1709944215.
 ToolsClock.SetUtcNow(DateTime(2024, 3, 9, 0, 30, 15, 250, DateTimeKind.Utc))
