@@ -47,4 +47,20 @@ list:InitListView(100, function(view, index)
 end)
 App.RunFrames(2)
 assert(list.ItemTotalCount == 2 and list.ShownItemCount == 2, 'the pass ended at the new count: ' .. list.ShownItemCount)
+
+-- The bound on the item count: a count past it is refused naming the value, the list unchanged.
+local bounded = makeList('bounded')
+local fill = function(view) return view:NewListViewItem('item') end
+local ok, err = pcall(bounded.InitListView, bounded, 2147483647, fill)
+assert(not ok and tostring(err):find('2147483647 items is more than a list view holds (at most 1000000)', 1, true),
+       'InitListView names the count: ' .. tostring(err))
+assert(not bounded.ListViewInited, 'nothing was set up')
+bounded:InitListView(1000000, fill)
+App.RunFrames(2)
+assert(bounded.ItemTotalCount == 1000000 and bounded.ShownItemCount == 10, 'the largest list shows its first items')
+ok, err = pcall(bounded.SetListItemCount, bounded, 1000001)
+assert(not ok and tostring(err):find('SetListItemCount: 1000001 items', 1, true), tostring(err))
+bounded:MovePanelToItemIndex(999990)
+App.RunFrames(2)
+assert(bounded.ItemTotalCount == 1000000 and bounded:GetShownItemByItemIndex(999999) ~= nil, 'and still scrolls to its end')
 print('reentry listview ok')
