@@ -70,6 +70,25 @@ local function fillList(go)
   end)
 end
 
+-- A pager of three 400-wide pages, `handler` reporting to `hook`.
+local function pager(handler, hook)
+  local go = box('pager')
+  local strip = GameObject('strip'):AddComponent('RectTransform')
+  strip:SetParent(go.transform, false)
+  local pages = {}
+  for i = 1, 3 do
+    local page = GameObject('page' .. i):AddComponent('RectTransform')
+    page:SetParent(strip, false)
+    page.sizeDelta = Vector2(400, 400)
+    pages[i] = page.gameObject
+  end
+  local p = go:AddComponent('HorScrollController')
+  p.m_items = pages
+  p.s_rect = strip
+  p[handler] = hook
+  return go
+end
+
 -- {name, make(hook) -> owner object, drive(owner)}
 local rows = {
   {'Button.onClick', function(hook)
@@ -189,6 +208,42 @@ local rows = {
     go:GetComponent('FlipAnimation'):Play(nil, hook, 0)
     return go
   end, frames},
+  {'HorScrollController.OnMoveHandler', function(hook) return pager('OnMoveHandler', hook) end, function(go)
+    App.RunFrames(1)
+    go:GetComponent('HorScrollController'):MoveToPage(2)
+    frames()
+  end},
+  {'HorScrollController.OnMoveEndHandler', function(hook) return pager('OnMoveEndHandler', hook) end, frames},
+  {'TimeLine onDrag', function(hook)
+    local go = box('ruler')
+    local ruler = go:AddComponent('TimeLine')
+    ruler:Init(nil, hook)
+    ruler:SetAuto(true)
+    return go
+  end, frames},
+  {'TimeLine onStartDrag', function(hook)
+    local go = box('ruler')
+    go:AddComponent('TimeLine'):Init(hook, nil)
+    return go
+  end, drag},
+  {'UIContentLine.PlayAnim', function(hook)
+    local go = GameObject('line')
+    go:AddComponent('RectTransform'):SetParent(canvas.rectTransform, false)
+    local line = go:AddComponent('UIContentLine')
+    local a = GameObject('a'):AddComponent('RectTransform')
+    local b = GameObject('b'):AddComponent('RectTransform')
+    a:SetParent(canvas.rectTransform, false)
+    b:SetParent(canvas.rectTransform, false)
+    b.anchoredPosition = Vector2(100, 0)
+    line:SetPoint(a, b)
+    line:PlayAnim(hook)
+    return go
+  end, frames},
+  {'UGUIEnhanceItem action', function(hook)
+    local go = box('enhance item')
+    go:AddComponent('UGUIEnhanceItem'):SetAction(hook, 3)
+    return go
+  end, click},
 }
 
 local actions = {
