@@ -89,6 +89,17 @@ local function pager(handler, hook)
   return go
 end
 
+-- A unit box in front of a camera looking at the middle of the screen, `field` reporting to `hook`.
+local eye = GameObject('eye')
+eye:AddComponent('Camera')
+eye.transform.position = Vector3(0, 0, -10)
+local function collider(field, hook)
+  local go = GameObject('collider')
+  go:AddComponent('BoxCollider')
+  go:AddComponent('MouseEventTrigger')[field] = hook
+  return go
+end
+
 -- {name, make(hook) -> owner object, drive(owner)}
 local rows = {
   {'Button.onClick', function(hook)
@@ -239,6 +250,8 @@ local rows = {
     line:PlayAnim(hook)
     return go
   end, frames},
+  {'MouseEventTrigger.onMouseDown', function(hook) return collider('onMouseDown', hook) end, click},
+  {'MouseEventTrigger.onMouseUp', function(hook) return collider('onMouseUp', hook) end, click},
   {'UGUIEnhanceItem action', function(hook)
     local go = box('enhance item')
     go:AddComponent('UGUIEnhanceItem'):SetAction(hook, 3)
