@@ -6,6 +6,7 @@
 // own script environment, App.Click/Drag/Type act as the user, App.Screenshot/MatchGolden read the
 // drawn frame.
 #include <malloc.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -463,6 +464,28 @@ void RegisterExecHelpers(script::State& state) {
       "=exec");
 }
 
+// Threads still running when the script has ended run into the process's own teardown (a leak
+// check at exit that stops a thread in the middle of its work can crash): name them. A thread
+// that was just joined may linger in /proc for a moment, so this looks again for a while.
+void ReportThreadsLeftRunning() {
+  std::vector<std::string> names;
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    names.clear();
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+      if (task.path().filename() == std::to_string(::getpid())) continue;
+      std::string name = engine::fs::ReadText(task.path().string() + "/comm").value_or("?");
+      while (!name.empty() && name.back() == '\n') name.pop_back();
+      names.push_back(name);
+    }
+    if (ec || names.empty()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  std::fprintf(stderr, "vantaro exec: warning: %zu threads still running at exit: %s\n", names.size(), list.c_str());
+}
+
 }  // namespace
 
 int Exec(const ParsedArgs& args) {
@@ -480,6 +503,7 @@ int Exec(const ParsedArgs& args) {
     temporary.emplace("vantaro-exec-");
     UsePersistentFolder(temporary->path());
   }
+  const FolderLock lock(engine::Paths::persistent());
 
   // Line by line, so that printed lines and log lines keep their order when both go to one pipe.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -505,6 +529,8 @@ int Exec(const ParsedArgs& args) {
     g_launched = false;
     g_logLines = nullptr;
   }
+  ShutDownDrawing();
+  ReportThreadsLeftRunning();
   return status;
 }
 

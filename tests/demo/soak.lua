@@ -12,7 +12,8 @@ if os.getenv('VANTARO_SOAK_SCREENS') then  -- a comma-separated subset, to look 
   entries = {}
   for name in os.getenv('VANTARO_SOAK_SCREENS'):gmatch('[^,]+') do entries[#entries + 1] = name end
 end
-local shot = os.tmpname()
+local shotBase = os.tmpname()  -- made by Lua; the picture's name needs its extension
+local shot = shotBase .. '.png'
 local function cycle(n)
   for _, name in ipairs(entries) do
     Demo.Open(name)
@@ -38,6 +39,7 @@ local firstObjects, firstBytes = cycle(1)
 local objects, bytes = firstObjects, firstBytes
 for n = 2, cycles do objects, bytes = cycle(n) end
 os.remove(shot)
+os.remove(shotBase)
 -- A few cycles only warm the allocator up (and a sanitizer's quarantine grows for a long while):
 -- memory is judged over a real soak.
 if cycles >= 10 and bytes > firstBytes * 1.10 then
