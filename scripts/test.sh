@@ -60,21 +60,31 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}"
 
 summary=()
+failed=0
 
-# suite NAME DIR CMAKE-ARGS...: configures, builds and runs the tests of one build.
+# suite NAME DIR CMAKE-ARGS...: configures, builds and runs the tests of one build. A failure is
+# recorded and the next suite still runs: every suite's summary line is printed at the end.
 suite() {
   local name=$1 dir=$2
   shift 2
   echo "== test.sh: $name suite in $dir/"
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  local log="$dir/ctest.log"
-  # The minute-long soak runs by name only (ctest -L soak).
-  if ! ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 -LE soak 2>&1 | tee "$log"; then
-    echo "== test.sh: $name suite FAILED" >&2
-    exit 1
+  if ! cmake -S . -B "$dir" -G Ninja "$@" >/dev/null || ! cmake --build "$dir" -j "$jobs"; then
+    echo "== test.sh: $name suite FAILED to build" >&2
+    summary+=("$name: FAILED: the build failed")
+    failed=1
+    return 0
   fi
-  summary+=("$name: $(grep -E 'tests passed' "$log" | tail -1)")
+  local log="$dir/ctest.log" select=(-LE soak)
+  # The demo's soak fits in the release suite; the long-connection soak (a full minute) and the
+  # soaks under the sanitizers run by label only (ctest -L soak).
+  [ "$name" = release ] && select=(-E '^net\.TcpSoak\.')
+  if ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 "${select[@]}" 2>&1 | tee "$log"; then
+    summary+=("$name: $(grep -E 'tests passed' "$log" | tail -1)")
+  else
+    echo "== test.sh: $name suite FAILED" >&2
+    summary+=("$name: FAILED: $(grep -E 'tests passed|No tests were found' "$log" | tail -1)")
+    failed=1
+  fi
 }
 
 case "$mode" in
@@ -93,16 +103,23 @@ case "$mode" in
     fuzzers=(build-clang/tests/fuzz/fuzz_*)
     shopt -u nullglob
     if [ ${#fuzzers[@]} -eq 0 ]; then
-      echo "test.sh: the Clang build made no fuzz targets" >&2
-      exit 1
+      summary+=("clang: FAILED: the Clang build made no fuzz targets")
+      failed=1
     fi
     for fuzzer in "${fuzzers[@]}"; do
       echo "== test.sh: $(basename "$fuzzer")"
-      "$fuzzer" -runs=500 -seed=1 -max_len=4096 2>&1 | tail -2
-      summary+=("clang: $(basename "$fuzzer") ran 500 inputs")
+      if "$fuzzer" -runs=500 -seed=1 -max_len=4096 >"$fuzzer.log" 2>&1; then
+        tail -2 "$fuzzer.log"
+        summary+=("clang: $(basename "$fuzzer") ran 500 inputs")
+      else
+        tail -20 "$fuzzer.log"
+        summary+=("clang: FAILED: $(basename "$fuzzer") (see $fuzzer.log)")
+        failed=1
+      fi
     done
     ;;
 esac
 
 echo
 for line in "${summary[@]}"; do echo "test.sh: $line"; done
+exit "$failed"
