@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -26,7 +27,9 @@
 #include "app/Screenshot.h"
 #include "core/GameLaunch.h"
 #include "core/UIStart.h"
+#include "engine/asset/Texture.h"
 #include "engine/draw/FrameRenderer.h"
+#include "engine/gpu/GlObjects.h"
 #include "engine/input/Input.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
@@ -386,6 +389,33 @@ int Raw(lua_State* L) {
   return results < 0 ? lua_error(L) : results;
 }
 
+int64_t ResidentBytes() {
+  // Free heap pages go back to the system first, so the figure is memory in use rather than what
+  // the allocator keeps at hand. The second field of /proc/self/statm: resident pages.
+  malloc_trim(0);
+  auto statm = engine::fs::ReadText("/proc/self/statm");
+  long long pages = 0, size = 0;
+  if (!statm || std::sscanf(statm->c_str(), "%lld %lld", &size, &pages) != 2) return -1;
+  return static_cast<int64_t>(pages) * ::sysconf(_SC_PAGESIZE);
+}
+
+// What a long run must not pile up, as a table for App.Resources: engine objects, textures (a
+// subset of them), GL objects, open file descriptors and resident memory.
+std::map<std::string, int64_t> HeldResources() {
+  std::map<std::string, int64_t> held;
+  held["objects"] = static_cast<int64_t>(engine::Object::liveCount());
+  held["textures"] = static_cast<int64_t>(engine::Object::FindObjectsOfType<engine::Texture>(true).size());
+  held["glObjects"] = engine::gpu::GlObjects::live();
+  int64_t fds = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec))
+    ++fds;
+  held["fileDescriptors"] = fds - 1;  // less the one that lists them
+  held["residentBytes"] = ResidentBytes();
+  return held;
+}
+
 void RegisterExecHelpers(script::State& state) {
   script::Class<App>(state, "App")
       .StaticMethod("RunFrames", [](int64_t frames, std::optional<double> seconds) {
@@ -413,15 +443,8 @@ void RegisterExecHelpers(script::State& state) {
       })
       .StaticMethod("MatchGolden", &MatchGolden)
       .StaticMethod("ObjectCount", [] { return static_cast<int64_t>(engine::Object::liveCount()); })
-      .StaticMethod("ResidentBytes", [] {
-        // Free heap pages go back to the system first, so the figure is memory in use rather than
-        // what the allocator keeps at hand. The second field of /proc/self/statm: resident pages.
-        malloc_trim(0);
-        auto statm = engine::fs::ReadText("/proc/self/statm");
-        long long pages = 0, size = 0;
-        if (!statm || std::sscanf(statm->c_str(), "%lld %lld", &size, &pages) != 2) return int64_t(-1);
-        return static_cast<int64_t>(pages) * 4096;
-      });
+      .StaticMethod("Resources", [] { return HeldResources(); })
+      .StaticMethod("ResidentBytes", &ResidentBytes);
   lua_State* L = state.L();
   lua_getglobal(L, "App");
   for (auto [name, function] : {std::pair{"Call", &Raw<DoCall>}, {"Eval", &Raw<DoEval>}, {"Get", &Raw<DoGet>}}) {
