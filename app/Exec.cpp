@@ -141,13 +141,25 @@ void StartServer() {
   g_devServer = std::move(server);
 }
 
-void WaitFor(const std::string& text, std::optional<double> seconds) {
-  if (!g_logLines) throw std::logic_error("App.WaitFor needs vantaro exec");
-  const size_t from = g_logLines->Lines().size();
+// Frames until a log line from `from` on contains `text`; `member` names the caller in errors.
+void WaitForLine(const char* member, size_t from, const std::string& text, std::optional<double> seconds) {
+  if (!g_logLines) throw std::logic_error(std::string(member) + " needs vantaro exec");
   const double limit = seconds.value_or(20.0);
-  if (!(limit > 0)) throw std::invalid_argument("App.WaitFor: seconds must be positive");
+  if (!(limit > 0)) throw std::invalid_argument(std::string(member) + ": seconds must be positive");
   const bool seen = RunUntil([&] { return LoggedSince(from, text); }, limit);
-  if (!seen) throw std::runtime_error("App.WaitFor: no log line with \"" + text + "\" within " + SecondsText(limit) + " s");
+  if (!seen)
+    throw std::runtime_error(std::string(member) + ": no log line with \"" + text + "\" within " + SecondsText(limit) + " s");
+}
+
+// Only lines logged after the call count: what an action just started is awaited, not an earlier
+// line of the same text.
+void WaitFor(const std::string& text, std::optional<double> seconds) {
+  WaitForLine("App.WaitFor", g_logLines ? g_logLines->Lines().size() : 0, text, seconds);
+}
+
+// Every line since the script began counts: returns at once when one already holds `text`.
+void WaitUntilLogged(const std::string& text, std::optional<double> seconds) {
+  WaitForLine("App.WaitUntilLogged", 0, text, seconds);
 }
 
 void Click(float x, float y) {
@@ -432,6 +444,7 @@ void RegisterExecHelpers(script::State& state) {
       .StaticMethod("Logged", [](const std::string& text) { return g_logLines && LoggedSince(0, text); })
       .StaticMethod("Launch", &Launch)
       .StaticMethod("WaitFor", &WaitFor)
+      .StaticMethod("WaitUntilLogged", &WaitUntilLogged)
       .StaticMethod("StopServer", &StopServer)
       .StaticMethod("StartServer", &StartServer)
       .StaticMethod("Click", &Click)
