@@ -1,5 +1,8 @@
 #include "app/Screenshot.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -47,7 +50,17 @@ std::optional<std::string> WritePng(engine::Texture2D& texture, const std::strin
 }  // namespace
 
 void ShutDownDrawing() {
-  if (engine::gpu::GlContext::alive()) engine::gpu::GlContext::Shutdown();
+  if (!engine::gpu::GlContext::alive()) return;
+  // Ending the display unloads the driver's libraries. What the driver keeps until the end would
+  // then show up from an unknown module in a leak check, out of reach of the suppressions that
+  // name the driver: keep every library loaded now mapped until the process ends.
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && info->dlpi_name[0]) (void)dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+  engine::gpu::GlContext::Shutdown();
 }
 
 std::optional<PictureFormat> ScreenshotFormatOf(const std::string& path) {
