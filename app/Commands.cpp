@@ -10,10 +10,12 @@ const std::vector<CommandSpec>& Commands() {
   static const std::vector<CommandSpec> commands = {
       {"run", "the app on a packaged folder (the demo by default)",
        "Runs the app on a packaged folder: loads the launch scene \"login\" and runs frames at up to 60 per\n"
-       "second until the app quits, N frames have run, S seconds have passed (5 seconds when neither\n"
-       "is given) or a log line contains TEXT. Shows the start screen's state and progress. With no\n"
-       "server configured, serves the packaged folder's \"server\" in-process (see `vantaro serve`).\n"
-       "Exits 1 when the app did not start, or when --until TEXT did not appear.",
+       "second until the app quits, Ctrl-C, a log line contains TEXT, N frames have run or S seconds\n"
+       "have passed (without --frames and --seconds there is no limit). Shows the start screen's state\n"
+       "and progress. With no server configured, serves the packaged folder's \"server\" in-process (see\n"
+       "`vantaro serve`). The persistent folder is locked while the run uses it.\n"
+       "Exits 1 when the app did not start (a limit that ends the run on the start screen included), when\n"
+       "--until TEXT did not appear, or when the persistent folder is in use by another run.",
        {},
        {{"--data", ValueKind::Path, "DIR", "the packaged folder (default: the demo the build stages beside the program)"},
         {"--persistent", ValueKind::Path, "DIR",
@@ -21,7 +23,7 @@ const std::vector<CommandSpec>& Commands() {
         {"--frames", ValueKind::Count, "N", "stop after N frames (a positive whole number)"},
         {"--seconds", ValueKind::Seconds, "S", "stop after S seconds (a positive number)"},
         {"--until", ValueKind::Text, "TEXT", "stop once a log line contains TEXT (exit 1 if the run ends first)"},
-        {"--screenshot", ValueKind::Path, "FILE", "save the last frame as a PNG picture"},
+        {"--screenshot", ValueKind::Path, "FILE", "save the last frame as a picture: PNG for .png, JPEG for .jpg or .jpeg"},
         {"--window", ValueKind::Flag, "", "show the frames in a window and take its mouse and touch input"},
         {"--size", ValueKind::Text, "WxH", "the window's size in pixels (default 1280x720)"},
         {"--touch", ValueKind::Flag, "", "in the window, the left mouse button acts as a finger (one-finger gestures)"}},

@@ -6,11 +6,13 @@
 // own script environment, App.Click/Drag/Type act as the user, App.Screenshot/MatchGolden read the
 // drawn frame.
 #include <malloc.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -25,7 +27,9 @@
 #include "app/Screenshot.h"
 #include "core/GameLaunch.h"
 #include "core/UIStart.h"
+#include "engine/asset/Texture.h"
 #include "engine/draw/FrameRenderer.h"
+#include "engine/gpu/GlObjects.h"
 #include "engine/input/Input.h"
 #include "engine/io/Files.h"
 #include "engine/lines/Polyline.h"
@@ -139,13 +143,25 @@ void StartServer() {
   g_devServer = std::move(server);
 }
 
-void WaitFor(const std::string& text, std::optional<double> seconds) {
-  if (!g_logLines) throw std::logic_error("App.WaitFor needs vantaro exec");
-  const size_t from = g_logLines->Lines().size();
+// Frames until a log line from `from` on contains `text`; `member` names the caller in errors.
+void WaitForLine(const char* member, size_t from, const std::string& text, std::optional<double> seconds) {
+  if (!g_logLines) throw std::logic_error(std::string(member) + " needs vantaro exec");
   const double limit = seconds.value_or(20.0);
-  if (!(limit > 0)) throw std::invalid_argument("App.WaitFor: seconds must be positive");
+  if (!(limit > 0)) throw std::invalid_argument(std::string(member) + ": seconds must be positive");
   const bool seen = RunUntil([&] { return LoggedSince(from, text); }, limit);
-  if (!seen) throw std::runtime_error("App.WaitFor: no log line with \"" + text + "\" within " + SecondsText(limit) + " s");
+  if (!seen)
+    throw std::runtime_error(std::string(member) + ": no log line with \"" + text + "\" within " + SecondsText(limit) + " s");
+}
+
+// Only lines logged after the call count: what an action just started is awaited, not an earlier
+// line of the same text.
+void WaitFor(const std::string& text, std::optional<double> seconds) {
+  WaitForLine("App.WaitFor", g_logLines ? g_logLines->Lines().size() : 0, text, seconds);
+}
+
+// Every line since the script began counts: returns at once when one already holds `text`.
+void WaitUntilLogged(const std::string& text, std::optional<double> seconds) {
+  WaitForLine("App.WaitUntilLogged", 0, text, seconds);
 }
 
 void Click(float x, float y) {
@@ -387,6 +403,33 @@ int Raw(lua_State* L) {
   return results < 0 ? lua_error(L) : results;
 }
 
+int64_t ResidentBytes() {
+  // Free heap pages go back to the system first, so the figure is memory in use rather than what
+  // the allocator keeps at hand. The second field of /proc/self/statm: resident pages.
+  malloc_trim(0);
+  auto statm = engine::fs::ReadText("/proc/self/statm");
+  long long pages = 0, size = 0;
+  if (!statm || std::sscanf(statm->c_str(), "%lld %lld", &size, &pages) != 2) return -1;
+  return static_cast<int64_t>(pages) * ::sysconf(_SC_PAGESIZE);
+}
+
+// What a long run must not pile up, as a table for App.Resources: engine objects, textures (a
+// subset of them), GL objects, open file descriptors and resident memory.
+std::map<std::string, int64_t> HeldResources() {
+  std::map<std::string, int64_t> held;
+  held["objects"] = static_cast<int64_t>(engine::Object::liveCount());
+  held["textures"] = static_cast<int64_t>(engine::Object::FindObjectsOfType<engine::Texture>(true).size());
+  held["glObjects"] = engine::gpu::GlObjects::live();
+  int64_t fds = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec))
+    ++fds;
+  held["fileDescriptors"] = fds - 1;  // less the one that lists them
+  held["residentBytes"] = ResidentBytes();
+  return held;
+}
+
 void RegisterExecHelpers(script::State& state) {
   script::Class<App>(state, "App")
       .StaticMethod("RunFrames", [](int64_t frames, std::optional<double> seconds) {
@@ -403,6 +446,7 @@ void RegisterExecHelpers(script::State& state) {
       .StaticMethod("Logged", [](const std::string& text) { return g_logLines && LoggedSince(0, text); })
       .StaticMethod("Launch", &Launch)
       .StaticMethod("WaitFor", &WaitFor)
+      .StaticMethod("WaitUntilLogged", &WaitUntilLogged)
       .StaticMethod("StopServer", &StopServer)
       .StaticMethod("StartServer", &StartServer)
       .StaticMethod("Click", &Click)
@@ -429,15 +473,8 @@ void RegisterExecHelpers(script::State& state) {
         return std::nullopt;
       })
       .StaticMethod("ObjectCount", [] { return static_cast<int64_t>(engine::Object::liveCount()); })
-      .StaticMethod("ResidentBytes", [] {
-        // Free heap pages go back to the system first, so the figure is memory in use rather than
-        // what the allocator keeps at hand. The second field of /proc/self/statm: resident pages.
-        malloc_trim(0);
-        auto statm = engine::fs::ReadText("/proc/self/statm");
-        long long pages = 0, size = 0;
-        if (!statm || std::sscanf(statm->c_str(), "%lld %lld", &size, &pages) != 2) return int64_t(-1);
-        return static_cast<int64_t>(pages) * 4096;
-      });
+      .StaticMethod("Resources", [] { return HeldResources(); })
+      .StaticMethod("ResidentBytes", &ResidentBytes);
   lua_State* L = state.L();
   lua_getglobal(L, "App");
   for (auto [name, function] : {std::pair{"Call", &Raw<DoCall>}, {"Eval", &Raw<DoEval>}, {"Get", &Raw<DoGet>}}) {
@@ -480,6 +517,28 @@ void RegisterExecHelpers(script::State& state) {
       "=exec");
 }
 
+// Threads still running when the script has ended run into the process's own teardown (a leak
+// check at exit that stops a thread in the middle of its work can crash): name them. A thread
+// that was just joined may linger in /proc for a moment, so this looks again for a while.
+void ReportThreadsLeftRunning() {
+  std::vector<std::string> names;
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    names.clear();
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+      if (task.path().filename() == std::to_string(::getpid())) continue;
+      std::string name = engine::fs::ReadText(task.path().string() + "/comm").value_or("?");
+      while (!name.empty() && name.back() == '\n') name.pop_back();
+      names.push_back(name);
+    }
+    if (ec || names.empty()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  std::fprintf(stderr, "vantaro exec: warning: %zu threads still running at exit: %s\n", names.size(), list.c_str());
+}
+
 }  // namespace
 
 int Exec(const ParsedArgs& args) {
@@ -497,6 +556,7 @@ int Exec(const ParsedArgs& args) {
     temporary.emplace("vantaro-exec-");
     UsePersistentFolder(temporary->path());
   }
+  const FolderLock lock(engine::Paths::persistent());
 
   // Line by line, so that printed lines and log lines keep their order when both go to one pipe.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -523,6 +583,8 @@ int Exec(const ParsedArgs& args) {
     g_logLines = nullptr;
     engine::DateTime::SetUtcNowSource({});
   }
+  ShutDownDrawing();
+  ReportThreadsLeftRunning();
   return status;
 }
 

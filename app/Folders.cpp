@@ -1,6 +1,8 @@
 #include "app/Folders.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,6 +65,34 @@ std::optional<std::string> StagedDemoFolder() {
   if (!stdfs::is_directory(staged / "Scenes", ec) || !stdfs::is_regular_file(staged / "RES/Android/Version.txt", ec))
     return std::nullopt;
   return staged.string();
+}
+
+FolderLock::FolderLock(const std::string& folder) {
+  const std::string path = folder + "/.vantaro.lock";
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    char text[32] = {};
+    const ssize_t n = ::pread(fd_, text, sizeof text - 1, 0);
+    ::close(fd_);
+    fd_ = -1;
+    if (error != EWOULDBLOCK) throw std::runtime_error("cannot lock " + path + ": " + std::strerror(error));
+    std::string holder = n > 0 ? std::string(text, size_t(n)) : std::string();
+    holder.erase(std::remove_if(holder.begin(), holder.end(), [](char c) { return c < '0' || c > '9'; }), holder.end());
+    throw std::runtime_error("the persistent folder " + folder + " is in use by " +
+                             (holder.empty() ? std::string("another process") : "process " + holder) +
+                             "; wait for it to end or give another --persistent DIR");
+  }
+  const std::string pid = std::to_string(::getpid()) + "\n";
+  // Without the number the lock holds all the same; a second run then names no process.
+  if (::ftruncate(fd_, 0) == 0) (void)!::pwrite(fd_, pid.data(), pid.size(), 0);
+}
+
+FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);  // releases the lock
 }
 
 namespace {

@@ -24,6 +24,22 @@ std::string DefaultPersistentFolder();
 // The demo the build stages beside the program (<build>/demo), when it is there.
 std::optional<std::string> StagedDemoFolder();
 
+// Holds a persistent folder for one process: an exclusive lock (flock) on its ".vantaro.lock",
+// which names the holding process. Two runs on one folder would race on its files. The lock goes
+// with the process, however it ends.
+class FolderLock {
+ public:
+  // Throws std::runtime_error naming the folder and the process that holds it.
+  explicit FolderLock(const std::string& folder);
+  ~FolderLock();
+  FolderLock(FolderLock&& other) noexcept;
+  FolderLock& operator=(FolderLock&&) = delete;
+  FolderLock(const FolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 // A fresh folder of its own below the system's temporary folder, deleted with everything in it
 // when this ends.
 class TemporaryFolder {

@@ -41,6 +41,7 @@ std::unique_ptr<DevServer> StartDevServerIfNeeded(const std::string& data) {
     dev->messageSettings().pushInterval = std::chrono::milliseconds(0);
   dev->Start(0);
   engine::Log::Info("development server for " + folder + " on " + dev->Base());
+  for (const std::string& warning : dev->Describe().warnings) engine::Log::Warning("development server: " + warning);
   UIStart::services().post = [base = dev->Base()](const std::string& api, const std::string& body,
                                                    UIStart::TextCallback ok, UIStart::TextCallback err) {
     NetManager::Instance()->PostWithIp(base, api, body, std::move(ok), std::move(err));

@@ -1,6 +1,7 @@
 // `vantaro run`: the app on a packaged folder. It loads the launch scene "login" and runs frames on
-// the real clock at up to 60 per second, for a number of frames or seconds, or until the app quits.
-// When the app does not start, the run stops and its last line names the cause.
+// the real clock at up to 60 per second until the app quits, Ctrl-C, --until matches or a
+// --frames/--seconds limit is reached. When the app does not start, the run stops and its last line
+// names the cause.
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +18,8 @@
 #include "app/FrameLoop.h"
 #include "app/Install.h"
 #include "app/Launch.h"
-#include "app/Screenshot.h"
 #include "app/Options.h"
+#include "app/Screenshot.h"
 #include "app/Serve.h"
 #include "core/BuildSettings.h"
 #include "core/GameLaunch.h"
@@ -39,8 +40,6 @@
 
 namespace vantaro::app {
 namespace {
-
-constexpr double kDefaultSeconds = 5;
 
 struct RunOptions {
   std::string data;
@@ -84,8 +83,11 @@ RunOptions ReadOptions(const ParsedArgs& args) {
   if (options.persistent.empty()) options.persistent = DefaultPersistentFolder();
   options.limits.frames = args.Count("--frames");
   options.limits.seconds = args.Seconds("--seconds");
-  if (!options.limits.frames && !options.limits.seconds) options.limits.seconds = kDefaultSeconds;
-  if (auto screenshot = args.Text("--screenshot")) options.screenshot = NormalPath(*screenshot);
+  if (auto screenshot = args.Text("--screenshot")) {
+    if (!ScreenshotFormatOf(*screenshot))
+      throw std::runtime_error("--screenshot: " + *screenshot + " ends in neither .png nor .jpg/.jpeg");
+    options.screenshot = NormalPath(*screenshot);
+  }
   options.window = args.Flag("--window");
   if (auto size = args.Text("--size")) {
     if (!options.window) throw UsageError("--size goes with --window");
@@ -100,24 +102,35 @@ RunOptions ReadOptions(const ParsedArgs& args) {
 }
 
 // Every folder is checked before the first frame, so a mistyped path fails at once, not after the run.
-void SetUpFolders(const RunOptions& options) {
+FolderLock SetUpFolders(const RunOptions& options) {
   UsePackagedFolder(options.data);
   UsePersistentFolder(options.persistent);
+  FolderLock lock(engine::Paths::persistent());
   if (options.screenshot && !engine::fs::IsDirectory(engine::fs::Parent(*options.screenshot)))
     throw std::runtime_error("no folder for the screenshot " + *options.screenshot);
   engine::Log::SetFile(engine::Paths::persistent() + "/vantaro.log");
   engine::Log::Info("packaged folder " + engine::Paths::packaged());
   engine::Log::Info("persistent folder " + engine::Paths::persistent());
+  return lock;
+}
+
+std::string LimitText(LoopEnd end, const LoopLimits& limits) {
+  if (end == LoopEnd::Frames) return "--frames " + std::to_string(*limits.frames);
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", limits.seconds.value_or(0));
+  return std::string("--seconds ") + seconds;
 }
 
 // The start screen's state line and a bar with the percentage, redrawn in place on a terminal.
 const bool g_stateOnTerminal = isatty(fileno(stdout));
 std::string g_lastState;
+std::string g_stateText;  // the state line alone, for a run that ends on the start screen
 
 void ShowStartState(const std::string& state, float progress) {
   constexpr int kWidth = 24;
   const int filled = std::clamp(static_cast<int>(std::lround(progress * kWidth)), 0, kWidth);
   const std::string bar = std::string(filled, '#') + std::string(kWidth - filled, '-');
+  g_stateText = state;
   std::string line = state + " [" + bar + "] " + UIStart::PercentText(progress);
   if (line == g_lastState) return;
   g_lastState = line;
@@ -151,7 +164,7 @@ std::string OneLine(std::string text) {
 
 int Run(const ParsedArgs& args) {
   const RunOptions options = ReadOptions(args);
-  SetUpFolders(options);
+  const FolderLock lock = SetUpFolders(options);
   InstallModules();
 
   std::optional<std::string> failure;
@@ -206,9 +219,13 @@ int Run(const ParsedArgs& args) {
         // The start screen retries for ever; a run that ends on its error did not start the app.
         failure = "the app did not start: " + OneLine(UIStart::lastError());
       } else {
-        if (!entered && engine::Object::FindObjectOfType<UIStart>(true))
-          engine::Log::Warning("the run ended before the app had started");
         if (options.screenshot) failure = SaveScreenshot(*options.screenshot);
+        // A limit of its own that ends the run on the start screen: the app was not reached.
+        const bool limited = end == LoopEnd::Frames || end == LoopEnd::Seconds;
+        if (!failure && limited && !entered && engine::Object::FindObjectOfType<UIStart>(true))
+          failure = "the run ended at its limit (" + LimitText(end, options.limits) +
+                    ") before the app had started; the start screen was at: " +
+                    (g_stateText.empty() ? std::string("the splash") : "\"" + g_stateText + "\"");
       }
     }
     engine.Quit();
@@ -219,6 +236,7 @@ int Run(const ParsedArgs& args) {
     engine::Log::Info("ran " + std::to_string(engine::Time::frameCount()) + " frames");
   }
   // A window stays until the process ends (closing it early would unload the GL driver).
+  if (!options.window) ShutDownDrawing();
   engine::Log::SetFile("");
   if (failure) {
     std::fprintf(stderr, "vantaro run: %s\n", failure->c_str());

@@ -1,12 +1,17 @@
 #include "app/Screenshot.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 
 #include "engine/asset/RenderTexture.h"
 #include "engine/asset/Texture2D.h"
+#include "engine/gpu/GlContext.h"
 #include "engine/io/Files.h"
 #include "engine/math/Color.h"
 #include "engine/math/Rect.h"
@@ -24,10 +29,12 @@ engine::Texture2D* ReadScreen() {
   return texture;
 }
 
-std::optional<std::string> WritePng(engine::Texture2D& texture, const std::string& path) {
-  const std::vector<uint8_t> png = texture.EncodeToPNG();
+std::optional<std::string> WritePicture(engine::Texture2D& texture, const std::string& path, PictureFormat format) {
+  // The screen is read with alpha; a JPEG has none, and its encoder drops it.
+  const std::vector<uint8_t> bytes = format == PictureFormat::Jpeg ? texture.EncodeToJPG(90) : texture.EncodeToPNG();
+  if (bytes.empty()) return "cannot encode the screen for " + path;
   try {
-    engine::fs::WriteBytes(path, png.data(), png.size());
+    engine::fs::WriteBytes(path, bytes.data(), bytes.size());
   } catch (const engine::IoError& e) {
     return std::string(e.what());  // names the path and the cause
   } catch (const std::exception& e) {
@@ -36,11 +43,39 @@ std::optional<std::string> WritePng(engine::Texture2D& texture, const std::strin
   return std::nullopt;
 }
 
+std::optional<std::string> WritePng(engine::Texture2D& texture, const std::string& path) {
+  return WritePicture(texture, path, PictureFormat::Png);
+}
+
 }  // namespace
 
+void ShutDownDrawing() {
+  if (!engine::gpu::GlContext::alive()) return;
+  // Ending the display unloads the driver's libraries. What the driver keeps until the end would
+  // then show up from an unknown module in a leak check, out of reach of the suppressions that
+  // name the driver: keep every library loaded now mapped until the process ends.
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && info->dlpi_name[0]) (void)dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+  engine::gpu::GlContext::Shutdown();
+}
+
+std::optional<PictureFormat> ScreenshotFormatOf(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == ".png") return PictureFormat::Png;
+  if (extension == ".jpg" || extension == ".jpeg") return PictureFormat::Jpeg;
+  return std::nullopt;
+}
+
 std::optional<std::string> SaveScreenshot(const std::string& path) {
+  const auto format = ScreenshotFormatOf(path);
+  if (!format) return path + " ends in neither .png nor .jpg/.jpeg";
   engine::Texture2D* screen = ReadScreen();
-  auto error = WritePng(*screen, path);
+  auto error = WritePicture(*screen, path, *format);
   engine::Object::Destroy(screen);
   return error;
 }

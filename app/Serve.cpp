@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "core/VersionConfig.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
+#include "engine/web/WebRequest.h"
 
 namespace vantaro::app {
 namespace {
@@ -132,20 +135,30 @@ struct DevServer::Impl {
       ServeFile("mappic", req.matches[1].str(), res);
     });
     http.set_logger([this](const httplib::Request& req, const httplib::Response& res) { Log(req, res); });
+    // Not httplib's defaults: they set SO_REUSEPORT, with which a second server binds a port that
+    // is taken and the system splits the connections between the two.
     http.set_socket_options([this](socket_t sock) {
-      httplib::default_socket_options(sock);
+      const int on = 1;
+      ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
       listenFd = sock;
     });
   }
 
   void Bind(int wanted) {
     if (wanted < 0 || wanted > 65535) throw std::runtime_error("the port must be between 0 and 65535");
+    errno = 0;
     if (wanted == 0) {
       port = http.bind_to_any_port("127.0.0.1");
     } else {
       port = http.bind_to_port("127.0.0.1", wanted) ? wanted : -1;
     }
-    if (port <= 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(wanted));
+    if (port <= 0) {
+      const int error = errno;
+      if (error == EADDRINUSE)
+        throw std::runtime_error("port " + std::to_string(wanted) + " on 127.0.0.1 is already in use");
+      throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(wanted) +
+                               (error ? std::string(": ") + std::strerror(error) : std::string()));
+    }
     // httplib listens with a backlog of 5: in a burst (a hot update opens up to eight connections),
     // connections beyond it have their SYNs dropped and wait out TCP's retransmits (1 s, 3 s...).
     // Listening again only raises the backlog.
@@ -167,6 +180,7 @@ struct DevServer::Impl {
       Bind(wanted);
     } catch (...) {
       StopMessages();
+      messages.reset();
       throw;
     }
   }
@@ -179,6 +193,47 @@ DevServer::DevServer(std::string dir) : impl_(std::make_unique<Impl>()) {
 }
 
 DevServer::~DevServer() { Stop(); }
+
+DevServer::Contents DevServer::Describe() const {
+  Contents contents;
+  const std::string& dir = impl_->dir;
+  auto has = [](const std::string& path) { return engine::fs::IsDirectory(path); };
+  auto versioned = [&](const char* folder, const char* route, const char* what) {
+    const std::string path = dir + "/" + folder;
+    if (!has(path)) {
+      contents.warnings.push_back(std::string("no ") + path + "/: " + what + " under " + route +
+                                  " answer 404, and every client counts as up to date");
+      return;
+    }
+    auto version = FolderVersion(path + "/Version.txt");
+    if (!version) {
+      contents.warnings.push_back("no readable " + path + "/Version.txt: every client counts as up to date");
+      contents.served.push_back(std::string(route) + "  " + path + " (no version)");
+      return;
+    }
+    contents.served.push_back(std::string(route) + "  " + path + ", version " + std::to_string(*version));
+  };
+  versioned("res", "/res/Android/", "resources");
+  versioned("abs", "/abs/Android/", "web bundles");
+  if (has(dir + "/mappic")) contents.served.push_back("/mappic/  " + dir + "/mappic");
+  else contents.warnings.push_back("no " + dir + "/mappic/: map tiles under /mappic/ answer 404");
+  const std::string version = dir + "/version.json";
+  if (auto text = engine::fs::ReadText(version)) {
+    if (nlohmann::json::parse(*text, nullptr, false).is_object())
+      contents.served.push_back("POST /getversioninfo  " + version);
+    else
+      contents.warnings.push_back(version + " is not a JSON object: POST /getversioninfo answers 500");
+  } else {
+    contents.served.push_back("POST /getversioninfo  defaults");
+    contents.warnings.push_back("no " + version + ": the version answer has only defaults");
+  }
+  // A common slip: the packaged folder given for the server folder inside it.
+  if (!has(dir + "/res") && has(dir + "/server/res"))
+    contents.warnings.push_back("did you mean " + dir + "/server? (it has res/)");
+  return contents;
+}
+
+void DevServer::SetKeepAliveSeconds(int seconds) { impl_->http.set_keep_alive_timeout(seconds); }
 
 MessageServer::Settings& DevServer::messageSettings() { return impl_->messageSettings; }
 void DevServer::SetMessagePort(int port) { impl_->messagePort = port; }
@@ -195,6 +250,7 @@ void DevServer::Listen(int port) {
 }
 
 void DevServer::Stop() {
+  if (impl_->http.is_running()) engine::WebRequests::CloseIdleConnections();
   impl_->http.stop();
   if (impl_->thread.joinable()) impl_->thread.join();
   impl_->StopMessages();
@@ -223,7 +279,10 @@ int Serve(const ParsedArgs& args) {
   server.Start(static_cast<int>(port));
   std::printf("serving %s on %s, messages on 127.0.0.1:%d (Ctrl-C stops)\n", dir.c_str(), server.Base().c_str(),
               server.messagePort());
+  const DevServer::Contents contents = server.Describe();
+  for (const std::string& line : contents.served) std::printf("  %s\n", line.c_str());
   std::fflush(stdout);
+  for (const std::string& line : contents.warnings) std::fprintf(stderr, "vantaro serve: warning: %s\n", line.c_str());
   g_stop = 0;
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);

@@ -10,6 +10,7 @@
 //                           (0: one push answers each message)
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/MessageServer.h"
 
@@ -23,6 +24,17 @@ class DevServer {
   DevServer(const DevServer&) = delete;
   DevServer& operator=(const DevServer&) = delete;
 
+  // What the folder gives each route, one line each ("/res/Android/  DIR/res, version 3"), and a
+  // warning for each part it lacks (what a client then gets).
+  struct Contents {
+    std::vector<std::string> served;
+    std::vector<std::string> warnings;
+  };
+  Contents Describe() const;
+
+  // Seconds an idle kept-alive connection holds a worker (1 by default; Stop waits for workers).
+  void SetKeepAliveSeconds(int seconds);
+
   // The message server's settings and port (0: a free one, the default); read by Start and Listen.
   MessageServer::Settings& messageSettings();
   void SetMessagePort(int port);
@@ -32,7 +44,8 @@ class DevServer {
   void Start(int port);
   // Serves on the calling thread until Stop (the message server on its own thread).
   void Listen(int port);
-  // Stops both servers. Safe to repeat.
+  // Stops both servers. Safe to repeat. This process's own idle client connections are closed
+  // first, so that no worker waits out its keep-alive for a client that will not come back.
   void Stop();
   int port() const;
   int messagePort() const;

@@ -61,21 +61,31 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}"
 
 summary=()
+failed=0
 
-# suite NAME DIR CMAKE-ARGS...: configures, builds and runs the tests of one build.
+# suite NAME DIR CMAKE-ARGS...: configures, builds and runs the tests of one build. A failure is
+# recorded and the next suite still runs: every suite's summary line is printed at the end.
 suite() {
   local name=$1 dir=$2
   shift 2
   echo "== test.sh: $name suite in $dir/"
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  local log="$dir/ctest.log"
-  # The minute-long soak runs by name only (ctest -L soak).
-  if ! ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 -LE soak 2>&1 | tee "$log"; then
-    echo "== test.sh: $name suite FAILED" >&2
-    exit 1
+  if ! cmake -S . -B "$dir" -G Ninja "$@" >/dev/null || ! cmake --build "$dir" -j "$jobs"; then
+    echo "== test.sh: $name suite FAILED to build" >&2
+    summary+=("$name: FAILED: the build failed")
+    failed=1
+    return 0
   fi
-  summary+=("$name: $(grep -E 'tests passed' "$log" | tail -1)")
+  local log="$dir/ctest.log" select=(-LE soak)
+  # The demo's soak fits in the release suite; the long-connection soak (a full minute) and the
+  # soaks under the sanitizers run by label only (ctest -L soak).
+  [ "$name" = release ] && select=(-E '^net\.TcpSoak\.')
+  if ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 "${select[@]}" 2>&1 | tee "$log"; then
+    summary+=("$name: $(grep -E 'tests passed' "$log" | tail -1)")
+  else
+    echo "== test.sh: $name suite FAILED" >&2
+    summary+=("$name: FAILED: $(grep -E 'tests passed|No tests were found' "$log" | tail -1)")
+    failed=1
+  fi
 }
 
 case "$mode" in
@@ -91,26 +101,32 @@ case "$mode" in
     # The fuzz targets (their own build, every library instrumented) run from their seed corpus
     # for a fixed number of inputs: they link, start and survive what they find in that time.
     # New inputs go to a scratch folder, never into the tree.
-    cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-      -DCMAKE_CXX_COMPILER=clang++ -DVANTARO_FUZZ=ON -DVANTARO_BENCH=OFF >/dev/null
-    cmake --build build-fuzz --target fuzz_all -j "$jobs"
-    scratch=$(mktemp -d)
-    trap 'rm -rf "$scratch"' EXIT
-    while read -r fuzzer rss timeout maxlen; do
-      echo "== test.sh: $fuzzer"
-      mkdir -p "$scratch/$fuzzer"
-      if ! "build-fuzz/tests/fuzz/$fuzzer" -runs=500 -seed=1 -max_len="$maxlen" -rss_limit_mb="$rss" \
-        -malloc_limit_mb="$rss" -timeout="$timeout" -print_funcs=0 -artifact_prefix="$scratch/" \
-        "$scratch/$fuzzer" "tests/fuzz/corpus/$fuzzer" >"$scratch/$fuzzer.log" 2>&1; then
-        tail -40 "$scratch/$fuzzer.log" >&2
-        echo "== test.sh: $fuzzer FAILED (its finding was in $scratch, removed)" >&2
-        exit 1
-      fi
-      tail -1 "$scratch/$fuzzer.log"
-      summary+=("clang: $fuzzer ran its seed corpus and 500 inputs")
-    done < <(awk '!/^#/ && NF' tests/fuzz/limits.txt)
+    if ! cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+      -DCMAKE_CXX_COMPILER=clang++ -DVANTARO_FUZZ=ON -DVANTARO_BENCH=OFF >/dev/null ||
+      ! cmake --build build-fuzz --target fuzz_all -j "$jobs"; then
+      summary+=("clang: FAILED: the fuzz targets did not build")
+      failed=1
+    else
+      scratch=$(mktemp -d)
+      trap 'rm -rf "$scratch"' EXIT
+      while read -r fuzzer rss timeout maxlen; do
+        echo "== test.sh: $fuzzer"
+        mkdir -p "$scratch/$fuzzer"
+        if "build-fuzz/tests/fuzz/$fuzzer" -runs=500 -seed=1 -max_len="$maxlen" -rss_limit_mb="$rss" \
+          -malloc_limit_mb="$rss" -timeout="$timeout" -print_funcs=0 -artifact_prefix="$scratch/" \
+          "$scratch/$fuzzer" "tests/fuzz/corpus/$fuzzer" >build-fuzz/$fuzzer.log 2>&1; then
+          tail -1 "build-fuzz/$fuzzer.log"
+          summary+=("clang: $fuzzer ran its seed corpus and 500 inputs")
+        else
+          tail -40 "build-fuzz/$fuzzer.log"
+          summary+=("clang: FAILED: $fuzzer (see build-fuzz/$fuzzer.log)")
+          failed=1
+        fi
+      done < <(awk '!/^#/ && NF' tests/fuzz/limits.txt)
+    fi
     ;;
 esac
 
 echo
 for line in "${summary[@]}"; do echo "test.sh: $line"; done
+exit "$failed"

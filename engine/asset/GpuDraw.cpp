@@ -7,6 +7,7 @@
 #include "engine/asset/Texture.h"
 #include "engine/gpu/Gl.h"
 #include "engine/gpu/GlContext.h"
+#include "engine/gpu/GlObjects.h"
 #include "engine/log/Log.h"
 
 namespace engine::gpu_draw {
@@ -37,6 +38,7 @@ GLuint WhiteTexture() {
   if (white == 0) {
     const uint8_t pixel[4] = {255, 255, 255, 255};
     glGenTextures(1, &white);
+    gpu::GlObjects::Made();
     glBindTexture(GL_TEXTURE_2D, white);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -168,6 +170,7 @@ void DrawFullQuad() {
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
     glGenBuffers(1, &vbo);
+    gpu::GlObjects::Made(2);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
     glEnableVertexAttribArray(gpu::kPositionSlot);

@@ -6,13 +6,17 @@
 #include "engine/asset/Texture2D.h"
 #include "engine/gpu/Gl.h"
 #include "engine/gpu/GlContext.h"
+#include "engine/gpu/GlObjects.h"
 #include "engine/log/Log.h"
 
 namespace engine {
 namespace {
 
 void DeleteTexture(GlName& name) {
-  if (name.id && gpu::GlContext::alive()) glDeleteTextures(1, &name.id);
+  if (name.id && gpu::GlContext::alive()) {
+    glDeleteTextures(1, &name.id);
+    gpu::GlObjects::Freed();
+  }
   name.id = 0;
 }
 
@@ -21,7 +25,10 @@ void DeleteTexture(GlName& name) {
 Texture2D::~Texture2D() { DeleteTexture(gl_); }
 
 void Texture2D::Upload() const {
-  if (gl_.id == 0) glGenTextures(1, &gl_.id);
+  if (gl_.id == 0) {
+    glGenTextures(1, &gl_.id);
+    gpu::GlObjects::Made();
+  }
   glBindTexture(GL_TEXTURE_2D, gl_.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   const void* data = pixels_.data();
@@ -50,8 +57,14 @@ unsigned Texture2D::glTexture() const {
 
 void RenderTexture::ReleaseGpu() {
   if (gpu::GlContext::alive()) {
-    if (framebuffer_.id) glDeleteFramebuffers(1, &framebuffer_.id);
-    if (depthBuffer_.id) glDeleteRenderbuffers(1, &depthBuffer_.id);
+    if (framebuffer_.id) {
+      glDeleteFramebuffers(1, &framebuffer_.id);
+      gpu::GlObjects::Freed();
+    }
+    if (depthBuffer_.id) {
+      glDeleteRenderbuffers(1, &depthBuffer_.id);
+      gpu::GlObjects::Freed();
+    }
   }
   framebuffer_.id = depthBuffer_.id = 0;
   DeleteTexture(colour_);
@@ -68,6 +81,7 @@ bool RenderTexture::SyncToGpu() const {
   const void* data = floatPixels_ ? static_cast<const void*>(floats_.data()) : bytes_.data();
   if (colour_.id == 0) {
     glGenTextures(1, &colour_.id);
+    gpu::GlObjects::Made();
     glBindTexture(GL_TEXTURE_2D, colour_.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), width(), height(), 0, GL_RGBA, type,
@@ -84,10 +98,12 @@ bool RenderTexture::SyncToGpu() const {
     GLint bound = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     glGenFramebuffers(1, &framebuffer_.id);
+    gpu::GlObjects::Made();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.id);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_.id, 0);
     if (descriptor_.depthBufferBits > 0) {
       glGenRenderbuffers(1, &depthBuffer_.id);
+      gpu::GlObjects::Made();
       glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_.id);
       glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width(), height());
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_.id);

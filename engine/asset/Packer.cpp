@@ -24,6 +24,7 @@
 #include "engine/asset/Zip.h"
 #include "engine/io/Files.h"
 #include "engine/json/Json.h"
+#include "engine/scene/SceneFile.h"
 
 namespace engine {
 namespace {
@@ -213,6 +214,29 @@ void CheckAsset(const std::string& where, const AssetFileType& type, const std::
   }
 }
 
+// The component types an object of a scene file names, its children's included, checked by `known`.
+void CheckComponentTypes(const json::Value& object, const std::function<bool(std::string_view)>& known,
+                         const std::string& shown) {
+  auto check = [&](const json::Value* type) {
+    if (type && type->isString() && !known(type->AsString()))
+      throw SourceError(shown + ": unknown component type '" + type->AsString() + "'");
+  };
+  if (const json::Value* transform = object.Find("transform")) check(transform->Find("type"));
+  if (const json::Value* components = object.Find("components"))
+    for (const json::Value& component : components->items()) check(component.Find("type"));
+  if (const json::Value* children = object.Find("children"))
+    for (const json::Value& child : children->items()) CheckComponentTypes(child, known, shown);
+}
+
+void CheckSceneComponents(const std::string& where, const AssetFileType& type, const std::string& file,
+                          const std::vector<uint8_t>& bytes, const PackOptions& options) {
+  if (!options.knownComponentType || !(type.scene || type.kind == AssetKind::Prefab)) return;
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::string shown = where + ": '" + file + "'";
+  const SceneFile scene = type.scene ? SceneFile::Parse(text, shown) : SceneFile::ParsePrefab(text, shown);
+  for (const json::Value& root : scene.roots()) CheckComponentTypes(root, options.knownComponentType, shown);
+}
+
 bool StoreUncompressed(const std::string& file) {
   std::string lower = AsciiLower(file);
   return EndsWith(lower, ".png") || EndsWith(lower, ".jpg") || EndsWith(lower, ".jpeg");
@@ -239,7 +263,7 @@ void ClaimName(std::map<std::string, std::string>& seen, const std::string& name
                       name + "\"");
 }
 
-Built BuildBundle(const SourceTree& tree, const BundleSource& source) {
+Built BuildBundle(const SourceTree& tree, const BundleSource& source, const PackOptions& options) {
   bundle::Index index;
   index.name = source.name;
   index.dependencies = source.dependencies;
@@ -252,6 +276,7 @@ Built BuildBundle(const SourceTree& tree, const BundleSource& source) {
     auto bytes = fs::ReadBytes(file.real);
     if (!bytes) throw SourceError("cannot read '" + source.where + "/" + file.rel + "'");
     CheckAsset(source.where, *type, file.rel, *bytes);
+    CheckSceneComponents(source.where, *type, file.rel, *bytes, options);
     std::string entry = "assets/" + file.rel;
     if (type->scene) {
       ClaimName(sceneNames, type->name, file.rel, source.where, "scenes");
@@ -463,7 +488,7 @@ std::string Md5Hex(const void* data, size_t size) {
   return out;
 }
 
-PackReport PackBundles(const std::string& srcDir, const std::string& outDir) {
+PackReport PackBundles(const std::string& srcDir, const std::string& outDir, const PackOptions& options) {
   PackReport report;
   try {
     if (!fs::Exists(srcDir)) throw SourceError("source folder '" + srcDir + "' does not exist");
@@ -471,7 +496,7 @@ PackReport PackBundles(const std::string& srcDir, const std::string& outDir) {
     SourceTree tree(srcDir);
     report.resVersion = ReadVersion(tree, srcDir);
     std::vector<Built> built;
-    for (const BundleSource& source : ReadBundleSources(tree, srcDir)) built.push_back(BuildBundle(tree, source));
+    for (const BundleSource& source : ReadBundleSources(tree, srcDir)) built.push_back(BuildBundle(tree, source, options));
     std::string lua = fs::Join(srcDir, "lua");
     if (fs::IsDirectory(lua)) built.push_back(BuildLuaBundle(tree, lua));
     if (built.empty())

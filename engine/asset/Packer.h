@@ -15,7 +15,9 @@
 // whole when complete, so an error (in the source or half-way) leaves OUT as it was; OUT must be
 // new, empty or an earlier pack's output. Links in the source are followed only inside it.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -27,7 +29,14 @@ struct PackReport {
   std::vector<std::string> files;  // written, relative to OUT, in Version.txt order, then "Version.txt"
 };
 
-PackReport PackBundles(const std::string& srcDir, const std::string& outDir);
+struct PackOptions {
+  // When set, every component type a scene or prefab names (its objects' "components" and
+  // "transform" types, children included) must pass it: an unknown type fails the pack, naming
+  // the file and the type, instead of a component skipped when the scene is loaded.
+  std::function<bool(std::string_view type)> knownComponentType;
+};
+
+PackReport PackBundles(const std::string& srcDir, const std::string& outDir, const PackOptions& options = {});
 
 // Lower-case hex MD5 of bytes, as Version.txt lists them.
 std::string Md5Hex(const void* data, size_t size);

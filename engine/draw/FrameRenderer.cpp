@@ -15,6 +15,7 @@
 #include "engine/draw/Polylines.h"
 #include "engine/draw/TextDraw.h"
 #include "engine/gpu/Gl.h"
+#include "engine/gpu/GlObjects.h"
 #include "engine/effects/UIMirror.h"
 #include "engine/gpu/GlContext.h"
 #include "engine/lines/Polyline.h"
@@ -60,6 +61,7 @@ void FreeMesh(GpuMesh& m) {
   glDeleteVertexArrays(1, &m.vao);
   glDeleteBuffers(1, &m.vbo);
   glDeleteBuffers(1, &m.ibo);
+  gpu::GlObjects::Freed(3);
 }
 
 // Drops the buffers of destroyed meshes.
@@ -83,6 +85,7 @@ const GpuMesh& Upload(const Mesh& mesh) {
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
     glGenBuffers(1, &m.ibo);
+    gpu::GlObjects::Made(3);
   }
   const auto& vertices = mesh.vertices();
   const auto& uv = mesh.uv();
@@ -173,6 +176,7 @@ class Batcher {
     if (vao == 0) {
       glGenVertexArrays(1, &vao);
       glGenBuffers(1, &vbo);
+      gpu::GlObjects::Made(2);
       glBindVertexArray(vao);
       glBindBuffer(GL_ARRAY_BUFFER, vbo);
       glEnableVertexAttribArray(gpu::kPositionSlot);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/gpu/Gl.h"
+#include "engine/gpu/GlObjects.h"
 #include "engine/log/Log.h"
 
 namespace engine::gpu {
@@ -148,6 +149,9 @@ void GlContext::Adopt(Release release) {
   c.state = State::Ready;
 }
 
-void GlContext::Shutdown() { Current().Destroy(); }
+void GlContext::Shutdown() {
+  Current().Destroy();
+  GlObjects::Reset();
+}
 
 }  // namespace engine::gpu

@@ -2,6 +2,7 @@
 
 #include "engine/gpu/Gl.h"
 #include "engine/gpu/GlContext.h"
+#include "engine/gpu/GlObjects.h"
 
 namespace engine::gpu {
 namespace {
@@ -52,6 +53,7 @@ Program Link(const std::string& vertex, const std::string& fragment, std::string
     return result;
   }
   GLuint id = glCreateProgram();
+  GlObjects::Made();
   glAttachShader(id, vs);
   glAttachShader(id, fs);
   glBindAttribLocation(id, kPositionSlot, "_Vertex");
@@ -65,6 +67,7 @@ Program Link(const std::string& vertex, const std::string& fragment, std::string
   if (!ok) {
     error = "link: " + InfoLog(id, true);
     glDeleteProgram(id);
+    GlObjects::Freed();
     return result;
   }
   result.id = id;
@@ -84,7 +87,10 @@ Program Link(const std::string& vertex, const std::string& fragment, std::string
 }
 
 void Delete(Program& program) {
-  if (program.id && GlContext::alive()) glDeleteProgram(program.id);
+  if (program.id && GlContext::alive()) {
+    glDeleteProgram(program.id);
+    GlObjects::Freed();
+  }
   program = {};
 }
 

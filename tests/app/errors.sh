@@ -26,6 +26,8 @@ done <<'TABLE'
 1|run --data /proc/nope --persistent p|/proc/nope
 1|exec hello.lua --data /proc/nope|/proc/nope
 1|run --persistent p --screenshot /proc/nope/shot.png|/proc/nope
+1|run --persistent p --screenshot shot.gif|shot.gif ends in neither .png nor .jpg/.jpeg
+1|run --persistent p --screenshot shot|shot ends in neither
 1|exec nope.lua|nope.lua
 1|exec readable|readable
 1|pack nope out|nope

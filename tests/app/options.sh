@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Option values are checked strictly: a value that does not fit is a usage error (exit 2) naming
-# the option; the values that fit run.
+# the option; the values that fit run (here until their limit, which ends them on the start
+# screen: exit 1 saying so).
 source "$(dirname "$0")/lib.sh" "$1"
 p="$work/persistent"
 
@@ -30,8 +31,9 @@ done <<'TABLE'
 2|--data|--data needs
 2|--data --frames 3|--data needs
 2|stray|unexpected argument 'stray'
-0|--frames 3 --seconds 1e3|ran 3 frames
-0|--frames=3|ran 3 frames
+1|--frames 3 --seconds 1e3|(--frames 3) before the app had started
+1|--frames=3|(--frames 3) before the app had started
+1|--seconds 0.2 --frames 99999|(--seconds 0.2) before the app had started
 TABLE
 
 call exec

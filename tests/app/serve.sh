@@ -29,8 +29,27 @@ test "$(curl -sf "$base/res/Android/a.ab")" = "A"
 code=$(curl -s -o /dev/null -w '%{http_code}' --path-as-is "$base/res/Android/../../../etc/passwd")
 test "$code" = 404 || { echo "a path out of the folder answered $code"; exit 1; }
 grep -qF "serve: POST /getversioninfo 200" "$work/out"
+grep -qF "/res/Android/  $work/srv/res, version 3" "$work/out" || { cat "$work/out"; echo "serve did not say what it serves"; exit 1; }
+# A second server on the taken port is one line naming it, not a server sharing the port.
+set +e
+timeout 20 "$vantaro" serve "$work/srv" --port "$port" >/dev/null 2>"$work/err2"
+status=$?
+set -e
+[ "$status" = 1 ] || { cat "$work/err2"; echo "a second serve on a taken port exited $status"; exit 1; }
+[ "$(wc -l <"$work/err2")" = 1 ] && grep -qF "port $port on 127.0.0.1 is already in use" "$work/err2" || {
+  cat "$work/err2"; echo "the taken port is not one line naming it"; exit 1; }
 kill -INT "$pid"; wait "$pid" || { echo "serve did not end cleanly on Ctrl-C"; exit 1; }
 pid=
 if "$vantaro" serve "$work/missing" --port "$port" 2>"$work/err"; then echo "a missing folder exited 0"; exit 1; fi
 grep -qF "no folder" "$work/err"
+# A folder without the parts: it says so, part by part, and still serves.
+mkdir "$work/bare"
+"$vantaro" serve "$work/bare" --port "$port" >"$work/out" 2>"$work/err" &
+pid=$!
+for _ in $(seq 100); do grep -q "version.json" "$work/err" && break; sleep 0.1; done
+for part in res abs mappic version.json; do
+  grep -qF "warning: no $work/bare/$part" "$work/err" || { cat "$work/err"; echo "no warning for the missing $part"; exit 1; }
+done
+kill -INT "$pid"; wait "$pid"
+pid=
 echo "serve ok"

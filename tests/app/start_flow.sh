@@ -57,6 +57,9 @@ use_configured_server "$pkg/Scenes/login.scene.json"
 serve=$!
 trap 'kill $serve 2>/dev/null; wait $serve 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do grep -q "127.0.0.1:9901" "$work/serve.txt" && break; sleep 0.1; done
+# The port is the configured environment's: another process on this machine may hold it, and the
+# run would then be answered by that process.
+kill -0 "$serve" 2>/dev/null || { cat "$work/serve.txt"; echo "vantaro serve could not listen on 9901"; exit 1; }
 third=$("$vantaro" run --data "$pkg" --persistent "$work/p3" --until "Main: Welcome back" --seconds 60 2>&1)
 echo "$third"
 in_order "$third" "UIStart: splash" "检查资源中..." "需要拷贝？True" "检查更新中..." "更新完毕" "正在更新资源..." \

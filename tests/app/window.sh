@@ -17,10 +17,10 @@ mkdir -p "$work/packaged"
 cp -r "$src/demo/data/." "$work/packaged/"
 "$vantaro" pack "$src/demo/src" "$work/packaged/RES/Android" >/dev/null
 "$vantaro" run --window --size 640x360 --data "$work/packaged" --persistent "$work/p" \
-  --frames 10 --screenshot "$work/shot.png" >"$work/out.txt" 2>&1
+  --until "UIStart: splash" --seconds 60 --screenshot "$work/shot.png" >"$work/out.txt" 2>&1
 status=$?
 [ $status = 0 ] || { cat "$work/out.txt"; echo "run --window exited $status"; exit 1; }
-grep -qF "ran 10 frames" "$work/out.txt" || { cat "$work/out.txt"; echo "frames missing"; exit 1; }
+grep -qE "ran [1-9][0-9]* frames" "$work/out.txt" || { cat "$work/out.txt"; echo "frames missing"; exit 1; }
 grep -qF "window: 640x360 on x11" "$work/out.txt" || { cat "$work/out.txt"; echo "not an X11 window"; exit 1; }
 # The screen takes the window's size.
 size=$(/usr/bin/python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(); print("%dx%d" % struct.unpack(">II", d[16:24]))' "$work/shot.png")
