@@ -28,9 +28,11 @@
 #include "engine/draw/FrameRenderer.h"
 #include "engine/input/Input.h"
 #include "engine/io/Files.h"
+#include "engine/lines/Polyline.h"
 #include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
 #include "engine/object/GameObject.h"
+#include "engine/time/DateTime.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
 #include "script/Bindings.h"
@@ -411,6 +413,21 @@ void RegisterExecHelpers(script::State& state) {
         if (auto error = SaveScreenshot(NormalPath(path))) throw std::runtime_error("App.Screenshot: " + *error);
       })
       .StaticMethod("MatchGolden", &MatchGolden)
+      // The device's date-time clock stands at `now` (universal values as they are, others as the
+      // zone's clock) until set again; without an argument it follows the system clock again.
+      .StaticMethod("SetNow", [](std::optional<engine::DateTime> now) {
+        if (!now) return engine::DateTime::SetUtcNowSource({});
+        const engine::DateTime utc = now->Kind() == engine::DateTimeKind::Utc ? *now : now->ToUniversalTime();
+        engine::DateTime::SetUtcNowSource([utc] { return utc; });
+      })
+      // The segment colours of the newest live line called `name` (what the renderer draws it
+      // with), or nothing: components keep their lines to themselves.
+      .StaticMethod("LineColors", [](const std::string& name) -> std::optional<std::vector<engine::Color>> {
+        const std::vector<engine::Polyline*> lines = engine::Polyline::All();
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+          if ((*it)->name == name) return (*it)->colors();
+        return std::nullopt;
+      })
       .StaticMethod("ObjectCount", [] { return static_cast<int64_t>(engine::Object::liveCount()); })
       .StaticMethod("ResidentBytes", [] {
         // Free heap pages go back to the system first, so the figure is memory in use rather than
@@ -504,6 +521,7 @@ int Exec(const ParsedArgs& args) {
     g_devServerPort = 0;
     g_launched = false;
     g_logLines = nullptr;
+    engine::DateTime::SetUtcNowSource({});
   }
   return status;
 }

@@ -86,7 +86,7 @@ void BM_Blur(benchmark::State& state) {
   engine::Engine engine(clock);
   vantaro::RegisterEfficientBlurShader();
   auto* image = engine::GameObject::Create("blur")->AddComponent<vantaro::BlurImage>();
-  image->BlurConfig = {1.0f, 3, 8};
+  image->SetConfigValues({1.0f, 3, 8});
   engine::Texture2D* source = Picture(1920, 1080);
   engine::RenderTexture box(1920, 1080, 0);
   box.Create();

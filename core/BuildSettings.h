@@ -1,8 +1,11 @@
 #pragma once
-// Deployment data that a build carries: the host of each server environment (and, later, SDK
-// identifiers). Read from "BuildSettings.json" in the packaged folder:
-//   {"serverHosts": {"Orvia2": "api.example.org", "Test": "10.0.0.5"}}
+// Deployment data that a build carries: the host of each server environment, and the size at
+// which the log file and the platform's record files (analytics events, activity calls) start
+// anew. Read from "BuildSettings.json" in the packaged folder:
+//   {"serverHosts": {"Orvia2": "api.example.org", "Test": "10.0.0.5"}, "logRotateBytes": 1048576}
+// "logRotateBytes" left out keeps the engine's 1 MiB; 0 lets the files grow without bound.
 // The program and tests may override single values.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -18,6 +21,11 @@ class BuildSettings {
   static std::optional<std::string> ServerHost(Server server);
   // Overrides the file's value for this run (an empty host removes the override).
   static void SetServerHost(Server server, std::string host);
+  // The file's "logRotateBytes", or none when it does not set it.
+  static std::optional<uint64_t> LogRotateBytes();
+  // Gives the engine the file's size limit for the log file and the record files (the launch
+  // component does this when it is created); without one in the file the limits stay as they are.
+  static void ApplyFileLimits();
   // Drops what was read and every override; the file is read again on next use.
   static void Reset();
 };

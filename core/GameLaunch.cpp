@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/BuildSettings.h"
 #include "core/LuaBehaviour.h"
 #include "core/LuaLoader.h"
 #include "engine/asset/Texture2D.h"
@@ -47,6 +48,29 @@ void Relay(const List& list, Args... args) {
 GameLaunch::GameLaunch() = default;
 GameLaunch::~GameLaunch() = default;
 
+GameLaunch* GameLaunch::Instance() {
+  if (GameLaunch* live = mInstance.get()) return live;
+  for (GameLaunch* found : engine::Object::FindObjectsOfType<GameLaunch>()) {
+    if (found->standIn_) continue;
+    mInstance = engine::Ref<GameLaunch>(found);
+    found->Init();
+    return found;
+  }
+  if (GameLaunch* standIn = standInInstance_.get()) return standIn;
+  return MonoSingleton<GameLaunch>::Instance();
+}
+
+GameLaunch* GameLaunch::AddStandIn(engine::GameObject& holder, const GameLaunch& configured) {
+  auto* standIn = holder.AddComponent<GameLaunch>();
+  standIn->standIn_ = true;
+  standIn->assetsFromResource = configured.assetsFromResource;
+  standIn->assetsFromStreaming = configured.assetsFromStreaming;
+  standIn->server = configured.server;
+  standIn->isNeedMaskWord = configured.isNeedMaskWord;
+  standInInstance_ = engine::Ref<GameLaunch>(standIn);
+  return standIn;
+}
+
 void GameLaunch::DeclareFields(engine::FieldList<GameLaunch>& f) {
   f("tempBaseCamera", &GameLaunch::tempBaseCamera)("uiCam", &GameLaunch::uiCam)("lb", &GameLaunch::lb)(
       "uiRoot", &GameLaunch::uiRoot)("uiNormal", &GameLaunch::uiNormal)("uiTips", &GameLaunch::uiTips)(
@@ -64,9 +88,12 @@ void GameLaunch::Awake() {
   analytics.limitUserTracking = false;
   analytics.performanceReportingEnabled = false;
   if (assetsFromResource) assetsFromStreaming = true;
+  // The size limits of the files the app keeps growing (log, analytics events) are the build's.
+  BuildSettings::ApplyFileLimits();
 }
 
 void GameLaunch::Start() {
+  if (standIn_) return;
   if (startScreenWidth == 0 || startScreenHeight == 0) {
     startScreenWidth = engine::Screen::width();
     startScreenHeight = engine::Screen::height();
@@ -86,13 +113,14 @@ void GameLaunch::OnApplicationPause(bool paused) {
 }
 
 void GameLaunch::OnDestroy() {
-  if (!_applicationDestroy.empty()) Relay(_applicationDestroy);
+  if (!standIn_ && !_applicationDestroy.empty()) Relay(_applicationDestroy);
 }
 
 void GameLaunch::StartGame() {
   // Restarting from inside the entry module would replace it while it runs, and start again
   // without end.
   if (starting_) throw std::logic_error("StartGame: a game is already starting");
+  if (standIn_) throw std::logic_error("StartGame: a restart is under way; the launch scene starts the game");
   starting_ = true;
   struct Started {
     bool& flag;

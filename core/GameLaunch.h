@@ -44,6 +44,11 @@ class GameLaunch : public MonoSingleton<GameLaunch> {
   GameLaunch();
   ~GameLaunch() override;
 
+  // The registered launch component, else the launch scene's (registered now), else, while a
+  // restart is between launch scenes, its stand-in; only when none of these is there is a new one
+  // made under "Boot", as for every singleton.
+  static GameLaunch* Instance();
+
   // The values configured on the launch scene's object.
   static void DeclareFields(engine::FieldList<GameLaunch>& f);
 
@@ -99,6 +104,13 @@ class GameLaunch : public MonoSingleton<GameLaunch> {
   static void ClearCallbacks();
   // Forgets the tick and pause callbacks and keeps the destroy callbacks (what a restart does).
   static void ClearTickAndPauseCallbacks();
+  // Adds to `holder` (the restart's own object) the component that Instance hands out while no
+  // launch scene's component is there: it carries `configured`'s configured values, has no
+  // environment (EnvDoString logs "env未初始化"), runs no start step, relays nothing and refuses
+  // StartGame. It is never registered, so the next launch scene's component is the one found.
+  static GameLaunch* AddStandIn(engine::GameObject& holder, const GameLaunch& configured);
+  // Whether this is such a stand-in.
+  bool standIn() const { return standIn_; }
 
  protected:
   void Awake() override;  // replaces the singleton base's creation step
@@ -110,6 +122,8 @@ class GameLaunch : public MonoSingleton<GameLaunch> {
  private:
   std::unique_ptr<script::State> env;
   bool starting_ = false;
+  bool standIn_ = false;
+  static inline engine::Ref<GameLaunch> standInInstance_;
 
   // Class-level lists: they outlive any one launch component. A deque keeps entries in place
   // while a callback registers another one during the relay.

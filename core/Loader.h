@@ -94,6 +94,8 @@ class Loader : public MonoSingleton<Loader> {
   // "ui/Main" and "ui/main.ab" both name the bundle key "ui/main.ab".
   static std::string NormalizeBundleName(std::string_view name);
 
+  // Both read the copy at LocalAssetPath; when it is the persistent one and cannot be loaded, they
+  // fall back to the packaged copy (FallBackToPackaged).
   void LoadManifest();
   void LoadLua();
   std::optional<std::string> GetLua(const std::string& key);
@@ -144,6 +146,12 @@ class Loader : public MonoSingleton<Loader> {
 
  private:
   engine::Task DoCheckNeedCopyVersion(FlagCallback callBack, TextCallback onError);
+  void LoadManifestFrom(const std::string& folder);
+  void LoadLuaFrom(const std::string& folder);
+  // When the persistent copy cannot be loaded: the rest of this run reads the packaged copy, and
+  // the persistent manifest is deleted so the next start copies the package again. False when
+  // the run reads the packaged copy already.
+  bool FallBackToPackaged(const std::string& failure);
   engine::Task DoHotUpdate(Callback onComplete, ProgressCallback onChange, TextCallback onError);
 };
 

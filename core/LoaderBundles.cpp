@@ -79,7 +79,16 @@ bool AssetsFromResource() { return GameLaunch::Instance()->assetsFromResource; }
 
 void Loader::LoadManifest() {
   if (AssetsFromResource()) return;
-  const std::string path = LocalAssetPath + platform;
+  try {
+    LoadManifestFrom(LocalAssetPath);
+  } catch (const std::runtime_error& e) {
+    if (!FallBackToPackaged(e.what())) throw;
+    LoadManifestFrom(LocalAssetPath);
+  }
+}
+
+void Loader::LoadManifestFrom(const std::string& folder) {
+  const std::string path = folder + platform;
   engine::AssetBundle* bundle = engine::AssetBundle::LoadFromFile(path);
   if (bundle == nullptr) throw std::runtime_error("LoadManifest: cannot load the bundle manifest '" + path + "'");
   auto* loaded = bundle->LoadAsset<engine::AssetBundleManifest>(kManifestAsset);
@@ -94,7 +103,16 @@ void Loader::LoadManifest() {
 
 void Loader::LoadLua() {
   if (AssetsFromResource()) return;
-  const std::string path = LocalAssetPath + std::string(kLuaBundle);
+  try {
+    LoadLuaFrom(LocalAssetPath);
+  } catch (const std::runtime_error& e) {
+    if (!FallBackToPackaged(e.what())) throw;
+    LoadLuaFrom(LocalAssetPath);
+  }
+}
+
+void Loader::LoadLuaFrom(const std::string& folder) {
+  const std::string path = folder + std::string(kLuaBundle);
   engine::AssetBundle* bundle = engine::AssetBundle::LoadFromFile(path);
   if (bundle == nullptr) throw std::runtime_error("LoadLua: cannot load the script bundle '" + path + "'");
   // Filled aside and swapped in whole, so a broken script bundle leaves the scripts as they were.
@@ -110,6 +128,19 @@ void Loader::LoadLua() {
   if (!duplicate.empty())
     throw std::runtime_error("LoadLua: the script bundle '" + path + "' holds two scripts named \"" + duplicate + "\"");
   luas = std::move(table);
+}
+
+bool Loader::FallBackToPackaged(const std::string& failure) {
+  if (LocalAssetPath != PersistentDataPath || PersistentDataPath == StreamingAssetsPath) return false;
+  // Left in place, the damaged copy would fail every later start the same way: without the
+  // persistent manifest the next start's copy check copies the package again, as a first run does.
+  engine::fs::DeleteFile(VersionPath_P);
+  engine::Log::Warning("Loader: the persistent resources cannot be used (" + failure +
+                       "); this run uses the packaged ones, and the next start copies them again");
+  // One set for the whole run: a manifest already read from the persistent copy is read again.
+  LocalAssetPath = StreamingAssetsPath;
+  if (manifest) LoadManifestFrom(LocalAssetPath);
+  return true;
 }
 
 std::optional<std::string> Loader::GetLua(const std::string& key) {

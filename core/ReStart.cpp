@@ -1,6 +1,7 @@
 #include "core/ReStart.h"
 
 #include <string>
+#include <vector>
 
 #include "core/GameLaunch.h"
 #include "core/KeepAcrossScenes.h"
@@ -14,14 +15,25 @@ namespace vantaro {
 
 void ReStart::Install(std::function<void()> beforeRestart) {
   GameLaunch::SetRestartHandler([beforeRestart = std::move(beforeRestart)](GameLaunch& launch) {
+    if (Running()) {
+      engine::Log::Info("ReStart: a restart is already under way; this one joins it");
+      return;
+    }
     if (beforeRestart) beforeRestart();
     Begin(launch);
   });
 }
 
-void ReStart::Begin(GameLaunch&) {
+bool ReStart::Running() { return running_.get() != nullptr; }
+
+void ReStart::Begin(GameLaunch& launch) {
+  if (Running()) return;
   auto* go = engine::GameObject::Create(kObjectName);
   auto* host = go->AddComponent<KeepAcrossScenes>();
+  running_ = engine::Ref<engine::GameObject>(go);
+  // Between the old launch component's end and the new launch scene, GameLaunch.Instance finds
+  // this one instead of making an unconfigured component that the next start would run on.
+  GameLaunch::AddStandIn(*go, launch);
   host->StartCoroutine(Run(host));
 }
 
@@ -37,11 +49,13 @@ engine::Task ReStart::Run(KeepAcrossScenes* host) {
   Loader::Instance()->ClearAll();
   co_await engine::NextFrame{};
 
-  for (KeepAcrossScenes* kept : engine::Object::FindObjectsOfType<KeepAcrossScenes>(true)) {
-    engine::GameObject* go = kept->gameObject();
-    if (go == self.get() || go->name() == kObjectName) continue;
-    engine::Object::DestroyImmediate(go);
-  }
+  // Handles, not pointers: destroying a kept object takes the kept objects below it along, and
+  // the destroy callbacks it relays may destroy others.
+  std::vector<engine::Ref<engine::GameObject>> kept;
+  for (KeepAcrossScenes* marker : engine::Object::FindObjectsOfType<KeepAcrossScenes>(true))
+    if (marker->gameObject() != self.get()) kept.emplace_back(marker->gameObject());
+  for (const auto& ref : kept)
+    if (engine::GameObject* go = ref.get()) engine::Object::DestroyImmediate(go);
   co_await engine::NextFrame{};
 
   engine::SceneManager::LoadScene(kEmptyScene, engine::LoadSceneMode::Single);

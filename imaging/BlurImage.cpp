@@ -6,13 +6,32 @@
 namespace vantaro {
 
 void BlurImage::DeclareFields(engine::FieldList<BlurImage>& f) {
-  f("Downsample", &BlurImage::Downsample);
+  f("BlurConfig", &BlurImage::ConfigValues, &BlurImage::SetConfigValues)("Downsample", &BlurImage::Downsample);
+}
+
+ScalableBlurConfig* BlurImage::Config() {
+  if (ScalableBlurConfig* c = BlurConfig.get()) return c;
+  if (!ownConfig_) ownConfig_ = engine::New<ScalableBlurConfig>();
+  BlurConfig = ownConfig_;
+  return BlurConfig.get();
+}
+
+BlurSettings BlurImage::ConfigValues() const {
+  const ScalableBlurConfig* c = BlurConfig.get();
+  return c != nullptr ? c->values : BlurSettings{};
+}
+
+void BlurImage::SetConfigValues(BlurSettings values) {
+  // Values given to this image alone: they go to its own configuration, never into a shared one.
+  if (!ownConfig_) ownConfig_ = engine::New<ScalableBlurConfig>();
+  ownConfig_->values = values;
+  BlurConfig = ownConfig_;
 }
 
 void BlurImage::Init() {
   if (Inited) return;
   blurAlgorithm = std::make_unique<MyScalableBlur>();
-  blurAlgorithm->Init(BlurConfig);
+  blurAlgorithm->Init(Config());
   Inited = true;
 }
 
@@ -34,6 +53,10 @@ void BlurImage::CreateRT(int width, int height) {
 void BlurImage::SetBlurTexture(engine::Texture* tex) {
   if (tex == nullptr) throw std::invalid_argument("SetBlurTexture: no texture");
   Init();
+  // The configuration as it is now: a script may have pointed BlurConfig elsewhere since.
+  ScalableBlurConfig* config = Config();
+  config->values.Check();
+  blurAlgorithm->Init(config);
   CreateRT(tex->width(), tex->height());
   blurAlgorithm->Blur(*tex, *blurredTex);
   texture = blurredTex.get();
@@ -48,6 +71,8 @@ void BlurImage::OnDestroy() {
   }
   blurredTex = nullptr;
   blurAlgorithm.reset();
+  if (ownConfig_) engine::Object::Destroy(ownConfig_.get());
+  ownConfig_ = nullptr;
 }
 
 }  // namespace vantaro

@@ -5,14 +5,19 @@ namespace vantaro {
 
 void RegisterBlurImageLua(script::State& state) {
   script::Class<ScalableBlurConfig>(state, "ScalableBlurConfig")
-      .Constructor(script::Ctor<ScalableBlurConfig>())
-      .Field("radius", &ScalableBlurConfig::radius)
-      .Field("iteration", &ScalableBlurConfig::iteration)
-      .Field("maxDepth", &ScalableBlurConfig::maxDepth);
+      .Base<engine::Object>()
+      .Constructor([] { return engine::New<ScalableBlurConfig>(); })
+      .Property("radius", [](const ScalableBlurConfig& c) { return c.values.radius; },
+                [](ScalableBlurConfig& c, float v) { c.values.radius = v; })
+      .Property("iteration", [](const ScalableBlurConfig& c) { return c.values.iteration; },
+                [](ScalableBlurConfig& c, int v) { c.values.iteration = v; })
+      .Property("maxDepth", [](const ScalableBlurConfig& c) { return c.values.maxDepth; },
+                [](ScalableBlurConfig& c, int v) { c.values.maxDepth = v; });
   script::Class<BlurImage>(state, "BlurImage")
       .Base<engine::RawImage>()
       .Method("SetBlurTexture", &BlurImage::SetBlurTexture)
-      .Field("BlurConfig", &BlurImage::BlurConfig)
+      .Property("BlurConfig", [](BlurImage& self) { return self.Config(); },
+                [](BlurImage& self, ScalableBlurConfig* config) { self.BlurConfig = config; })
       .Field("Downsample", &BlurImage::Downsample)
       .ReadOnlyField("blurredTex", &BlurImage::blurredTex);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "engine/asset/Shader.h"
@@ -81,25 +83,47 @@ void MyScalableBlur::ConfigMaterial(float radius) { Material()->SetFloat("_Radiu
 
 RenderTexture* MyScalableBlur::CreateTempRenderTextureFrom(const RenderTexture& source, int downsampleFactor) {
   engine::RenderTextureDescriptor d = source.descriptor();
-  // Never below one pixel, however deep the chain goes.
-  d.width = std::max(1, d.width >> downsampleFactor);
-  d.height = std::max(1, d.height >> downsampleFactor);
+  // Never below one pixel, however deep the chain goes; a 32-bit size has nothing left after 30
+  // shifts (and a shift by 32 or by a negative count is undefined).
+  const int shift = std::clamp(downsampleFactor, 0, 30);
+  d.width = std::max(1, d.width >> shift);
+  d.height = std::max(1, d.height >> shift);
   RenderTexture* rt = RenderTexture::GetTemporary(d);
   rt->SetFilterMode(engine::FilterMode::Bilinear);
   return rt;
 }
 
 void MyScalableBlur::BlurAtDepth(int depth, const RenderTexture& baseTexture, RenderTexture*& target) {
-  RenderTexture* next = CreateTempRenderTextureFrom(baseTexture, std::min(depth, config.maxDepth));
+  RenderTexture* next = CreateTempRenderTextureFrom(baseTexture, std::min(depth, Settings().maxDepth));
   BlitPass(target, next, BLUR_PASS);
   RenderTexture::ReleaseTemporary(target);
   target = next;
 }
 
+void BlurSettings::Check() const {
+  if (iteration < 0 || iteration > kMaxIteration) {
+    throw std::invalid_argument("BlurConfig.iteration " + std::to_string(iteration) + " is outside 0.." +
+                                std::to_string(kMaxIteration));
+  }
+}
+
+engine::Object* ScalableBlurConfig::CloneObject() const {
+  auto* copy = engine::New<ScalableBlurConfig>(values);
+  copy->SetName(name());
+  return copy;
+}
+
+BlurSettings MyScalableBlur::Settings() const {
+  const ScalableBlurConfig* c = config.get();
+  return c != nullptr ? c->values : BlurSettings{};
+}
+
 void MyScalableBlur::Blur(engine::Texture& source, RenderTexture& blurredTexture) {
-  const int n = config.iteration;
+  const BlurSettings settings = Settings();
+  settings.Check();
+  const int n = settings.iteration;
   if (blurredTexture.IsCreated()) blurredTexture.DiscardContents();
-  ConfigMaterial(ScaleWithResolution(config.radius, static_cast<float>(blurredTexture.width()),
+  ConfigMaterial(ScaleWithResolution(settings.radius, static_cast<float>(blurredTexture.width()),
                                      static_cast<float>(blurredTexture.height())));
   RenderTexture* target = CreateTempRenderTextureFrom(blurredTexture, n > 0 ? 1 : 0);
   const engine::FilterMode filter = source.filterMode();

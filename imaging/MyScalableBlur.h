@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string>
 // MyScalableBlur: a multi-pass blur through temporary render textures. The source is copied into
 // a half-size target (crop pass), filtered down to deeper levels and back up, and filtered into
 // the result, with a radius that grows with the result's resolution. The filtering is the shader
@@ -7,15 +8,37 @@
 #include "engine/asset/Material.h"
 #include "engine/asset/RenderTexture.h"
 #include "engine/asset/Shader.h"
+#include "engine/json/Fields.h"
+#include "engine/object/Object.h"
 #include "engine/object/Ref.h"
 
 namespace vantaro {
 
-// The blur's configuration: base radius in texels at 1080 pixels, iteration count, maximum depth.
-struct ScalableBlurConfig {
+// The blur's configuration values: base radius in texels at 1080 pixels, iteration count, maximum
+// depth. The record form scene files write.
+struct BlurSettings {
+  // Each iteration adds a step down and a step up; past the depth where the picture is one pixel
+  // more steps only repeat the smallest size, so the count is bounded.
+  static constexpr int kMaxIteration = 32;
+
   float radius = 1.0f;
   int iteration = 3;
   int maxDepth = 4;
+  static void DeclareFields(engine::FieldList<BlurSettings>& f) {
+    f("radius", &BlurSettings::radius)("iteration", &BlurSettings::iteration)("maxDepth", &BlurSettings::maxDepth);
+  }
+  // Throws std::invalid_argument naming an iteration count outside 0 .. kMaxIteration.
+  void Check() const;
+};
+
+// The blur configuration asset: one object that images refer to, so a change made through any
+// reference reaches every blur that uses it from then on.
+class ScalableBlurConfig : public engine::Object {
+ public:
+  ScalableBlurConfig() : engine::Object("ScalableBlurConfig") {}
+  explicit ScalableBlurConfig(const BlurSettings& v) : ScalableBlurConfig() { values = v; }
+  engine::Object* CloneObject() const override;
+  BlurSettings values;
 };
 
 class MyScalableBlur {
@@ -30,12 +53,15 @@ class MyScalableBlur {
   ~MyScalableBlur();
 
   engine::Ref<engine::Shader> shader;
-  ScalableBlurConfig config;
+  // Read at every blur; the default values when none is given (or it was destroyed).
+  engine::Ref<ScalableBlurConfig> config;
 
   // Made on first use with "_CropRegion" (0, 0, 1, 1).
   engine::Material* Material();
 
-  void Init(const ScalableBlurConfig& c) { config = c; }
+  void Init(ScalableBlurConfig* c) { config = c; }
+  BlurSettings Settings() const;
+  // Throws std::invalid_argument (before drawing anything) for an iteration count out of bounds.
   void Blur(engine::Texture& source, engine::RenderTexture& blurredTexture);
   static float ScaleWithResolution(float baseRadius, float width, float height);
   void ConfigMaterial(float radius);

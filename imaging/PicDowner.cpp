@@ -1,8 +1,10 @@
 #include "imaging/PicDowner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "engine/io/Files.h"
 #include "engine/json/Value.h"
@@ -83,13 +85,20 @@ void PicDowner::Init(const std::string& /*a*/) {
 }
 
 Vector2 PicDowner::wgs84_to_tile(float x, float y, int level) {
+  // Tile numbers must stay exact in the float result.
+  if (level < 0 || level > kMaxLevel) {
+    throw std::invalid_argument("wgs84_to_tile: zoom level " + std::to_string(level) + " is outside 0.." +
+                                std::to_string(kMaxLevel));
+  }
   const float lat = std::fmin(std::fmax(y, -85.05113f), 85.05113f);
   const int n = static_cast<int>(std::pow(2.0, level));
   const float column = std::floor((x + 180.0f) / 360.0f * static_cast<float>(n));
   const float row = std::floor(
       (1.0f - (std::log(std::tan((lat + 90.0f) * 3.1415927f / 360.0f)) / 0.017453292f / 180.0f + 1.0f) * 0.5f) *
       static_cast<float>(n));
-  return Vector2(column, row);
+  // In single precision the clamp latitude itself lands one row beyond the grid (-1 in the north,
+  // n in the south), which the mosaic would wrap to the opposite edge: rows stay on the grid.
+  return Vector2(column, std::clamp(row, 0.0f, static_cast<float>(n - 1)));
 }
 
 void PicDowner::SetLonLat(float lon, float lat, Callback allDown) {

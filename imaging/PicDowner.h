@@ -24,6 +24,9 @@ class PicDowner : public engine::MonoBehaviour {
   using Callback = std::function<void()>;
   static constexpr const char* kDefaultTileServer = "http://127.0.0.1:8086";
   static constexpr const char* kTilePath = "/orvia/map/{0}X{1}.jpg";
+  // The deepest zoom level wgs84_to_tile takes: 2^24 tiles a side, the most whose numbers a float
+  // (the result's type) holds exactly.
+  static constexpr int kMaxLevel = 24;
 
   std::string typeName() const override { return "PicDowner"; }
   static void DeclareFields(engine::FieldList<PicDowner>& f);
@@ -49,6 +52,9 @@ class PicDowner : public engine::MonoBehaviour {
 
   static void Init(const std::string& a);
   void SetLonLat(float lon, float lat, Callback allDown);
+  // Tile column and row of a point; rows stay within 0 .. 2^level - 1 (the latitude is clamped to
+  // the Mercator limit), columns run 0 .. 2^level (longitude 180 gives 2^level, wrapped by the
+  // mosaic). Throws std::invalid_argument for a level outside 0 .. kMaxLevel.
   static engine::Vector2 wgs84_to_tile(float x, float y, int level);
   engine::Task DownloadPic(engine::Vector2 pos, engine::Ref<engine::RawImage> image, Callback onDown);
 

@@ -19,19 +19,19 @@ void PolyImage::SetTex(std::vector<Vector2>& points) {
   const engine::Rect r = target->rectTransform()->rect();
   const Vector2 half(r.width * 0.5f, r.height * 0.5f);
   for (Vector2& p : points) p = Vector2(half.x + half.x * p.x, half.y + half.y * p.y);
-  const std::vector<Vector2Int> filled = PolyTools::FillPolygon(points);
 
   // Texture sizes start at 1 pixel: a zero-sized image still gets an (empty) mask.
   const int width = std::max(1, static_cast<int>(r.width));
   const int height = std::max(1, static_cast<int>(r.height));
+  // Only the texture's own pixels are scanned: positions beyond it (a polygon reaching past -1..1)
+  // have no pixel, and scanning them cost time and memory with the square of the overshoot.
+  const std::vector<Vector2Int> filled = PolyTools::FillPolygonWithin(points, width, height);
   auto* tex = engine::New<engine::Texture2D>(width, height, engine::TextureFormat::RGBA32, false);
   tex->SetWrapMode(engine::TextureWrapMode::Clamp);
   tex->SetFilterMode(engine::FilterMode::Bilinear);
   std::vector<engine::Color32> pixels(static_cast<size_t>(width) * static_cast<size_t>(height),
                                       engine::Color32(0, 0, 0, 0));
   for (const Vector2Int& q : filled) {
-    // Positions beyond the texture (a polygon reaching past -1..1) have no pixel: dropped.
-    if (q.x < 0 || q.y < 0 || q.x >= width || q.y >= height) continue;
     pixels[static_cast<size_t>(q.x) + static_cast<size_t>(width) * static_cast<size_t>(q.y)] =
         engine::Color32(255, 255, 255, 255);
   }

@@ -72,12 +72,19 @@ std::string OrbitTools::ConvertDigitalToDegrees(double digitalDegree, bool isLon
   return prefix + std::string(body);
 }
 
+int64_t OrbitTools::maxTrackPoints = 1'000'000;
+
 std::vector<engine::Vector2> OrbitTools::GetTrackPosList(engine::Vector2 start_lonlat, int32_t start_time,
                                                          int32_t timecount, int32_t step) {
   // A step of zero would divide by zero, a negative one would count backwards.
   if (step <= 0) return {};
   const int32_t count = timecount / step;
   if (count <= 0) return {};
+  if (count > maxTrackPoints)
+    throw std::length_error("GetTrackPosList: " + std::to_string(count) + " points (timecount " +
+                            std::to_string(timecount) + " / step " + std::to_string(step) +
+                            ") are more than the limit of " + std::to_string(maxTrackPoints) +
+                            " (OrbitTools::maxTrackPoints)");
   std::vector<SAT_POS> buffer(static_cast<size_t>(count), SAT_POS{0, 0, 0});
   SatOrbitLibrary::GetPosByTime(buffer.data(), start_time, start_lonlat.x, start_lonlat.y, timecount, step);
   return ReadRecords(buffer);

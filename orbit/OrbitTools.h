@@ -53,8 +53,13 @@ class OrbitTools {
   // on any layer (`layer` is accepted and not applied); an all-zero record when nothing is hit.
   static engine::RaycastHit EarthRayCastHit(engine::Camera* cam, engine::Vector2 screenPos, const std::string& layer);
 
+  // The most points GetTrackPosList gives (24 bytes each from the library, 8 in the list): a
+  // million, 32 MB. The program or an app may change it.
+  static int64_t maxTrackPoints;
+
   // The free orbit from `start_lonlat` sampled at start_time, start_time + step, ...: timecount /
-  // step points (none when step is not positive).
+  // step points (none when step is not positive). More than maxTrackPoints is an error
+  // (std::length_error) naming the count, before anything is allocated.
   static std::vector<engine::Vector2> GetTrackPosList(engine::Vector2 start_lonlat, int32_t start_time,
                                                       int32_t timecount, int32_t step);
   // The transfer path to `target_lonlat`, first point at the start; none when it is unreachable.

@@ -1,6 +1,7 @@
 #include "orbit/SatelliteTrackFree.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "engine/loop/Time.h"
@@ -22,6 +23,7 @@ namespace {
 
 constexpr float kEarthRadius = 6.371f;  // scene units
 constexpr int kRiseDegrees = 25;        // the transfer path climbs from the ground over these
+constexpr float kLitAllowanceDegrees = 1e-3f;
 
 }  // namespace
 
@@ -91,7 +93,20 @@ void SatelliteTrackFree::Stay() {
 
 void SatelliteTrackFree::SpeedUp(float speedUpTime) {
   engine::Transform* s = RequireSate();
-  if (speedUpTime == -1.0f) {
+  if (type == 2) {
+    // A transfer keeps to the clock: from its last step there are arriveTime - lastTime seconds to
+    // fly. A speed-up brings the arrival that much closer (rounded up to the clock's whole seconds,
+    // so the satellite never passes the target); by all of it or more, it arrives now.
+    const double left = static_cast<double>(arriveTime - lastTime);
+    if (speedUpTime == -1.0f || static_cast<double>(speedUpTime) >= left) {
+      if (speedUpTime != -1.0f) moveTime -= speedUpTime;
+      arriveTime = std::min(arriveTime, lastTime);
+      s->SetLocalPosition(targetPos);
+      isPause = true;
+      return;
+    }
+    if (speedUpTime > 0) arriveTime -= static_cast<int64_t>(std::ceil(static_cast<double>(speedUpTime)));
+  } else if (speedUpTime == -1.0f) {
     s->SetLocalPosition(targetPos);
     return;
   }
@@ -135,7 +150,8 @@ void SatelliteTrackFree::Update() {
     tempTime += engine::Time::deltaTime();
     if (tempTime >= updateTime) {
       const int64_t now = Tools::GetTimeSpNow();
-      if (moveTime > 0 && now >= arriveTime) {
+      // Arrival ends a transfer for good, also after a speed-up used up its whole move.
+      if (type == 2 && now >= arriveTime) {
         s->SetLocalPosition(targetPos);
         isPause = true;
       } else {
@@ -168,7 +184,9 @@ void SatelliteTrackFree::AddPoints() {
   } else if (startPos == targetPos) {
     lit = num;
   } else if (s != nullptr) {
-    lit = static_cast<int>(Vector3::Angle(s->position(), to));
+    // Positions go through the Earth's turn in single precision, so a whole number of degrees can
+    // come out a little short (29.99999 for 30); a small allowance keeps it whole before truncating.
+    lit = static_cast<int>(Vector3::Angle(s->position(), to) + kLitAllowanceDegrees);
   }
   if (!line) return;
   std::vector<engine::Color> colors(static_cast<size_t>(std::max(0, num)));

@@ -111,7 +111,7 @@ void TimeLine::SetAuto(bool _isAuto) { isAuto = _isAuto; }
 std::string TimeLine::GetCenterTimeString() const { return Tools::GetTimeString(centerTime); }
 
 int64_t TimeLine::GetCenterTimeSp() const {
-  return (centerTime - Tools::ConvertedEpoch()).Ticks() / engine::TimeSpan::TicksPerSecond;
+  return Tools::DTToSp(centerTime);
 }
 
 void TimeLine::OnBeginDrag(engine::PointerEventData&) {

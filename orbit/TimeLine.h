@@ -63,7 +63,7 @@ class TimeLine : public engine::MonoBehaviour,
   void SetAuto(bool _isAuto);
   // "08:30", or "08:30(+1)" on another day (Tools::GetTimeString).
   std::string GetCenterTimeString() const;
-  // Whole seconds from the converted epoch (Tools::ConvertedEpoch) to the centre time, truncated.
+  // The centre time as a timestamp (Tools::DTToSp: Unix time, truncated toward zero).
   int64_t GetCenterTimeSp() const;
 
   void OnBeginDrag(engine::PointerEventData& eventData) override;

@@ -35,7 +35,7 @@ void Track3DProTools::LogNoPath(const Vector2& from, const Vector2& to) {
   engine::Log::Info(std::string(kNoPathLog) + from.ToString() + "*" + to.ToString());
 }
 
-void Track3DProTools::BeginFlight(int32_t _startTime, int32_t _stopTime, engine::Camera* _camera,
+void Track3DProTools::BeginFlight(int64_t _startTime, int64_t _stopTime, engine::Camera* _camera,
                                   std::function<void()> _callBack) {
   const int64_t now = Tools::GetTimeSpNow();
   const bool ended = _stopTime > 0 && _stopTime < now;
@@ -44,7 +44,7 @@ void Track3DProTools::BeginFlight(int32_t _startTime, int32_t _stopTime, engine:
   stopTime = _stopTime;
   worldCam = _camera;
   callBack = std::move(_callBack);
-  curTime = static_cast<float>(ended ? int64_t{stopTime} - startTime : now - startTime);
+  curTime = static_cast<float>(ended ? stopTime - startTime : now - startTime);
 }
 
 void Track3DProTools::MakeLine(int capacity, bool _isDrawing) {
@@ -56,7 +56,7 @@ void Track3DProTools::MakeLine(int capacity, bool _isDrawing) {
   isDrawing = _isDrawing;
 }
 
-void Track3DProTools::InitFree(const Vector2& _startLonlat, int32_t _startTime, int32_t _stopTime,
+void Track3DProTools::InitFree(const Vector2& _startLonlat, int64_t _startTime, int64_t _stopTime,
                                engine::Camera* _camera, std::function<void()> _callBack, bool _isDrawing) {
   type = 1;
   startLonLat = _startLonlat;
@@ -66,8 +66,8 @@ void Track3DProTools::InitFree(const Vector2& _startLonlat, int32_t _startTime, 
   SetFreeSate(0, -1);
 }
 
-bool Track3DProTools::MoveTo(const Vector2& _startLonlat, const Vector2& _endLonlat, int32_t _startTime,
-                             int32_t _stopTime, engine::Camera* _camera, std::function<void()> _callBack,
+bool Track3DProTools::MoveTo(const Vector2& _startLonlat, const Vector2& _endLonlat, int64_t _startTime,
+                             int64_t _stopTime, engine::Camera* _camera, std::function<void()> _callBack,
                              bool _isDrawing) {
   std::optional<std::vector<Vector2>> path = OrbitTools::GetChangeTrackPosList(_startLonlat, _endLonlat, kTransferLimit, 1);
   if (!path || path->empty()) {

@@ -44,7 +44,7 @@ class Track3DProTools : public engine::MonoBehaviour {
   float updateTime = 0.2f, tempTime = 0;
   std::shared_ptr<engine::Polyline> line;
   engine::Ref<engine::Camera> worldCam;
-  int32_t startTime = 0, stopTime = 0;
+  int64_t startTime = 0, stopTime = 0;  // Unix seconds
   float curTime = 0;
   engine::Vector2 startLonLat;
   std::vector<engine::Vector2> points;
@@ -54,12 +54,12 @@ class Track3DProTools : public engine::MonoBehaviour {
   std::function<void()> callBack;
 
   void Stay() {}
-  void Init(const engine::Vector3&, const engine::Vector3&, float, int32_t, engine::Camera*, float) {}
-  void InitFree(const engine::Vector2& _startLonlat, int32_t _startTime, int32_t _stopTime, engine::Camera* _camera,
+  void Init(const engine::Vector3&, const engine::Vector3&, float, int64_t, engine::Camera*, float) {}
+  void InitFree(const engine::Vector2& _startLonlat, int64_t _startTime, int64_t _stopTime, engine::Camera* _camera,
                 std::function<void()> _callBack, bool _isDrawing);
   // False (and the previous flight kept) when no transfer path exists.
-  bool MoveTo(const engine::Vector2& _startLonlat, const engine::Vector2& _endLonlat, int32_t _startTime,
-              int32_t _stopTime, engine::Camera* _camera, std::function<void()> _callBack, bool _isDrawing);
+  bool MoveTo(const engine::Vector2& _startLonlat, const engine::Vector2& _endLonlat, int64_t _startTime,
+              int64_t _stopTime, engine::Camera* _camera, std::function<void()> _callBack, bool _isDrawing);
   void SetCenterIsRotating(engine::Transform* _center) { centerObj = _center; }
   void SetUpdateTime(float _updateTime) { updateTime = _updateTime; }
   // Seconds of transfer between two positions of the Earth's local frame; 0 when unreachable.
@@ -82,7 +82,7 @@ class Track3DProTools : public engine::MonoBehaviour {
 
  private:
   // Flight start shared by both forms: pause state, times, camera, callback and flight time.
-  void BeginFlight(int32_t _startTime, int32_t _stopTime, engine::Camera* _camera, std::function<void()> _callBack);
+  void BeginFlight(int64_t _startTime, int64_t _stopTime, engine::Camera* _camera, std::function<void()> _callBack);
   void MakeLine(int capacity, bool _isDrawing);
   // Line points from every `stride`-th sample, turned with the Earth object.
   void FillLine(int stride);

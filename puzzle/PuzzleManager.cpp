@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 #include <limits>
 
 #include "engine/asset/Graphics.h"
@@ -16,6 +18,7 @@
 #include "engine/render/Camera.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/tween/TransformTweens.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
@@ -47,6 +50,18 @@ void PuzzleManager::InitPuzzle(int id, engine::Texture* tex, const std::optional
   if (!pm || !puzzleBgTrans || !puzzleItem) throw std::logic_error("InitPuzzle: the board is missing pm, puzzleBgTrans or puzzleItem");
   if (!grids.empty()) throw std::logic_error("InitPuzzle: this board has laid out a puzzle already");
   if (pm->col < 1 || pm->row < 1) throw std::invalid_argument("InitPuzzle: the mask layout has no cells");
+  // Every cell needs its outline; found missing halfway, the board would keep the part laid out
+  // and refuse another try.
+  const int64_t cells = int64_t{pm->col} * pm->row;
+  if (static_cast<int64_t>(pm->unites.size()) < cells)
+    throw std::invalid_argument("InitPuzzle: the mask layout has " + std::to_string(pm->unites.size()) +
+                                " outlines for " + std::to_string(pm->col) + " x " + std::to_string(pm->row) +
+                                " cells");
+  for (int64_t k = 0; k < cells; ++k) {
+    const engine::Image* outline = pm->unites[static_cast<size_t>(k)].get();
+    if (!outline || !outline->rectTransform())
+      throw std::invalid_argument("InitPuzzle: outline " + std::to_string(k) + " of the mask layout is missing");
+  }
   // The window is read first, so a text that is not one leaves the board untouched.
   engine::Rect window(0, 0, 1, 1);
   if (jsonOriTexData && !jsonOriTexData->empty()) {

@@ -65,13 +65,24 @@ std::mutex gMutex;
 Settings gSettings;
 std::vector<SAT_POS> gPath;  // the path of the latest TestChangeTrack
 
-// The free circular orbit over a start point, northbound there at time 0.
+// The configured inclination, raised (or for a retrograde orbit lowered) just enough that the
+// orbit reaches `latDeg`: a start beyond the configured orbit's reach is then flown over at the
+// orbit's tip instead of being moved to a latitude the orbit does reach.
+double ReachingInclination(double inclinationDeg, double latDeg) {
+  const double need = std::fabs(latDeg);
+  if (inclinationDeg <= 90.0) return std::max(inclinationDeg, need);
+  return std::min(inclinationDeg, 180.0 - need);
+}
+
+// The free circular orbit over a start point, northbound there at time 0 (at the orbit's tip when
+// the start lies as far from the equator as the orbit goes).
 struct FreeOrbit {
   double incl, sinI, cosI, u0, node0, uRate, nodeRate, height;
 
   FreeOrbit(const Settings& s, double lonDeg, double latDeg) {
     height = s.altitudeKm;
-    incl = s.inclinationDeg * kDeg;
+    latDeg = std::clamp(latDeg, -90.0, 90.0);
+    incl = ReachingInclination(s.inclinationDeg, latDeg) * kDeg;
     sinI = std::sin(incl);
     cosI = std::cos(incl);
     const double a = kEarthRadiusKm + height;
@@ -79,7 +90,6 @@ struct FreeOrbit {
     const double k = 0.75 * kJ2 * (kEarthRadiusKm / a) * (kEarthRadiusKm / a);
     uRate = n * (1.0 + k * (8.0 * cosI * cosI - 2.0));
     nodeRate = -2.0 * k * n * cosI - kEarthRate;  // J2 regression, seen from the turning Earth
-    // A latitude above the orbit's reach starts at the orbit's northern or southern tip.
     double sinU = sinI > 1e-12 ? std::sin(latDeg * kDeg) / sinI : 0.0;
     sinU = std::clamp(sinU, -1.0, 1.0);
     u0 = std::asin(sinU);

@@ -3,11 +3,14 @@
    with natural alignment. Angles are degrees, times seconds from the start of a flight.
 
    The free orbit is circular (about 550 km high, 51.6 degrees inclined, prograde) over an Earth
-   that turns once per 86164 s; it passes over the start point northbound at time 0. Its ground
-   track runs eastward, as the map's transfer line expects (it cuts its path wherever the
-   longitude drops). A
-   transfer is one impulsive plane change at the current point, limited to a maximum angle, after
-   which the satellite flies a circle of the same height until it is over the target. */
+   that turns once per 86164 s; it passes over the start point northbound at time 0. A start
+   farther from the equator than the configured inclination reaches is flown with the inclination
+   just raised to its latitude (for a retrograde setting, lowered to 180 degrees minus it), so the
+   orbit passes over the start at its tip. Its ground track runs eastward (below about 86 degrees
+   of inclination), as the map's transfer line expects (it cuts its path wherever the longitude
+   drops). A transfer is one impulsive plane change at the current point, limited to a maximum
+   angle, after which the satellite flies a circle of the same height until it is over the
+   target. */
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -35,8 +38,7 @@ typedef struct TraceInfo {
 
 /* Ground positions of the free orbit starting over (lon, lat) at time 0, at time_start,
    time_start + step, ...: time_count / step records (whole records only). Nothing is written when
-   step <= 0 or time_count < step. A latitude beyond the orbit's reach (above 51.6 degrees by
-   default) starts at the orbit's tip on the same longitude. */
+   step <= 0 or time_count < step. The first record is the start point itself, at any latitude. */
 SAT_ORBIT_API void GetPosByTime(SAT_POS* trace_pos, double time_start, double lon, double lat, double time_count,
                                 double step);
 
@@ -49,7 +51,8 @@ SAT_ORBIT_API void TestChangeTrack(TraceInfo* track_info, double cur_lon, double
 /* Copies the first count positions of the latest path (at most its length) into pos_trace. */
 SAT_ORBIT_API void ChangeTrack(SAT_POS* pos_trace, int32_t count);
 
-/* Settings of the orbit: height in km, inclination and largest plane change in degrees. Values
+/* Settings of the orbit: height in km, inclination (the least one; see above) and largest plane
+   change in degrees. Values
    out of range (height not above 100 km, inclination outside 0..180, change outside 0..180) leave
    the setting unchanged. Returns 1 when all three were taken. */
 SAT_ORBIT_API int32_t SatOrbitTools_Configure(double altitude_km, double inclination_deg,

@@ -42,29 +42,30 @@ class Tools {
 
   // ---- Dates and times ----
   //
-  // Timestamps are whole seconds counted from one of two local epochs, each member using a fixed
-  // one, so values agree with what the server and stored data were written with:
-  //   - StandardOffsetEpoch(): 1970-01-01 00:00 plus the zone's standard offset (no daylight
-  //     saving); date-times become timestamps against it.
-  //   - ConvertedEpoch(): 1970-01-01 00:00 UTC as the zone's clock showed it, kind local;
-  //     timestamps become date-times from it.
-  // In a zone that has kept one offset since 1970 the two coincide and the conversions are exact
-  // inverses. Invalid calendar input raises engine::DateTimeError.
+  // Timestamps are Unix time: whole seconds (64-bit) since 1970-01-01 00:00:00 UTC, in every zone
+  // and season, the fraction of a second dropped toward zero. Date-times are read as local clock
+  // times of the zone (TZ) whatever their kind, and turn into timestamps by the zone's rules for
+  // that clock time (a repeated hour counts as standard time, a skipped one takes the offset before
+  // the change). Invalid calendar input raises engine::DateTimeError.
 
   // Server clock minus device clock in seconds; set by SetDateTime.
   static int64_t timeDiff;
 
+  // 1970-01-01 00:00 plus the zone's standard offset, and 1970-01-01 00:00 UTC on the zone's
+  // clock (kind local). In a zone that has kept one offset since 1970 the two coincide.
   static engine::DateTime StandardOffsetEpoch();
   static engine::DateTime ConvertedEpoch();
 
-  // Device clock as a timestamp, truncated to 32 bits (it stops at 2147483647); ignores timeDiff.
+  // The device clock as a timestamp; ignores timeDiff.
   static int64_t GetTimeSp();
   // `time` is the server's timestamp.
   static void SetDateTime(int64_t time);
-  // Local now plus timeDiff.
+  // The local date-time of the device clock plus timeDiff.
   static engine::DateTime GetDateTimeNow();
+  // The device clock plus timeDiff, as a timestamp.
   static int64_t GetTimeSpNow();
   static int GetSecondInDay(const engine::DateTime& dt);
+  // The local date-time of a timestamp (kind local).
   static engine::DateTime GetDateTimeFromSpan(int64_t sp);
   // "HH:mm", followed by "(+n)" or "(-n)" when dt falls n calendar days after or before today.
   static std::string GetTimeString(const engine::DateTime& dt);
@@ -79,14 +80,16 @@ class Tools {
   static int GetWeek(int month, int day);
   // `ticks` is decimal text (surrounding white space and a sign allowed); kind unspecified.
   static engine::DateTime GetDateTimeFromTicks(std::string_view ticks);
+  // The timestamp of that local clock time.
   static int64_t GetTimeSpFromYMDHMS(int Y, int M, int D, int H, int m, int s);
   static int64_t DTToSp(const engine::DateTime& dt);
   // Start of the day that begins at `hour` o'clock and contains the timestamp `span`.
   static engine::DateTime GetDateTimeCorrectDayFromSpan(int hour, int64_t span);
-  // Whole seconds from GetDateTimeNow() to the next midnight; 86400 at midnight itself.
+  // Whole seconds on the clock from GetDateTimeNow() to the next midnight: 86400 at midnight
+  // itself, 1 within the last second before it, never 0.
   static int GetTimeToTomorrow();
-  // Whether dtmE still lies in the Monday-to-Sunday week that dtmS began in, measured in
-  // fractional days back from dtmE (a start after the end counts as the same week).
+  // Whether the two calendar dates (as the values read) lie in the same Monday-to-Sunday week,
+  // in either order.
   static bool IsInSameWeek(const engine::DateTime& dtmS, const engine::DateTime& dtmE);
 
   // ---- Files, text, hashes and random values (ToolsText.cpp) ----
@@ -211,8 +214,14 @@ class Tools {
   // URL -> the callbacks waiting for its download, while the download is in flight.
   static std::map<std::string, std::vector<PicCallback>> downLoadingDic;
   static engine::Texture2D* DeCompress(const engine::Texture& source);
+  // A cached file that is no picture is deleted (with its size file) and downloaded again.
   static void LoadTextureFromUrl(const std::string& url, PicCallback callBack, const std::string& file_name);
   static void CallDownLoadCallBack(const std::string& url, engine::Texture2D* tex, engine::Vector2 size);
+  // A picture file is read whole, up to kMaxLocalPicBytes (64 MiB), a size file up to
+  // kMaxLocalPicSizeBytes; a larger file, one that is not a regular file (a device, a pipe) or one
+  // that cannot be read throws std::runtime_error naming the path.
+  static constexpr uint64_t kMaxLocalPicBytes = uint64_t(64) << 20;
+  static constexpr uint64_t kMaxLocalPicSizeBytes = 4096;
   static engine::Texture2D* LoadLocalPic(const std::string& path);
   static engine::Vector2 LoadLocalPicSize(const std::string& path);
   static engine::Texture2D* ScaleTexture(const engine::Texture2D& source, int targetWidth, int targetHeight);
@@ -230,8 +239,8 @@ class Tools {
   // writing anything when not on Android; false (never an exception) when a step fails.
   static bool SavePicture(const engine::Texture& texture, const std::string& name);
   static std::string GetAppRealPath();
-  // The share sheet through the activity's "Share" method: file path, subject, text, link, each
-  // empty when not given.
+  // The share sheet through the activity's "Share" method: a name and a value for each part that
+  // is not empty, in this order: "file" (the path), "subject", "text", "url".
   static void Share(const std::string& filePath, const std::string& subject, const std::string& text,
                     const std::string& url);
   // Shares the texture as "Image.png" in the persistent folder.

@@ -1,6 +1,6 @@
 // Dates and times of Tools.
+#include <algorithm>
 #include <charconv>
-#include <limits>
 
 #include "engine/time/TimeSpan.h"
 #include "engine/time/TimeZoneInfo.h"
@@ -44,24 +44,37 @@ DateTime Tools::StandardOffsetEpoch() {
 
 DateTime Tools::ConvertedEpoch() { return DateTime::UnixEpoch().ToLocalTime(); }
 
-int64_t Tools::GetTimeSp() {
-  const int64_t seconds = WholeSeconds(DateTime::Now() - StandardOffsetEpoch());
-  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-  constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
-  return seconds > kMax ? kMax : (seconds < kMin ? kMin : seconds);
-}
+int64_t Tools::GetTimeSp() { return WholeSeconds(DateTime::UtcNow() - DateTime::UnixEpoch()); }
 
 void Tools::SetDateTime(int64_t time) { timeDiff = time - GetTimeSp(); }
 
-DateTime Tools::GetDateTimeNow() { return PlusSeconds(DateTime::Now(), timeDiff); }
+// Corrected on the universal clock: a local clock reading plus seconds lands an hour off when the
+// correction reaches across a change of summer time.
+DateTime Tools::GetDateTimeNow() { return PlusSeconds(DateTime::UtcNow(), timeDiff).ToLocalTime(); }
 
-int64_t Tools::GetTimeSpNow() { return WholeSeconds(GetDateTimeNow() - StandardOffsetEpoch()); }
+int64_t Tools::GetTimeSpNow() {
+  return WholeSeconds(PlusSeconds(DateTime::UtcNow(), timeDiff) - DateTime::UnixEpoch());
+}
 
 int Tools::GetSecondInDay(const DateTime& dt) {
   return dt.Hour() * 3600 + dt.Minute() * 60 + dt.Second();
 }
 
-DateTime Tools::GetDateTimeFromSpan(int64_t sp) { return PlusSeconds(ConvertedEpoch(), sp); }
+DateTime Tools::GetDateTimeFromSpan(int64_t sp) {
+  // The offset joins on the local side: near the calendar's ends the universal instant may lie
+  // outside it while its local reading does not. Offsets stay within a day.
+  constexpr int64_t kDay = 86400;
+  constexpr int64_t kFirst = -DateTime::UnixEpochTicks / kTicksPerSecond - kDay;
+  constexpr int64_t kLast = (DateTime::MaxTicks - DateTime::UnixEpochTicks) / kTicksPerSecond + kDay;
+  const auto outside = [sp] {
+    return DateTimeError("DateTime: timestamp " + std::to_string(sp) + " leaves 0001-01-01 to 9999-12-31");
+  };
+  if (sp < kFirst || sp > kLast) throw outside();
+  const int64_t ticks = DateTime::UnixEpochTicks + sp * kTicksPerSecond +
+                        engine::TimeZoneInfo::GetUtcOffsetAtUnixTime(sp).Ticks();
+  if (ticks < DateTime::MinTicks || ticks > DateTime::MaxTicks) throw outside();
+  return DateTime(ticks, DateTimeKind::Local);
+}
 
 std::string Tools::GetTimeString(const DateTime& dt) {
   std::string text = dt.ToString("HH:mm");
@@ -122,7 +135,14 @@ int64_t Tools::GetTimeSpFromYMDHMS(int Y, int M, int D, int H, int m, int s) {
   return DTToSp(DateTime(Y, M, D, H, m, s));
 }
 
-int64_t Tools::DTToSp(const DateTime& dt) { return WholeSeconds(dt - StandardOffsetEpoch()); }
+int64_t Tools::DTToSp(const DateTime& dt) {
+  // The value's fields are a clock reading of the zone whatever its kind, as everywhere in these
+  // functions (a repeated hour counts as standard time, a skipped one takes the offset before the
+  // change).
+  const int64_t offset =
+      engine::TimeZoneInfo::GetUtcOffset(DateTime::SpecifyKind(dt, DateTimeKind::Local)).Ticks();
+  return (dt.Ticks() - offset - DateTime::UnixEpochTicks) / kTicksPerSecond;
+}
 
 DateTime Tools::GetDateTimeCorrectDayFromSpan(int hour, int64_t span) {
   if (hour < 0 || hour > 23)
@@ -134,15 +154,18 @@ DateTime Tools::GetDateTimeCorrectDayFromSpan(int hour, int64_t span) {
 
 int Tools::GetTimeToTomorrow() {
   const DateTime now = GetDateTimeNow();
-  return static_cast<int>(WholeSeconds(now.Date().AddDays(1) - now));
+  // Within the last second before midnight the whole seconds left are 0; a countdown to tomorrow
+  // shows 1 there, so the answer is never 0.
+  return static_cast<int>(std::max<int64_t>(1, WholeSeconds(now.Date().AddDays(1) - now)));
 }
 
 bool Tools::IsInSameWeek(const DateTime& dtmS, const DateTime& dtmE) {
-  const double days = (dtmE - dtmS).TotalDays();
-  if (days >= 7) return false;
-  const int dayOfWeek = dtmE.DayOfWeek();
-  const int fromMonday = dayOfWeek == 0 ? 7 : dayOfWeek;
-  return days < fromMonday;
+  // Each value's calendar date as it reads, stepped back to the Monday of its week.
+  const auto monday = [](const DateTime& dt) {
+    const int64_t day = dt.Ticks() / TimeSpan::TicksPerDay;
+    return day - (dt.DayOfWeek() + 6) % 7;
+  };
+  return monday(dtmS) == monday(dtmE);
 }
 
 }  // namespace vantaro

@@ -1,5 +1,7 @@
 #include <charconv>
 #include <filesystem>
+#include <fstream>
+#include <utility>
 #include <stdexcept>
 
 #include "core/HttpDownLoad.h"
@@ -19,6 +21,45 @@ using engine::Texture2D;
 using engine::Vector2;
 
 std::map<std::string, std::vector<Tools::PicCallback>> Tools::downLoadingDic;
+
+namespace {
+
+// The whole of a picture or size file, at most `limit` bytes. Only regular files are read: a
+// device or a pipe could stream without end (or block on open).
+std::vector<uint8_t> ReadPictureFile(const char* who, const std::string& path, uint64_t limit) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) throw std::runtime_error(std::string(who) + ": cannot read '" + path + "'");
+  if (!std::filesystem::is_regular_file(status))
+    throw std::runtime_error(std::string(who) + ": '" + path + "' is not a regular file");
+  const auto tooLarge = [&] {
+    return std::runtime_error(std::string(who) + ": '" + path + "' is larger than " + std::to_string(limit) + " bytes");
+  };
+  const uint64_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > limit) throw tooLarge();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error(std::string(who) + ": cannot read '" + path + "'");
+  std::vector<uint8_t> bytes;
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+    if (bytes.size() > limit) throw tooLarge();  // it grew while being read
+  }
+  if (in.bad()) throw std::runtime_error(std::string(who) + ": cannot read '" + path + "'");
+  return bytes;
+}
+
+// Decodes picture bytes into a new texture; null (with `error`) when they are no picture.
+Texture2D* DecodePicture(const std::vector<uint8_t>& bytes, std::string& error) {
+  auto* tex = engine::New<Texture2D>(2, 2, engine::TextureFormat::RGBA32, false);
+  if (!tex->TryLoadImage(bytes.data(), bytes.size(), false, error)) {
+    engine::Object::DestroyImmediate(tex);
+    return nullptr;
+  }
+  return tex;
+}
+
+}  // namespace
 
 Texture2D* Tools::DeCompress(const engine::Texture& source) {
   const int w = source.width();
@@ -45,17 +86,26 @@ void Tools::LoadTextureFromUrl(const std::string& url, PicCallback callBack, con
     return;
   }
   if (engine::fs::IsFile(localPath + file_name)) {
-    Texture2D* tex = LoadLocalPic(localPath + file_name);
-    Vector2 size;
-    try {
-      size = LoadLocalPicSize(localPath + size_file_name);
-    } catch (...) {
-      engine::Object::DestroyImmediate(tex);
-      throw;
+    const std::vector<uint8_t> bytes = ReadPictureFile("LoadLocalPic", localPath + file_name, kMaxLocalPicBytes);
+    std::string error;
+    if (Texture2D* tex = DecodePicture(bytes, error)) {
+      Vector2 size;
+      try {
+        size = LoadLocalPicSize(localPath + size_file_name);
+      } catch (...) {
+        engine::Object::DestroyImmediate(tex);
+        throw;
+      }
+      if (callBack) callBack(tex, size);
+      else engine::Object::DestroyImmediate(tex);
+      return;
     }
-    if (callBack) callBack(tex, size);
-    else engine::Object::DestroyImmediate(tex);
-    return;
+    // A damaged cache file would answer every call with an error, and the picture would never be
+    // fetched again: it goes (with its size file), and the picture is downloaded anew.
+    engine::Log::Warning("LoadTextureFromUrl: the cached '" + localPath + file_name + "' is no picture (" + error +
+                         "), downloading it again");
+    engine::fs::DeleteFile(localPath + file_name);
+    engine::fs::DeleteFile(localPath + size_file_name);
   }
   downLoadingDic[url].push_back(std::move(callBack));
   auto* go = engine::GameObject::Create("HttpDownLoad");
@@ -102,31 +152,27 @@ void Tools::CallDownLoadCallBack(const std::string& url, Texture2D* tex, Vector2
 }
 
 Texture2D* Tools::LoadLocalPic(const std::string& path) {
-  const std::optional<std::vector<uint8_t>> bytes = engine::fs::ReadBytes(path);
-  if (!bytes) throw std::runtime_error("LoadLocalPic: cannot read '" + path + "'");
-  auto* tex = engine::New<Texture2D>(2, 2, engine::TextureFormat::RGBA32, false);
+  const std::vector<uint8_t> bytes = ReadPictureFile("LoadLocalPic", path, kMaxLocalPicBytes);
   std::string error;
-  if (!tex->TryLoadImage(bytes->data(), bytes->size(), false, error)) {
-    engine::Object::DestroyImmediate(tex);
-    throw std::runtime_error("LoadLocalPic: '" + path + "' is no picture: " + error);
-  }
+  Texture2D* tex = DecodePicture(bytes, error);
+  if (tex == nullptr) throw std::runtime_error("LoadLocalPic: '" + path + "' is no picture: " + error);
   return tex;
 }
 
 Vector2 Tools::LoadLocalPicSize(const std::string& path) {
-  const std::optional<std::string> text = engine::fs::ReadText(path);
-  if (!text) throw std::runtime_error("LoadLocalPicSize: cannot read '" + path + "'");
-  const size_t bar = text->find('|');
+  const std::vector<uint8_t> bytes = ReadPictureFile("LoadLocalPicSize", path, kMaxLocalPicSizeBytes);
+  const std::string text(bytes.begin(), bytes.end());
+  const size_t bar = text.find('|');
   auto parse = [&](std::string_view part) {
     int32_t value = 0;
     const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
     if (ec != std::errc() || end != part.data() + part.size() || part.empty()) {
-      throw std::runtime_error("LoadLocalPicSize: '" + path + "' holds no size: " + *text);
+      throw std::runtime_error("LoadLocalPicSize: '" + path + "' holds no size: " + text);
     }
     return static_cast<float>(value);
   };
-  if (bar == std::string::npos) throw std::runtime_error("LoadLocalPicSize: '" + path + "' has no '|': " + *text);
-  const std::string_view all(*text);
+  if (bar == std::string::npos) throw std::runtime_error("LoadLocalPicSize: '" + path + "' has no '|': " + text);
+  const std::string_view all(text);
   return Vector2(parse(all.substr(0, bar)), parse(all.substr(bar + 1)));
 }
 
@@ -135,7 +181,8 @@ Texture2D* Tools::ScaleTexture(const Texture2D& source, int targetWidth, int tar
 }
 
 Texture2D* Tools::CutTexture(const Texture2D& source, int x, int y, int w, int h, int target_w, int target_h) {
-  if (w < 1 || h < 1 || x < 0 || y < 0 || x + w > source.width() || y + h > source.height()) {
+  // In 64 bits: a block near INT_MAX must not wrap round into the texture.
+  if (w < 1 || h < 1 || x < 0 || y < 0 || int64_t{x} + w > source.width() || int64_t{y} + h > source.height()) {
     throw std::invalid_argument("CutTexture: the block " + std::to_string(w) + "x" + std::to_string(h) + " at (" +
                                 std::to_string(x) + ", " + std::to_string(y) + ") is not inside the texture");
   }
@@ -218,9 +265,26 @@ bool Tools::SavePicture(const engine::Texture& texture, const std::string& name)
   }
 }
 
+namespace {
+
+// The share sheet's parts as name and value pairs, each part only when it is not empty.
+void CallShare(const std::string& filePath, const std::string& subject, const std::string& text,
+               const std::string& url) {
+  std::vector<engine::platformsvc::ActivityArg> parts;
+  for (const auto& [name, value] : {std::pair<const char*, const std::string*>{"file", &filePath},
+                                    {"subject", &subject}, {"text", &text}, {"url", &url}}) {
+    if (value->empty()) continue;
+    parts.emplace_back(std::string(name));
+    parts.emplace_back(*value);
+  }
+  engine::platformsvc::Services::activity().Call("Share", std::move(parts));
+}
+
+}  // namespace
+
 void Tools::Share(const std::string& filePath, const std::string& subject, const std::string& text,
                   const std::string& url) {
-  engine::platformsvc::Services::activity().Call("Share", {filePath, subject, text, url});
+  CallShare(filePath, subject, text, url);
 }
 
 void Tools::ShareTex(const engine::Texture& tex, const std::string& subject, const std::string& text,
@@ -230,7 +294,7 @@ void Tools::ShareTex(const engine::Texture& tex, const std::string& subject, con
   engine::Object::DestroyImmediate(copy);
   const std::string file = engine::Paths::persistent() + "/Image.png";
   engine::fs::AtomicReplace(file, png.data(), png.size());
-  engine::platformsvc::Services::activity().Call("Share", {file, subject, text, url});
+  CallShare(file, subject, text, url);
 }
 
 std::optional<std::string> Tools::BrowseFile() {

@@ -3,6 +3,11 @@
 // relay receives the event system's events on its object and hands each to the callbacks of its
 // kind, with the object that carries the relay (whichever child the pointer hit). While the pointer
 // is pressed on the object, the held callback runs once per frame.
+//
+// The event system delivers no release to an object that is hidden or switched off: a relay
+// disabled while pressed ends its press (onUp) and a drag in progress (onEndDrag) there, as a
+// release would, and ignores the late release and drag events of that same gesture if it is
+// shown again before the finger lifts. A relay that is being destroyed ends them silently.
 #include "engine/object/GameObject.h"
 #include "engine/object/MonoBehaviour.h"
 #include "engine/ui/EventInterfaces.h"
@@ -78,6 +83,15 @@ class EventTriggerListener : public engine::MonoBehaviour,
 
  protected:
   void Update() override;
+  void OnDisable() override;
+
+ private:
+  engine::PointerEventData pressData_;  // the press, handed to onUp when a switch-off ends it
+  engine::PointerEventData dragData_;   // the latest drag event, for onEndDrag likewise
+  bool dragging_ = false;
+  bool pressEnded_ = false;  // the press was ended by a switch-off; its release is not ours
+  bool clickEnded_ = false;  // and for the click that follows that release
+  bool dragEnded_ = false;   // the same for the drag
 };
 
 }  // namespace vantaro

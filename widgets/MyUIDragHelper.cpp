@@ -39,6 +39,8 @@ void MyUIDragHelper::OnPointerDown(engine::PointerEventData&) {
 
 void MyUIDragHelper::OnPointerUp(engine::PointerEventData&) { isDraging = false; }
 
+void MyUIDragHelper::OnDisable() { isDraging = false; }
+
 void MyUIDragHelper::Update() {
   if (!isDraging) return;
   engine::RectTransform* self = rtTrans.get();

@@ -1,6 +1,7 @@
 #pragma once
 // MyUIDragHelper: while pressed, a UI element follows the pointer inside its parent rectangle
-// (measured in parentTrans's space through the launch component's UI camera).
+// (measured in parentTrans's space through the launch component's UI camera). Switched off while
+// pressed, it stops following: the release it will not be told of has happened for it.
 #include "engine/json/Fields.h"
 #include "engine/math/Vector2.h"
 #include "engine/object/MonoBehaviour.h"
@@ -32,6 +33,7 @@ class MyUIDragHelper : public engine::MonoBehaviour, public engine::IPointerDown
 
   void Start() override;
   void Update() override;
+  void OnDisable() override;
 };
 
 }  // namespace vantaro

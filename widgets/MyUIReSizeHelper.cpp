@@ -100,10 +100,14 @@ void MyUIReSizeHelper::Update() {
   target->SetSizeDelta(Vector2(w, h));
 }
 
-void MyUIReSizeHelper::OnPointerUp(engine::PointerEventData&) {
+void MyUIReSizeHelper::EndResize() {
   if (!isDraging) return;
   isDraging = false;
   SetPivotInPlace(Vector2(0.5f, 0.5f));
 }
+
+void MyUIReSizeHelper::OnPointerUp(engine::PointerEventData&) { EndResize(); }
+
+void MyUIReSizeHelper::OnDisable() { EndResize(); }
 
 }  // namespace vantaro

@@ -1,7 +1,8 @@
 #pragma once
 // MyUIReSizeHelper: a handle on an edge or corner of a window-like rectangle (parentTrans).
 // Dragging it resizes the rectangle while the opposite edge or corner stays put; widths stay
-// within 0..1080 and heights within 0..1920.
+// within 0..1080 and heights within 0..1920. Switched off while dragging, it ends the resize as a
+// release would (the pivot goes back), since the event system will not tell it of the release.
 #include "engine/json/Fields.h"
 #include "engine/math/Vector2.h"
 #include "engine/object/MonoBehaviour.h"
@@ -50,8 +51,10 @@ class MyUIReSizeHelper : public engine::MonoBehaviour,
 
   void Start() override;
   void Update() override;
+  void OnDisable() override;
 
  private:
+  void EndResize();
   // Moves the resized rectangle's pivot without moving it on screen.
   void SetPivotInPlace(const engine::Vector2& pivot);
 };

@@ -30,11 +30,13 @@ void UIViewDrag::OnBeginDrag(engine::PointerEventData& eventData) {
   if (!point) return;
   beginDragPos = *point;
   offset = view->position() - *point;
+  dragging_ = true;
+  dragEnded_ = false;
 }
 
 void UIViewDrag::OnDrag(engine::PointerEventData& eventData) {
   engine::RectTransform* view = UIView.get();
-  if (view == nullptr) return;
+  if (view == nullptr || dragEnded_) return;
   auto point = engine::RectTransformUtility::ScreenPointToWorldPointInRectangle(view, eventData.position,
                                                                                 eventData.pressEventCamera());
   if (!point) return;
@@ -42,11 +44,27 @@ void UIViewDrag::OnDrag(engine::PointerEventData& eventData) {
   view->SetPosition(*point + offset);
 }
 
-void UIViewDrag::OnEndDrag(engine::PointerEventData&) {
+void UIViewDrag::Clamp() {
   engine::RectTransform* view = UIView.get();
   if (view == nullptr) return;
   const engine::Vector3 p = view->localPosition();
   view->SetLocalPosition(engine::Vector3(std::clamp(p.x, minX, maxX), std::clamp(p.y, minY, maxY), p.z));
+}
+
+void UIViewDrag::OnEndDrag(engine::PointerEventData&) {
+  dragging_ = false;
+  if (dragEnded_) {
+    dragEnded_ = false;
+    return;
+  }
+  Clamp();
+}
+
+void UIViewDrag::OnDisable() {
+  if (!dragging_) return;
+  dragging_ = false;
+  dragEnded_ = true;
+  Clamp();
 }
 
 }  // namespace vantaro

@@ -1,6 +1,7 @@
 #pragma once
 // UIViewDrag: drags a UI view with the finger; when the drag ends, its local position is clamped
-// to a box of the screen's size around the centre.
+// to a box of the screen's size around the centre. Switched off during a drag, it ends the drag
+// there (the clamp) and ignores the rest of that gesture.
 #include "engine/math/Vector3.h"
 #include "engine/object/MonoBehaviour.h"
 #include "engine/object/Ref.h"
@@ -33,6 +34,12 @@ class UIViewDrag : public engine::MonoBehaviour,
   void OnEndDrag(engine::PointerEventData& eventData) override;
 
   void Start() override;
+  void OnDisable() override;
+
+ private:
+  void Clamp();
+  bool dragging_ = false;
+  bool dragEnded_ = false;  // ended by a switch-off: the rest of that drag is not ours
 };
 
 }  // namespace vantaro

@@ -14,9 +14,12 @@ struct LogSinks {
   bool terminal = true;
   std::FILE* file = nullptr;
   std::string filePath;
+  uint64_t fileBytes = 0;  // size of the open file
+  uint64_t fileLimit = Log::kDefaultFileLimit;
   std::vector<LogCapture*> captures;
 
   void WriteLocked(LogLevel level, std::string_view text);
+  void Rotate();
 };
 
 namespace {
@@ -55,12 +58,34 @@ void LogSinks::WriteLocked(LogLevel level, std::string_view text) {
       std::fwrite(line.data(), 1, line.size(), stderr);
       std::fflush(stderr);
     }
+    if (file && fileLimit > 0 && fileBytes > 0 && fileBytes + line.size() > fileLimit) Rotate();
     if (file) {
       std::fwrite(line.data(), 1, line.size(), file);
       std::fflush(file);
+      fileBytes += line.size();
     }
   }
   for (LogCapture* capture : captures) Log::Deliver(*capture, level, text);
+}
+
+void LogSinks::Rotate() {
+  std::fclose(file);
+  const std::string kept = filePath + ".1";
+  // When the full file cannot be kept it is started over: the limit holds either way.
+  const bool renamed = std::rename(filePath.c_str(), kept.c_str()) == 0;
+  const int renameError = errno;
+  file = std::fopen(filePath.c_str(), renamed ? "ae" : "we");
+  fileBytes = 0;
+  if (!file) {
+    const int err = errno;
+    const std::string path = filePath;
+    filePath.clear();
+    WriteLocked(LogLevel::Warning, "cannot open log file " + path + ": " + std::strerror(err));
+    return;
+  }
+  if (!renamed)
+    WriteLocked(LogLevel::Warning, "cannot keep the full log file as " + kept + ": " + std::strerror(renameError) +
+                                       "; it was started over");
 }
 
 void Log::Deliver(LogCapture& capture, LogLevel level, std::string_view text) {
@@ -84,6 +109,7 @@ void Log::SetFile(const std::string& path) {
     std::fclose(s.file);
     s.file = nullptr;
     s.filePath.clear();
+    s.fileBytes = 0;
   }
   if (path.empty()) return;
   // "e": the descriptor is not inherited by child processes.
@@ -94,6 +120,21 @@ void Log::SetFile(const std::string& path) {
     return;
   }
   s.filePath = path;
+  std::fseek(s.file, 0, SEEK_END);
+  const long size = std::ftell(s.file);
+  s.fileBytes = size > 0 ? static_cast<uint64_t>(size) : 0;
+}
+
+void Log::SetFileLimit(uint64_t bytes) {
+  LogSinks& s = sinks();
+  std::lock_guard lock(s.mutex);
+  s.fileLimit = bytes;
+}
+
+uint64_t Log::FileLimit() {
+  LogSinks& s = sinks();
+  std::lock_guard lock(s.mutex);
+  return s.fileLimit;
 }
 
 std::string Log::File() {

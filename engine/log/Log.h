@@ -1,6 +1,7 @@
 #pragma once
 // Information, warning and error lines to the terminal and the log file, plus capture sinks that
 // tests read. Log texts are behaviour: code logs exactly the texts it is meant to give.
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -29,6 +30,13 @@ class Log {
   static void SetFile(const std::string& path);
   // The path of the open log file; empty when there is none.
   static std::string File();
+  // Keeps the log file under `bytes`: a line that would take it past them starts the file anew,
+  // the full one kept as "<path>.1" (replacing the one kept before), so the two never hold more
+  // than twice the limit. 0 lets the file grow without bound. Set from the build setting
+  // "logRotateBytes".
+  static void SetFileLimit(uint64_t bytes);
+  static uint64_t FileLimit();
+  static constexpr uint64_t kDefaultFileLimit = uint64_t{1} << 20;
   // Whether lines go to the terminal (stderr). On by default; tests may switch it off.
   static void SetTerminal(bool on);
 

@@ -1,6 +1,8 @@
 #include "engine/platformsvc/Desktop.h"
 
+#include <atomic>
 #include <chrono>
+#include <optional>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -48,6 +50,13 @@ const json::Value& DesktopConfig(std::string_view section) { return Root()[secti
 
 void ReloadDesktopConfig() { cache() = ConfigCache{}; }
 
+namespace {
+std::atomic<uint64_t> g_recordFileLimit{uint64_t{1} << 20};
+}  // namespace
+
+void SetRecordFileLimit(uint64_t bytes) { g_recordFileLimit = bytes; }
+uint64_t RecordFileLimit() { return g_recordFileLimit; }
+
 bool AppendJsonLines(std::string_view relativePath, const std::vector<json::Value>& records) {
   const std::string path = fs::Join(Paths::persistent(), relativePath);
   std::string text;
@@ -57,6 +66,18 @@ bool AppendJsonLines(std::string_view relativePath, const std::vector<json::Valu
   }
   try {
     fs::CreateDirectories(fs::Parent(path));
+    const uint64_t limit = RecordFileLimit();
+    if (limit > 0) {
+      const std::optional<uint64_t> size = fs::FileSize(path);
+      if (size && *size > 0 && *size + text.size() > limit) {
+        try {
+          fs::Rename(path, path + ".1");
+        } catch (const IoError& error) {
+          // The records still go out; only the bound is lost.
+          Log::Error(std::string("desktop platform: ") + error.what());
+        }
+      }
+    }
     std::ofstream out(path, std::ios::binary | std::ios::app);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();

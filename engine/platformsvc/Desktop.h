@@ -8,6 +8,7 @@
 //    "xiaomi": {"loginCode": 0, "uid": 10086, "sessionId": "s-1", "nikename": "Ann",
 //               "exitCode": 10001},
 //    "activity": {"answers": {"WXLogin": {"method": "OnWxLoginCallBack", "text": "ok"}}}}
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,9 +26,16 @@ const json::Value& DesktopConfig(std::string_view section);
 void ReloadDesktopConfig();
 
 // Appends `record` as one line of compact JSON to `<persistent>/<relativePath>`, creating the
-// folder. Failures are logged as errors and reported as false.
+// folder. Failures are logged as errors and reported as false. A file that the records would take
+// past the record-file limit starts anew, the full one kept as "<file>.1" (replacing the one kept
+// before).
 bool AppendJsonLine(std::string_view relativePath, const json::Value& record);
 bool AppendJsonLines(std::string_view relativePath, const std::vector<json::Value>& records);
+
+// The size limit of the JSON-lines files (0: none); 1 MiB unless set (from the build setting
+// "logRotateBytes").
+void SetRecordFileLimit(uint64_t bytes);
+uint64_t RecordFileLimit();
 
 // The current time as UTC "YYYY-MM-DD hh:mm:ss.mmm".
 std::string UtcTimestamp();

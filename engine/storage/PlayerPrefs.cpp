@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -118,13 +119,19 @@ class Store {
       error = e.what();
     }
     if (error.empty()) {
-      int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                               nullptr);
-      if (rc != SQLITE_OK) {
-        error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-      } else {
-        sqlite3_busy_timeout(db_, 2000);
-        error = Configure();
+      int code = SQLITE_OK;
+      error = OpenAndConfigure(code);
+      // A file that is not a database (or whose structure is damaged) would fail the same way on
+      // every run, leaving settings in memory only: it is kept aside and a fresh store begins.
+      if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) {
+        CloseDatabase();
+        if (auto aside = MoveAside()) {
+          Log::Warning("PlayerPrefs: " + path_ + " is damaged (" + error + "); kept as " + *aside +
+                       ", the settings start empty");
+          error = OpenAndConfigure(code);
+        } else {
+          error += "; it cannot be moved aside";
+        }
       }
     }
     if (!error.empty()) {
@@ -134,6 +141,47 @@ class Store {
       return;
     }
     failedPath_.clear();
+  }
+
+  // Opens path_ and prepares it; an error text (empty on success) and the SQLite result code.
+  std::string OpenAndConfigure(int& code) {
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+      code = rc;
+      return db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    }
+    sqlite3_busy_timeout(db_, 2000);
+    std::string error = Configure();
+    code = error.empty() ? SQLITE_OK : sqlite3_errcode(db_);
+    return error;
+  }
+
+  // Renames the damaged database (with its write-ahead log) to "<name>.damaged-<UTC time>" beside
+  // it; the new name, or none when it cannot be moved.
+  std::optional<std::string> MoveAside() const {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    std::string aside = path_ + ".damaged-" + stamp;
+    for (int n = 2; fs::Exists(aside); ++n) aside = path_ + ".damaged-" + stamp + "-" + std::to_string(n);
+    try {
+      fs::Rename(path_, aside);
+    } catch (const IoError& e) {
+      Log::Error(std::string("PlayerPrefs: ") + e.what());
+      return std::nullopt;
+    }
+    // The log and the shared-memory index belong to the old file; a fresh store must not meet them.
+    if (fs::IsFile(path_ + "-wal")) {
+      try {
+        fs::Rename(path_ + "-wal", aside + "-wal");
+      } catch (const IoError&) {
+        fs::DeleteFile(path_ + "-wal");
+      }
+    }
+    fs::DeleteFile(path_ + "-shm");
+    return aside;
   }
 
   // Returns an error text, empty on success.

@@ -67,6 +67,11 @@ TimeSpan TimeZoneInfo::GetUtcOffset(const DateTime& value) {
   return TimeSpan(OffsetFor(value).seconds * TimeSpan::TicksPerSecond);
 }
 
+TimeSpan TimeZoneInfo::GetUtcOffsetAtUnixTime(int64_t unixSeconds) {
+  localzone::Refresh();
+  return TimeSpan(localzone::AtInstant(unixSeconds).seconds * TimeSpan::TicksPerSecond);
+}
+
 bool TimeZoneInfo::IsDaylightSavingTime(const DateTime& value) { return OffsetFor(value).daylight; }
 
 }  // namespace engine

@@ -14,6 +14,9 @@ class TimeZoneInfo {
   // The offset in force: at that instant for a universal value, else for that local clock time
   // (a repeated clock time counts as standard time, a skipped one takes the earlier offset).
   static TimeSpan GetUtcOffset(const DateTime& value);
+  // The offset in force at a Unix instant (seconds since 1970-01-01 00:00:00 UTC), also for
+  // instants whose universal date lies just outside 0001-01-01 .. 9999-12-31.
+  static TimeSpan GetUtcOffsetAtUnixTime(int64_t unixSeconds);
   static bool IsDaylightSavingTime(const DateTime& value);
 };
 

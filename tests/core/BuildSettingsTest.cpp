@@ -3,6 +3,8 @@
 
 #include "core/BuildSettings.h"
 #include "engine/io/Files.h"
+#include "engine/log/Log.h"
+#include "engine/platformsvc/Desktop.h"
 #include "tests/support/Harness.h"
 
 namespace vantaro {
@@ -49,6 +51,27 @@ TEST_F(BuildSettingsTest, ABrokenFileIsReportedAndGivesNoHosts) {
     EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "BuildSettings: " + packaged() + "/BuildSettings.json: "));
     EXPECT_TRUE(log().Contains(engine::LogLevel::Error, c.reason));
   }
+}
+
+// "logRotateBytes" sets the size limit of the log file and of the record files; a file without it
+// leaves the limits as they are, and a value that is no size is an error of the file.
+TEST_F(BuildSettingsTest, LogRotateBytesSetsTheFileLimits) {
+  WriteFile(R"({"logRotateBytes": 4096})");
+  EXPECT_EQ(BuildSettings::LogRotateBytes(), 4096u);
+  BuildSettings::ApplyFileLimits();
+  EXPECT_EQ(engine::Log::FileLimit(), 4096u);
+  EXPECT_EQ(engine::platformsvc::RecordFileLimit(), 4096u);
+
+  WriteFile(R"({"serverHosts": {}})");
+  EXPECT_EQ(BuildSettings::LogRotateBytes(), std::nullopt);
+  BuildSettings::ApplyFileLimits();
+  EXPECT_EQ(engine::Log::FileLimit(), 4096u);
+
+  WriteFile(R"({"logRotateBytes": -1})");
+  EXPECT_EQ(BuildSettings::LogRotateBytes(), std::nullopt);
+  EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "logRotateBytes"));
+  engine::Log::SetFileLimit(engine::Log::kDefaultFileLimit);
+  engine::platformsvc::SetRecordFileLimit(engine::Log::kDefaultFileLimit);
 }
 
 }  // namespace

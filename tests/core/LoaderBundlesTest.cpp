@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -352,6 +353,41 @@ TEST_F(LoaderBundlesTest, TwoScriptsOfOneNameFailTheScriptLoad) {
   }
   EXPECT_FALSE(loader_->luas);
   EXPECT_TRUE(LoadedBundleNames().empty());
+}
+
+// A persistent copy of the manifest or the script bundle that cannot be loaded: the run goes on
+// with the packaged copy, and the persistent manifest goes, so the next copy check copies again.
+TEST_F(LoaderBundlesTest, BrokenPersistentCopyFallsBackToThePackagedOneAndIsCopiedAgainNextStart) {
+  const std::string packagedLua = *engine::fs::ReadText(loader_->StreamingAssetsPath + "/lua.ab");
+  for (const char* broken : {"lua.ab", "Android"}) {
+    SCOPED_TRACE(broken);
+    engine::fs::DeleteTree(loader_->PersistentDataPath);
+    engine::PackReport report = engine::PackBundles(src_.path(), loader_->PersistentDataPath);
+    ASSERT_TRUE(report.ok) << report.error;
+    Write(loader_->PersistentDataPath + "/" + broken, "not a zip archive");
+    ASSERT_TRUE(engine::fs::IsFile(loader_->VersionPath_P));
+    GameLaunch::Instance()->assetsFromStreaming = false;
+    loader_->LocalAssetPath = loader_->PersistentDataPath;
+    loader_->luas.reset();
+    log().Clear();
+
+    loader_->LoadManifest();
+    loader_->LoadLua();
+    EXPECT_EQ(loader_->GetLua("Main"), "return 'main'");
+    EXPECT_NE(loader_->manifest.get(), nullptr);
+    EXPECT_EQ(loader_->LocalAssetPath, loader_->StreamingAssetsPath);
+    EXPECT_EQ(log().Count(LogLevel::Warning), 1u);
+    EXPECT_TRUE(log().Contains(LogLevel::Warning, "the persistent resources cannot be used"));
+    EXPECT_FALSE(engine::fs::IsFile(loader_->VersionPath_P));
+    EXPECT_EQ(engine::fs::ReadText(loader_->StreamingAssetsPath + "/lua.ab"), packagedLua);
+    EXPECT_NE(loader_->LoadAssetBundle("a"), nullptr) << "bundles come from the packaged copy too";
+    loader_->ClearAll();
+
+    std::optional<bool> need;
+    loader_->CheckNeedCopyVersion([&](bool b) { need = b; }, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return need.has_value(); }, 100));
+    EXPECT_TRUE(*need) << "the next start copies the package again";
+  }
 }
 
 // ---- scenes ----

@@ -32,7 +32,8 @@ class ReStartTest : public ::testing::Test, protected testsupport::Harness {
     GameLaunch::ClearCallbacks();
     ReStart::Install();
     engine::SceneManager::AddSceneSource("login", "Scenes/login.scene.json", R"({"objects": [
-      {"name": "Launch", "components": [{"type": "KeepAcrossScenes"}, {"type": "GameLaunch"}]},
+      {"name": "Launch", "components": [{"type": "KeepAcrossScenes"},
+                                         {"type": "GameLaunch", "fields": {"isNeedMaskWord": true}}]},
       {"name": "Marker"}]})");
     engine::SceneManager::AddSceneSource("empty", "Scenes/empty.scene.json", R"({"objects": []})");
     engine::SceneManager::LoadScene("login");
@@ -113,6 +114,93 @@ TEST_F(ReStartTest, RestartStartsAFreshLaunchSceneKeepingOnlyClassLevelState) {
   // Destroy callbacks are still registered: they run again when this launch component goes.
   engine::Object::DestroyImmediate(fresh->gameObject());
   EXPECT_EQ(destroys, 2);
+}
+
+// Restarts asked for close together, the second through GameLaunch.Instance as a script would: one
+// restart runs, and the next start runs on the launch scene's configured component.
+TEST_F(ReStartTest, RestartAskedForWhileOneRunsJoinsIt) {
+  for (int gap : {1, 3}) {
+    SCOPED_TRACE("frames apart: " + std::to_string(gap));
+    GameLaunch* current = GameLaunch::Instance();
+    ASSERT_TRUE(current && !current->standIn());
+    current->ReStartGame();
+    RunFrames(gap);
+    log().Clear();
+    GameLaunch::Instance()->ReStartGame();
+    EXPECT_TRUE(Logged("joins it"));
+    int restarts = 0;
+    for (KeepAcrossScenes* kept : engine::Object::FindObjectsOfType<KeepAcrossScenes>(true))
+      restarts += kept->gameObject()->name() == ReStart::kObjectName;
+    EXPECT_EQ(restarts, 1);
+    ASSERT_TRUE(RunUntil([] { return !engine::GameObject::Find("ReStart"); }, 10));
+    RunFrames(4);
+
+    const auto launches = engine::Object::FindObjectsOfType<GameLaunch>(true);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(GameLaunch::Instance(), launches[0]);
+    EXPECT_TRUE(launches[0]->isNeedMaskWord) << "the launch scene's configured component";
+    EXPECT_EQ(engine::Object::FindObjectsOfType<KeepAcrossScenes>(true).size(), 1u);
+    EXPECT_TRUE(engine::GameObject::Find("Marker"));
+
+    Loader::Instance()->luas.emplace();
+    (*Loader::Instance()->luas)["Main"] =
+        "assert(GameLaunch.Instance.isNeedMaskWord, 'unconfigured launch component') print('Main ran again')";
+    log().Clear();
+    GameLaunch::Instance()->StartGame();
+    EXPECT_TRUE(Logged("Main ran again"));
+  }
+}
+
+// After the old launch component is gone and before the launch scene is back, Instance hands out
+// the restart's stand-in: it runs nothing and makes nothing.
+TEST_F(ReStartTest, InstanceBetweenLaunchScenesCreatesNothing) {
+  int destroys = 0;
+  GameLaunch::RegApplicationDestroy([&] { ++destroys; });
+  engine::Ref<GameLaunch> oldLaunch(launch);
+  launch->ReStartGame();
+  RunFrames(2);  // the kept objects, the old launch component among them, are gone
+  ASSERT_FALSE(oldLaunch.get());
+  ASSERT_EQ(destroys, 1);
+  const size_t objects = engine::Object::liveCount();
+
+  GameLaunch* between = GameLaunch::Instance();
+  ASSERT_NE(between, nullptr);
+  EXPECT_TRUE(between->standIn());
+  EXPECT_TRUE(between->isNeedMaskWord) << "it carries the configured values of the launch component it follows";
+  log().Clear();
+  between->EnvDoString("leaked = 1");
+  EXPECT_TRUE(Logged("env未初始化"));
+  EXPECT_THROW(between->StartGame(), std::logic_error);
+  EXPECT_EQ(between->environment(), nullptr);
+  EXPECT_EQ(engine::Object::liveCount(), objects);
+  EXPECT_FALSE(engine::GameObject::Find("Boot"));
+  EXPECT_FALSE(engine::GameObject::Find("GameLaunch"));
+
+  ASSERT_TRUE(RunUntil([] { return !engine::GameObject::Find("ReStart"); }, 10));
+  GameLaunch* fresh = GameLaunch::Instance();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_FALSE(fresh->standIn());
+  EXPECT_TRUE(fresh->isNeedMaskWord);
+  EXPECT_EQ(destroys, 1) << "the stand-in relays no destroy";
+}
+
+// A kept object below another kept object: destroying the upper one ends the lower one too, and
+// the restart must not touch it afterwards (a freed object under the sanitizer).
+TEST_F(ReStartTest, KeptObjectBelowAKeptObjectGoesWithIt) {
+  engine::GameObject* top = engine::GameObject::Create("KeptTop");
+  top->AddComponent<KeepAcrossScenes>();
+  engine::GameObject* middle = engine::GameObject::Create("KeptMiddle");
+  middle->AddComponent<KeepAcrossScenes>();
+  engine::GameObject* bottom = engine::GameObject::Create("KeptBottom");
+  bottom->AddComponent<KeepAcrossScenes>();
+  middle->transform()->SetParent(top->transform());
+  bottom->transform()->SetParent(middle->transform());
+  engine::Ref<engine::GameObject> refs[] = {engine::Ref<engine::GameObject>(top), engine::Ref<engine::GameObject>(middle),
+                                            engine::Ref<engine::GameObject>(bottom)};
+  launch->ReStartGame();
+  ASSERT_TRUE(RunUntil([] { return !engine::GameObject::Find("ReStart"); }, 10));
+  for (const auto& ref : refs) EXPECT_FALSE(ref.get());
+  EXPECT_TRUE(engine::GameObject::Find("Marker"));
 }
 
 TEST_F(ReStartTest, RequestStillRunningEndsSilently) {

@@ -6,6 +6,7 @@
 #include "engine/asset/Shader.h"
 #include "engine/asset/Texture2D.h"
 #include "engine/object/GameObject.h"
+#include "engine/scene/SceneFile.h"
 #include "imaging/BlurImage.h"
 #include "imaging/ImagingComponents.h"
 #include "imaging/MyScalableBlur.h"
@@ -30,7 +31,7 @@ struct Pass {
 class BlurTest : public ::testing::Test, protected testsupport::Harness {
  protected:
   BlurTest() {
-    vantaro::RegisterEfficientBlurShader();
+    vantaro::RegisterImagingComponents();
     MyScalableBlur::passObserver = [this](const MyScalableBlur::PassInfo& p) {
       passes.push_back({p.pass, p.fromW, p.fromH, p.toW, p.toH, p.radius});
     };
@@ -39,7 +40,7 @@ class BlurTest : public ::testing::Test, protected testsupport::Harness {
 
   BlurImage* Image(int iteration, int maxDepth = 8, int downsample = 0) {
     auto* image = engine::GameObject::Create("blur")->AddComponent<BlurImage>();
-    image->BlurConfig = {1.0f, iteration, maxDepth};
+    image->SetConfigValues({1.0f, iteration, maxDepth});
     image->Downsample = downsample;
     return image;
   }
@@ -77,7 +78,7 @@ TEST_F(BlurTest, RadiusScalesWithTheShorterSide) {
   }
   passes.clear();
   BlurImage* image = Image(0);
-  image->BlurConfig.radius = 4;
+  image->Config()->values.radius = 4;
   image->SetBlurTexture(engine::New<engine::Texture2D>(200, 540));
   ASSERT_FALSE(passes.empty());
   EXPECT_FLOAT_EQ(passes[0].radius, 2.0f);
@@ -113,13 +114,77 @@ TEST_F(BlurTest, FilterSpreadsASpotAndKeepsAFlatPicture) {
     for (int x = 0; x < 32; ++x) spot->SetPixel(x, y, engine::Color(0.5f, 0.5f, 0.5f, 1));
   spot->SetPixel(16, 16, engine::Color(1, 1, 1, 1));
   BlurImage* image = Image(1);
-  image->BlurConfig.radius = 2;
+  image->Config()->values.radius = 2;
   image->SetBlurTexture(spot);
   RenderTexture* out = image->blurredTex.get();
   EXPECT_NEAR(out->GetPixel(0, 0).r, 0.5f, 0.01) << "flat areas stay";
   EXPECT_LT(out->GetPixel(16, 16).r, 0.75f) << "the spot is spread";
   EXPECT_GT(out->GetPixel(17, 17).r, 0.5f);
   EXPECT_NEAR(out->GetPixel(16, 16).a, 1.0f, 0.01);
+}
+
+TEST_F(BlurTest, TheConfigurationIsAReferenceReadAtEveryBlur) {
+  // Set in a scene: the record becomes the image's own configuration, released with it.
+  engine::GameObject* go = engine::InstantiateFromJson(R"({"name": "frosted", "components": [
+      {"type": "BlurImage", "fields": {"BlurConfig": {"radius": 3, "iteration": 1, "maxDepth": 2}, "Downsample": 1}}]})");
+  auto* image = go->GetComponent<BlurImage>();
+  ASSERT_NE(image, nullptr);
+  ASSERT_TRUE(image->BlurConfig);
+  EXPECT_FLOAT_EQ(image->BlurConfig->values.radius, 3);
+  EXPECT_EQ(image->BlurConfig->values.iteration, 1);
+  EXPECT_EQ(image->BlurConfig->values.maxDepth, 2);
+
+  // Changed after the first blur: the next blur uses the change.
+  image->SetBlurTexture(engine::New<engine::Texture2D>(64, 32));
+  image->BlurConfig->values.iteration = 0;
+  passes.clear();
+  image->SetBlurTexture(engine::New<engine::Texture2D>(64, 32));
+  EXPECT_EQ(passes.size(), 2u) << "N = 0: a copy and a filter";
+
+  // Pointed at a shared configuration: both images follow it; it outlives them.
+  engine::Ref<vantaro::ScalableBlurConfig> own = image->BlurConfig;
+  engine::Ref<vantaro::ScalableBlurConfig> shared(engine::New<vantaro::ScalableBlurConfig>());
+  BlurImage* other = Image(3);
+  image->BlurConfig = shared;
+  other->BlurConfig = shared;
+  shared->values.iteration = 1;
+  passes.clear();
+  image->SetBlurTexture(engine::New<engine::Texture2D>(64, 32));
+  other->SetBlurTexture(engine::New<engine::Texture2D>(64, 32));
+  EXPECT_EQ(passes.size(), 4u);
+  engine::Object::Destroy(go);
+  engine::Object::Destroy(other->gameObject());
+  Step();
+  EXPECT_FALSE(own) << "the image's own configuration goes with it";
+  EXPECT_TRUE(shared) << "a shared one stays";
+  engine::Object::Destroy(shared.get());
+}
+
+TEST_F(BlurTest, IterationsAreBoundedAndDeepChainsStayDefined) {
+  for (int n : {-1, vantaro::BlurSettings::kMaxIteration + 1, 2147483647}) {
+    BlurImage* image = Image(n);
+    engine::Ref<engine::Texture2D> picture(engine::New<engine::Texture2D>(16, 16));
+    passes.clear();
+    try {
+      image->SetBlurTexture(picture.get());
+      ADD_FAILURE() << "iteration " << n << " was taken";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find(std::to_string(n)), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(passes.empty());
+    EXPECT_TRUE(picture) << "a refused picture stays the caller's";
+    engine::Object::Destroy(picture.get());
+  }
+  // The deepest chain: every step below one pixel stays one pixel (no shift by 32 or more).
+  passes.clear();
+  Image(vantaro::BlurSettings::kMaxIteration, 40)->SetBlurTexture(engine::New<engine::Texture2D>(64, 32));
+  ASSERT_EQ(passes.size(), static_cast<size_t>(2 * vantaro::BlurSettings::kMaxIteration));
+  EXPECT_EQ(passes[31].toW, 1);
+  EXPECT_EQ(passes[31].toH, 1);
+  EXPECT_EQ(passes.back().toW, 64);
+  passes.clear();
+  Image(3, -2)->SetBlurTexture(engine::New<engine::Texture2D>(64, 32));
+  EXPECT_EQ(passes[2].toW, 64) << "a negative depth reduces nothing";
 }
 
 TEST_F(BlurTest, ScriptMembers) {

@@ -24,9 +24,9 @@ TEST(PicDowner, Wgs84ToTile) {
       {0, 0, {32, 32}},          {-180, 0, {0, 32}},       {180, 0, {64, 32}},
       {179.9f, 0, {63, 32}},     {0, 85.0f, {32, 0}},      {0, -85.0f, {32, 63}},
       {116.4f, 39.9f, {52, 24}},
-      // At the clamp limit itself the single-precision formula lands one row outside the grid;
-      // the mosaic's wrapping takes it from there.
-      {0, 85.05113f, {32, -1}},  {0, -85.05113f, {32, 64}},
+      // At the clamp limit the single-precision formula lands one row beyond the grid: kept on it.
+      {0, 85.05113f, {32, 0}},   {0, -85.05113f, {32, 63}},  {0, 89, {32, 0}},
+      {0, -89, {32, 63}},
   };
   for (const Case& c : cases) {
     const Vector2 t = PicDowner::wgs84_to_tile(c.lon, c.lat, 6);
@@ -35,6 +35,13 @@ TEST(PicDowner, Wgs84ToTile) {
   }
   EXPECT_EQ(PicDowner::wgs84_to_tile(0, 90, 6), PicDowner::wgs84_to_tile(0, 85.05113f, 6));
   EXPECT_EQ(PicDowner::wgs84_to_tile(0, -100, 6), PicDowner::wgs84_to_tile(0, -85.05113f, 6));
+  for (int level : {0, 1, 12, 24}) {
+    const float last = static_cast<float>((1 << level) - 1);
+    EXPECT_EQ(PicDowner::wgs84_to_tile(10, 90, level).y, 0) << level;
+    EXPECT_EQ(PicDowner::wgs84_to_tile(10, -90, level).y, last) << level;
+  }
+  EXPECT_THROW(PicDowner::wgs84_to_tile(0, 0, 25), std::invalid_argument);
+  EXPECT_THROW(PicDowner::wgs84_to_tile(0, 0, -1), std::invalid_argument);
 }
 
 class PicDownerTest : public ::testing::Test, protected testsupport::Harness {
@@ -105,6 +112,9 @@ TEST_F(PicDownerTest, ColumnsAndRowsWrap) {
       {180, 0, 5, {0, 32}},       // ... and so does its east neighbour 65
       {0, 85.0f, 1, {32, 63}},    // row 0: row 63 above it
       {0, -85.0f, 7, {32, 0}},    // row 63: row 0 below it
+      {0, 89, 4, {32, 0}},        // beyond the limit the centre is still the northern row ...
+      {0, 89, 7, {32, 1}},        // ... with its southern neighbour below it
+      {0, -89, 4, {32, 63}},
   };
   for (const Case& c : cases) {
     ASSERT_NO_FATAL_FAILURE(Load(c.lon, c.lat));

@@ -7,6 +7,7 @@
 #include "imaging/PolyTools.h"
 #include "tests/imaging/ScriptRun.h"
 #include "tests/support/Harness.h"
+#include "tests/support/MemoryCap.h"
 
 namespace {
 
@@ -106,6 +107,36 @@ TEST_F(PolyImageTest, PositionsBeyondTheTextureAreDroppedAndOldMasksReleased) {
   engine::Object::Destroy(poly->gameObject());
   Step();
   EXPECT_FALSE(last) << "the mask goes with the image";
+}
+
+TEST_F(PolyImageTest, APolygonFarBeyondTheImageCostsOnlyTheImage) {
+  // A square of half-side 100 on a 100 x 100 image: its bounding box holds 10^8 positions, the
+  // texture 10^4. Within 64 MB only a scan of the texture's own pixels gets through.
+  PolyImage* poly = Make(100, 100);
+  const bool ok = testsupport::RunWithMemoryCap(64u << 20, [poly] {
+    std::vector<Vector2> points{{-100, -100}, {100, -100}, {100, 100}, {-100, 100}};
+    poly->SetTex(points);
+    if (points[0] != Vector2(-4950, -4950)) return false;
+    for (const engine::Color32& c : poly->texture()->GetPixels32())
+      if (c.a != 255) return false;  // every pixel lies inside, row 0 and column 0 too
+    return true;
+  });
+  EXPECT_TRUE(ok);
+
+  // Partly outside: the same pixels as the full scan, clipped.
+  std::vector<Vector2> tri{{-3, -3}, {0.5f, -3}, {-3, 0.5f}};
+  poly->SetTex(tri);
+  std::vector<bool> expected(100 * 100, false);
+  for (const Vector2Int& q : PolyTools::FillPolygon(tri))
+    if (q.x >= 0 && q.y >= 0 && q.x < 100 && q.y < 100) expected[static_cast<size_t>(q.x + 100 * q.y)] = true;
+  const std::vector<engine::Color32> pixels = poly->texture()->GetPixels32();
+  for (size_t i = 0; i < pixels.size(); ++i) ASSERT_EQ(pixels[i].a == 255, expected[i]) << i;
+}
+
+TEST(PolyTools, HugeCoordinatesEndAndStayInRange) {
+  // Beyond 2^53 a floating counter would not advance; beyond 2^31 no position can hold the value.
+  EXPECT_TRUE(PolyTools::FillPolygon({{1e20f, 1e20f}, {1e20f, 1e20f}, {1e20f, 1e20f}}).empty());
+  EXPECT_TRUE(PolyTools::FillPolygonWithin({{-1e30f, -1e30f}, {1e30f, -1e30f}, {0, 1e30f}}, 4, 4).size() == 16);
 }
 
 TEST_F(PolyImageTest, ScriptMembers) {

@@ -1,7 +1,6 @@
 -- The copy, the hot update, HttpDownLoad and BundleLoader as scripts drive them.
 -- tests/core/HotUpdateScriptTest.cpp runs this file against its servers; without the core bound
 -- (the engine-only script run) there is nothing to test.
-if rawget(_G, 'Loader') == nil then return end
 
 local loader = Loader.Instance
 loader.ServerResPath = HotHost.ResBase()

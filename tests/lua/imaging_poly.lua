@@ -1,5 +1,4 @@
 -- PolyImage and PolyTools from scripts (run by tests/imaging/PolyTest.cpp).
-if rawget(_G, 'PolyImage') == nil then return end
 local tri = {Vector2(0, 0), Vector2(4, 0), Vector2(0, 4)}
 local filled = PolyTools.FillPolygon(tri)
 check(#filled == 3 and filled[1].x == 1 and filled[1].y == 1 and filled[3].x == 1 and filled[3].y == 2,

@@ -1,5 +1,4 @@
 -- PicDowner from scripts (run by tests/imaging/PicDownerTest.cpp against a tile server).
-if rawget(_G, 'TileHost') == nil then return end
 local downer = TileHost.Downer()
 check(#downer.images == 9, 'nine cells')
 downer.defultColor = Color(0, 0, 1, 1)

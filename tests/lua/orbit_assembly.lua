@@ -1,6 +1,5 @@
 -- The satellite assembly markers from a script. tests/orbit/OrbitViewScriptsTest.cpp runs this
 -- file; without the orbit module bound (the engine-only script run) there is nothing to test.
-if rawget(_G, 'SatellitePart') == nil then return end
 
 local model = GameObject('sat')
 local part = model:AddComponent('SatellitePart')

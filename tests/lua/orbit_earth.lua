@@ -1,7 +1,6 @@
 -- The Earth, the camera control and the satellite mover from a script, on the manual clock with a
 -- device clock the script sets. tests/orbit/OrbitViewScriptsTest.cpp runs this file; without the
 -- orbit module bound (the engine-only script run) there is nothing to test.
-if rawget(_G, 'Earth') == nil then return end
 
 local function yOf(t) return Quaternion.Euler(0, -360 * t / 86164, 0) end
 local function shows(tr, q) return Quaternion.Angle(tr.localRotation, q) < 0.01 end

@@ -1,5 +1,4 @@
 -- Free flight and transfer from a script: every member of SatelliteTrackFree.
-if rawget(_G, 'SatelliteTrackFree') == nil then return end
 
 local now = DateTime(2026, 6, 1, 12, 0, 0)
 TestHost.SetLocalNow(now)

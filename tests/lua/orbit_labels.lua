@@ -1,7 +1,6 @@
 -- Labels that follow objects and connector lines from a script. tests/orbit/OrbitViewScriptsTest.cpp
 -- runs this file; without the orbit module bound (the engine-only script run) there is nothing to
 -- test.
-if rawget(_G, 'UIFollow') == nil then return end
 
 Screen.SetResolution(1920, 1080)
 local canvasGo = GameObject('Canvas')

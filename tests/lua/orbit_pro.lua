@@ -1,6 +1,5 @@
 -- The 3D free and transfer track from a script, on the native orbit library: every member of
 -- Track3DProTools. Runs in the orbit runner (OrbitTestHost).
-if rawget(_G, 'Track3DProTools') == nil then return end
 
 OrbitTestHost.SetUtcNow(DateTime(2026, 6, 1, 4, 0, 0))
 local now = Tools.GetTimeSpNow()

@@ -1,7 +1,6 @@
 -- The time ruler from a script, in Shanghai time on a device clock the script sets.
 -- tests/orbit/OrbitViewScriptsTest.cpp runs this file; without the orbit module bound (the
 -- engine-only script run) there is nothing to test.
-if rawget(_G, 'TimeLine') == nil then return end
 
 TestHost.SetLocalNow(DateTime(2024, 5, 1, 10, 25, 0))
 local go = GameObject('Ruler')

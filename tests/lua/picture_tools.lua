@@ -1,5 +1,4 @@
 -- Texture and picture members of Tools and HttpDownLoad.DownLoadPic (run by
-if rawget(_G, 'PictureHost') == nil then return end
 -- tests/tools/ToolsPictureTest.cpp against a picture server on 127.0.0.1).
 local function check(c, m) if not c then error(m or 'check failed', 2) end end
 

@@ -1,7 +1,6 @@
 -- MySDK and its companions through the binding, run by tests/platform/PlatformScriptsTest.cpp in
 -- the launch component's environment (results come back through EnvDoString into the functions
 -- below). Without the bridge bound (the engine-only script run) there is nothing to test.
-if rawget(_G, 'MySDK') == nil or rawget(_G, 'PlatformTest') == nil then return end
 
 local got = {}
 local function record(name)

@@ -1,6 +1,5 @@
 -- The board's script interface on a puzzle screen built by tests/puzzle/PuzzleScriptsTest.cpp; the
 -- engine-only script run has no puzzle to test.
-if rawget(_G, 'PuzzleManager') == nil then return end
 
 local board = PuzzleManager.Instance
 check(board ~= nil, 'the screen has a board')
@@ -65,7 +64,7 @@ check(PuzzleTestHost.Rotation(item) == 1, 'OnPuzzleRotate turns a quarter')
 board:OnPuzzleMove(item, true)
 check(PuzzleTestHost.Cell(item) == Vector2Int(2, 3), 'OnPuzzleMove snaps where it lies')
 board:CheckComplete(item)
-board:CheckComplete(nil)
+check(PuzzleTestHost.GroupSize(item) == 0 and completed == 0, 'a lone piece joins nothing')
 expect_error('needs a piece', function() board:OnPuzzleMove(nil, false) end)
 
 board:OnPuzzleMoveInPool(item, Vector2(0.5, 0.5), Vector2(2, 100))
@@ -103,3 +102,16 @@ check(board.mainTex == tex, 'mainTex writes')
 board.grids = board.grids
 board.curPuzzles = board.curPuzzles
 board.cam = nil
+
+-- It and a neighbour of its home (still in the tray) laid on their own cells unrotated, with no
+-- check run: the check joins them, and one group of two is no solution. The board is 4 wide.
+local home = PuzzleTestHost.Home(item)
+local dx = home.x < 3 and 1 or -1
+local other = PuzzleTestHost.ItemAt(home.x + dx, home.y)
+check(PuzzleTestHost.InTray(other), 'the neighbour is in the tray')
+PuzzleTestHost.Place(item, home.x, home.y, 0)
+PuzzleTestHost.Place(other, home.x + dx, home.y, 0)
+check(PuzzleTestHost.GroupSize(item) == 0, 'nothing joined before the check')
+board:CheckComplete(nil)
+check(PuzzleTestHost.GroupSize(item) == 2 and PuzzleTestHost.GroupSize(other) == 2, 'CheckComplete joins them')
+check(completed == 0, 'two pieces of 28 are no solution')

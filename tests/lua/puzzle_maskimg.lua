@@ -1,5 +1,4 @@
 -- MaskImgHelper from scripts (run by tests/puzzle/PuzzleScriptsTest.cpp).
-if rawget(_G, 'MaskImgHelper') == nil then return end
 
 local helper = MaskImgHelper.Instance
 check(helper ~= nil and helper.pm == nil and helper.mat == nil, 'made on first use, nothing configured')

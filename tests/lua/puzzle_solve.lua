@@ -1,6 +1,5 @@
 -- A two-piece puzzle solved with the finger; the script's completion callback runs once and the
 -- saved progress is gone (run by tests/puzzle/PuzzleScriptsTest.cpp on a 2 x 1 board).
-if rawget(_G, 'PuzzleManager') == nil then return end
 
 local board = PuzzleManager.Instance
 local calls = 0

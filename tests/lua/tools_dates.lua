@@ -1,7 +1,6 @@
 -- The date and time members of Tools through the binding, in Asia/Shanghai (UTC+8) with the
 -- device clock set by ToolsClock. tests/tools/ToolsScriptsTest.cpp runs this file; without Tools
 -- bound (the engine-only script run) there is nothing to test.
-if rawget(_G, 'Tools') == nil then return end
 
 -- Device clock: Saturday 2024-03-09 08:30:15.250 local, timestamp 1709944215.
 ToolsClock.SetUtcNow(DateTime(2024, 3, 9, 0, 30, 15, 250, DateTimeKind.Utc))
@@ -69,9 +68,24 @@ check(start == DateTime(2024, 5, 7, 5, 0, 0), 'after the hour: the same day')
 check(Tools.GetTimeToTomorrow() == 15 * 3600 + 29 * 60 + 44, 'GetTimeToTomorrow: ' .. Tools.GetTimeToTomorrow())
 ToolsClock.SetLocalNow(DateTime(2024, 3, 10))
 check(Tools.GetTimeToTomorrow() == 86400, 'at midnight a whole day')
+ToolsClock.SetLocalNow(DateTime(2024, 3, 10, 23, 59, 59, 500))
+check(Tools.GetTimeToTomorrow() == 1, 'the last second before midnight still counts one')
 
-check(Tools.IsInSameWeek(DateTime(2024, 3, 10, 23, 0, 0), DateTime(2024, 3, 13, 10, 0, 0)), 'Sunday night to Wednesday')
+-- Weeks run Monday to Sunday on the calendar, in either order.
+check(not Tools.IsInSameWeek(DateTime(2024, 3, 10, 23, 0, 0), DateTime(2024, 3, 11, 0, 30, 0)), 'Sunday night to Monday')
+check(not Tools.IsInSameWeek(DateTime(2024, 3, 10, 23, 0, 0), DateTime(2024, 3, 13, 10, 0, 0)), 'Sunday night to Wednesday')
 check(not Tools.IsInSameWeek(DateTime(2024, 3, 9, 10, 0, 0), DateTime(2024, 3, 11, 9, 0, 0)), 'Saturday to Monday')
+check(Tools.IsInSameWeek(DateTime(2024, 3, 17, 23, 0, 0), DateTime(2024, 3, 11, 0, 30, 0)), 'Sunday back to Monday')
+check(not Tools.IsInSameWeek(DateTime(2024, 3, 20), DateTime(2024, 1, 1)), 'March back to January')
+
+-- Timestamps are 64-bit Unix time past January 2038.
+ToolsClock.SetUtcNow(DateTime(2038, 1, 31, 16, 0, 0, 0, DateTimeKind.Utc))
+check(Tools.GetTimeSp() == 2148566400, 'GetTimeSp after 2038: ' .. Tools.GetTimeSp())
+Tools.SetDateTime(2148566400)
+check(Tools.timeDiff == 0, 'a server that agrees leaves no correction: ' .. Tools.timeDiff)
+check(Tools.GetDateTimeNow() == DateTime(2038, 2, 1), 'now after 2038: ' .. tostring(Tools.GetDateTimeNow()))
+check(Tools.GetDateTimeFromSpan(2148566400) == DateTime(2038, 2, 1), 'GetDateTimeFromSpan after 2038')
+check(Tools.DTToSp(DateTime(2038, 2, 1)) == 2148566400, 'DTToSp after 2038')
 
 -- Only the members Tools offers.
 expect_error("Tools has no member 'GetTimeSP'", function() return Tools.GetTimeSP end)

@@ -1,5 +1,4 @@
 -- Scene-object and UI placement members of Tools.
-if rawget(_G, 'Tools') == nil then return end
 
 -- Component types by name, and adding them.
 check(Tools.GetType('BoxCollider') == 'BoxCollider', 'engine type by its bare name')

@@ -1,6 +1,5 @@
 -- Files, text, hashes, random values and addresses of Tools through the binding.
 -- tests/tools/ToolsScriptsTest.cpp runs this file.
-if rawget(_G, 'Tools') == nil then return end
 
 -- UTF-16 code units: a Chinese character counts 1, an emoji 2.
 check(Tools.StringGetLen('') == 0 and Tools.StringGetLen('卫星ok') == 4, 'StringGetLen')

@@ -1,6 +1,5 @@
 -- Flip, the carousel items and surface, scroll sync and the safe-area fitting from scripts. Run by
 -- tests/widgets/WidgetsScriptsTest.cpp; without the widgets bound there is nothing to test.
-if rawget(_G, 'FlipAnimation') == nil or rawget(_G, 'TestHost') == nil then return end
 
 local canvas, rect = ui_canvas()
 

@@ -1,7 +1,6 @@
 -- The verification code with its boxes, the input field, the guide tags, the touch relay and the
 -- collider trigger from scripts. Run by tests/widgets/WidgetsScriptsTest.cpp; without the widgets
 -- bound there is nothing to test.
-if rawget(_G, 'VcCodeController') == nil or rawget(_G, 'TestHost') == nil then return end
 
 local canvas, rect = ui_canvas()
 

@@ -1,6 +1,5 @@
 -- The pager, the list scale effect, the circle layouts and the knob from scripts. Run by
 -- tests/widgets/WidgetsScriptsTest.cpp; without the widgets bound there is nothing to test.
-if rawget(_G, 'HorScrollController') == nil or rawget(_G, 'TestHost') == nil then return end
 
 local canvas, rect = ui_canvas()
 
@@ -63,12 +62,19 @@ local kids = {}
 for i = 1, 4 do kids[i] = rect('kid' .. i, 20, 20, circle) end
 local group = circle.gameObject:AddComponent('CircleLayoutGroup')
 check(group ~= nil, 'CircleLayoutGroup by name')
+TestHost.ConfigureCircle(group, 100, 90, false)
 TestHost.Step()
-group:CalculateRadial()
+local spread = {Vector3(0, 100, 0), Vector3(-100, 0, 0), Vector3(0, -100, 0), Vector3(100, 0, 0)}
+for i = 1, 4 do check(vnear(kids[i].localPosition, spread[i]), 'even spread from 90 degrees: kid ' .. i) end
+group:SetLayout(0, math.pi / 4)
+for i = 1, 4 do
+  local a = (i - 1) * math.pi / 4
+  check(vnear(kids[i].localPosition, Vector3(100 * math.cos(a), 100 * math.sin(a), 0)), 'SetLayout: kid ' .. i)
+end
 group:Hypodispersion()
-group:Sector()
-group:SetLayout(math.pi / 2, math.pi / 2)
-check(vnear(kids[2].localPosition, Vector3(0, 0, 0)), 'radius 0 until configured')
+for i = 1, 4 do check(vnear(kids[i].localPosition, spread[i]), 'Hypodispersion spreads again: kid ' .. i) end
+group:CalculateRadial()
+check(vnear(kids[2].localPosition, spread[2]), 'CalculateRadial keeps the even spread')
 
 -- The knob: a 500-wide area, the knob dragged 300 right stops at 200.
 local area = rect('stick', 500, 500, nil, true)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "orbit/OrbitTools.h"
@@ -110,6 +111,38 @@ TEST_F(Sampling, TrackHasOnePointPerWholeStep) {
   EXPECT_TRUE(OrbitTools::GetTrackPosList({120, 30}, 0, 13, 14).empty());
   EXPECT_TRUE(OrbitTools::GetTrackPosList({120, 30}, 0, 5040, 0).empty());
   EXPECT_TRUE(OrbitTools::GetTrackPosList({120, 30}, 0, -5040, -14).empty());
+}
+
+// A list past the limit is refused before anything is allocated (2e9 points would take 48 GB
+// from the library alone), with the count in the message; the limit can be moved.
+TEST_F(Sampling, TrackPastThePointLimitIsAnErrorNamingTheCount) {
+  const int64_t limit = OrbitTools::maxTrackPoints;
+  EXPECT_EQ(limit, 1'000'000);
+  try {
+    OrbitTools::GetTrackPosList({120, 30}, 0, 2'000'000'000, 1);
+    ADD_FAILURE() << "no error";
+  } catch (const std::length_error& e) {
+    EXPECT_NE(std::string(e.what()).find("2000000000 points"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("1000000"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(OrbitTools::GetTrackPosList({120, 30}, 0, 1'000'001, 1), std::length_error);
+  EXPECT_EQ(OrbitTools::GetTrackPosList({120, 30}, 0, 1'000'000, 1).size(), 1'000'000u);
+  EXPECT_EQ(OrbitTools::GetTrackPosList({120, 30}, 0, 2'000'000'000, 2'000).size(), 1'000'000u);
+  OrbitTools::maxTrackPoints = 100;
+  EXPECT_THROW(OrbitTools::GetTrackPosList({120, 30}, 0, 5040, 14), std::length_error);
+  EXPECT_EQ(OrbitTools::GetTrackPosList({120, 30}, 0, 1400, 14).size(), 100u);
+  OrbitTools::maxTrackPoints = limit;
+}
+
+// The orbit starts over the start point wherever it lies, northern China and Russia included.
+TEST_F(Sampling, TrackStartsOverTheStartPointAtHighLatitudes) {
+  for (const engine::Vector2 start : {engine::Vector2{122.5f, 52.97f}, engine::Vector2{37.62f, 55.76f},
+                                      engine::Vector2{-67.3f, -58.0f}}) {
+    const auto track = OrbitTools::GetTrackPosList(start, 0, 5040, 14);
+    ASSERT_EQ(track.size(), 360u);
+    EXPECT_NEAR(track[0].x, start.x, 1e-4) << start.ToString();
+    EXPECT_NEAR(track[0].y, start.y, 1e-4) << start.ToString();
+  }
 }
 
 // The map's transfer line cuts its path wherever the longitude drops: the library's orbit must run

@@ -127,28 +127,65 @@ TEST_F(SatelliteTrackFreeTest, TransferFliesTheGreatCircleAndLightsWhatIsLeftToF
   EXPECT_FALSE(track->isDrawing);
 }
 
-TEST_F(SatelliteTrackFreeTest, SpeedUpPastTheWholeTimeFliesOnPastTheTarget) {
-  track->MoveTo({}, kStart, kTarget, Now() + 90, camera, kOneDegreePerSecond);
-  track->SpeedUp(95);
-  EXPECT_LE(track->moveTime, 0.0f);
-  EXPECT_NEAR(Vector3::Angle(sate()->localPosition(), kStart), 95.0f, 1e-2f);
-  Advance(100);  // past arriveTime: no arrival any more
-  EXPECT_FALSE(track->isPause);
-  EXPECT_NEAR(Vector3::Angle(sate()->localPosition(), kStart), 165.0f, 1e-2f);
-  EXPECT_NEAR(sate()->localPosition().y, 0.0f, 1e-4f);  // still on the same great circle
+// A speed-up can only bring the arrival closer: by more than what is left to fly, the satellite
+// arrives and stays on the target.
+TEST_F(SatelliteTrackFreeTest, SpeedUpPastWhatIsLeftArrivesAndStaysOnTheTarget) {
+  for (float speedUp : {95.0f, 90.0f, 500.0f, -1.0f}) {
+    now = engine::DateTime(2026, 6, 1, 12, 0, 0);
+    clock.Set(now);
+    sate()->SetLocalPosition(kStart);
+    track->MoveTo({}, kStart, kTarget, Now() + 90, camera, kOneDegreePerSecond);
+    track->SpeedUp(speedUp);
+    EXPECT_EQ(sate()->localPosition(), kTarget) << speedUp;
+    EXPECT_TRUE(track->isPause) << speedUp;
+    Advance(10);
+    Advance(100);
+    EXPECT_EQ(sate()->localPosition(), kTarget) << speedUp;
+    // Resumed after the arrival, it stays where it arrived.
+    track->SetPause(false);
+    Advance(30);
+    EXPECT_EQ(sate()->localPosition(), kTarget) << speedUp;
+    EXPECT_TRUE(track->isPause) << speedUp;
+  }
 }
 
-TEST_F(SatelliteTrackFreeTest, SpeedUpMinusOneJumpsToTheTargetButKeepsTheTransferRunning) {
+TEST_F(SatelliteTrackFreeTest, SpeedUpOnTheWayBringsTheArrivalCloser) {
   track->MoveTo({}, kStart, kTarget, Now() + 90, camera, kOneDegreePerSecond);
-  track->SpeedUp(-1);
-  EXPECT_EQ(sate()->localPosition(), kTarget);
-  EXPECT_FLOAT_EQ(track->moveTime, 90.0f);
-  Advance(10);
+  track->SpeedUp(60);
+  EXPECT_FLOAT_EQ(track->moveTime, 30.0f);
+  EXPECT_NEAR(Vector3::Angle(sate()->localPosition(), kTarget), 30.0f, 1e-2f);
+  Advance(20);
   EXPECT_FALSE(track->isPause);
   EXPECT_NEAR(Vector3::Angle(sate()->localPosition(), kTarget), 10.0f, 1e-2f);
-  Advance(80);
+  // Later in the flight, a speed-up past what is left arrives at once.
+  track->SpeedUp(25);
+  EXPECT_EQ(sate()->localPosition(), kTarget);
+  EXPECT_TRUE(track->isPause);
+  Advance(5);
+  EXPECT_EQ(sate()->localPosition(), kTarget);
+}
+
+TEST_F(SatelliteTrackFreeTest, SpeedUpOnTheWayArrivesOnTimeWithoutFlyingPast) {
+  track->MoveTo({}, kStart, kTarget, Now() + 90, camera, kOneDegreePerSecond);
+  track->SpeedUp(60);
+  Advance(29);
+  EXPECT_NEAR(Vector3::Angle(sate()->localPosition(), kTarget), 1.0f, 1e-2f);
+  Advance(1);
   EXPECT_TRUE(track->isPause);
   EXPECT_EQ(sate()->localPosition(), kTarget);
+}
+
+// The lit stretch counts whole degrees from the satellite to the target with a little room for
+// rounding: 30 degrees light 30 segments with the Earth turned too.
+TEST_F(SatelliteTrackFreeTest, LitSegmentsAreWholeDegreesWithTheEarthTurned) {
+  for (float turn : {0.0f, 40.0f, 123.0f, -75.0f}) {
+    earth->transform()->SetRotation(engine::Quaternion::Euler(0, turn, 0));
+    for (int degrees : {30, 29, 1, 89}) {
+      sate()->SetLocalPosition(kStart);
+      track->MoveTo({}, kStart, kTarget, Now() + degrees, camera, kOneDegreePerSecond);
+      EXPECT_EQ(LitSegments(), degrees) << "turned " << turn << ", " << degrees << " degrees";
+    }
+  }
 }
 
 TEST_F(SatelliteTrackFreeTest, PausedTimeIsMadeUpOnResume) {

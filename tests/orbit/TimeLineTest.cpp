@@ -215,7 +215,7 @@ TEST_F(TimeLineTest, FastMotionReportsTenThreeSecondStepsPerFrame) {
   EXPECT_EQ(ruler->centerTime, start.AddSeconds(69));
 }
 
-TEST_F(TimeLineTest, CentreTimeAsWholeSecondsFromTheConvertedEpoch) {
+TEST_F(TimeLineTest, CentreTimeAsUnixTime) {
   // Shanghai: the converted epoch is 1970-01-01 08:00 local.
   ruler->SetTime(DateTime(2024, 5, 1, 8, 30, 59, 900));
   EXPECT_EQ(ruler->GetCenterTimeSp(), 1714523459);
@@ -223,6 +223,10 @@ TEST_F(TimeLineTest, CentreTimeAsWholeSecondsFromTheConvertedEpoch) {
   EXPECT_EQ(ruler->GetCenterTimeSp(), 0) << "truncated toward zero";
   ruler->SetTime(DateTime(1970, 1, 1, 7, 59, 58, 500));
   EXPECT_EQ(ruler->GetCenterTimeSp(), -1);
+  // Summer clocks too: noon in New York on 1 July is 16:00 UTC.
+  ScopedTimeZone newYork("America/New_York");
+  ruler->SetTime(DateTime(2024, 7, 1, 12, 0, 0));
+  EXPECT_EQ(ruler->GetCenterTimeSp(), 1719849600);
 }
 
 }  // namespace

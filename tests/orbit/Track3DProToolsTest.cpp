@@ -100,6 +100,23 @@ TEST_F(Track3DProToolsTest, FreeOrbitResamplesFromTheFlightTimeAndDoesNotCountPa
   EXPECT_EQ(args()[0], 101.0);
 }
 
+// With the real library: a free orbit started over Mohe or Moscow shows the satellite over the
+// start point, and after 2038 the start and stop times are whole 64-bit timestamps.
+TEST_F(Track3DProToolsTest, FreeOrbitFromHighLatitudesStartsOverThePoint) {
+  vantaro::SatOrbitLibrary::SetLibraryName(SATORBIT_LIBRARY);
+  for (const Vector2 start : {Vector2{122.5f, 52.97f}, Vector2{37.62f, 55.76f}}) {
+    track->InitFree(start, now, 0, camera, count, true);
+    EXPECT_LT(Vector3::Angle(SatePos(), Track3DProTools::Place(start)), 1e-3f) << start.ToString();
+  }
+  clock.Set(engine::DateTime(2040, 6, 1, 12, 0, 0));
+  const int64_t later = vantaro::Tools::GetTimeSpNow();
+  ASSERT_GT(later, int64_t{INT32_MAX});
+  track->InitFree({122.5f, 52.97f}, later - 600, later - 100, camera, count, true);
+  EXPECT_TRUE(track->isPause);
+  EXPECT_FLOAT_EQ(track->curTime, 500.0f);
+  EXPECT_EQ(track->stopTime, later - 100);
+}
+
 TEST_F(Track3DProToolsTest, A7200PositionTransferTakes7200SecondsOnA361PointLineThenCallsBackEveryStep) {
   setN(7200);
   ASSERT_TRUE(track->MoveTo({0, 0}, {1800, -3600}, now, now + 7200, camera, count, true));

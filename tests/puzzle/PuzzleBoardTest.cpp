@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+#include <string>
+
 #include "PuzzleFixture.h"
 #include "engine/json/Json.h"
 
@@ -87,6 +91,41 @@ TEST_F(PuzzleScreen, WindowCutsTheMiddleHalfAndRotationOffStartsUnrotated) {
 
   // A missing member reads as 0.
   EXPECT_EQ(manager->GetUVRect(Vector2(1, 1), Vector2(0, 0)).width, 0.5f);
+}
+
+// A mask layout short of outlines is refused before anything is laid out, so the same board lays
+// out the puzzle once the layout is whole.
+TEST_F(PuzzleScreen, MaskShortOfOutlinesIsRefusedBeforeLayingOut) {
+  Build();
+  const auto whole = mask->unites;
+  const int children = board->childCount();
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    const char* message;
+  } cases[] = {
+      {"two outlines fewer", [&] { mask->unites.resize(whole.size() - 2); }, "has 26 outlines for 4 x 7 cells"},
+      {"an outline gone", [&] { mask->unites[5] = nullptr; }, "outline 5 of the mask layout is missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mask->unites = whole;
+    c.damage();
+    try {
+      Init();
+      ADD_FAILURE() << "InitPuzzle laid out a board without every outline";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(manager->grids.empty());
+    EXPECT_TRUE(manager->puzzles.empty());
+    EXPECT_TRUE(manager->puzzleDatas.empty());
+    EXPECT_EQ(manager->mainTex.get(), nullptr);
+    EXPECT_EQ(board->childCount(), children) << "no piece was made";
+  }
+  mask->unites = whole;
+  Init();
+  EXPECT_EQ(manager->puzzles.size(), 28u);
 }
 
 TEST_F(PuzzleScreen, RotationOnGivesRandomQuarterTurns) {

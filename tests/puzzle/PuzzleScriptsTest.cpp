@@ -46,6 +46,24 @@ class PuzzleScript : public PuzzleScreen {
         .StaticMethod("HomeOf", [](const std::shared_ptr<vantaro::PuzzleData>& d) { return d->oriPos; })
         .StaticMethod("Cell", [](PuzzleItem* p) { return p->data->curPos; })
         .StaticMethod("Rotation", [](PuzzleItem* p) { return p->data->rotation; })
+        // Lays a piece (out of the tray if it is there) on a cell with a rotation, as a restored
+        // game would, and runs no check.
+        .StaticMethod("Place",
+                      [this](PuzzleItem* p, int x, int y, int rotation) {
+                        if (p->data->isInPool) {
+                          p->data->isInPool = false;
+                          std::erase(manager->puzzleDatas, p->data);
+                          p->gameObject()->SetActive(true);
+                        }
+                        p->SetPivot();
+                        p->rectTrans->SetAnchoredPosition(manager->grids.at(Vector2Int(x, y)));
+                        for (auto& [cell, list] : manager->curPuzzles)
+                          std::erase_if(list, [p](const engine::Ref<PuzzleItem>& r) { return r.get() == p; });
+                        p->data->curPos = Vector2Int(x, y);
+                        p->data->rotation = rotation;
+                        manager->curPuzzles[p->data->curPos].emplace_back(p);
+                      })
+        .StaticMethod("GroupSize", [](PuzzleItem* p) { return p->cp ? static_cast<int>(p->cp->items.size()) : 0; })
         .StaticMethod("Dragging", [](PuzzleItem* p) { return p->isDraging; })
         .StaticMethod("InTray", [](PuzzleItem* p) { return p->data->isInPool; })
         .StaticMethod("Content", [this] { return content; })

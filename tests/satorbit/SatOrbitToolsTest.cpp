@@ -48,12 +48,56 @@ TEST_F(SatOrbitTools, FreeOrbitStartsOverThePointAndFliesAPlausibleTrack) {
   EXPECT_NEAR(later[1].latitude, track[101].latitude, 1e-9);
 }
 
-TEST_F(SatOrbitTools, LatitudeBeyondTheOrbitStartsAtItsTip) {
-  SAT_POS p[2] = {Sentinel(), Sentinel()};
-  GetPosByTime(p, 0.0, 45.0, 89.0, 20.0, 10.0);
-  EXPECT_NEAR(p[0].latitude, 180.0 - 97.6, 1e-9);
-  EXPECT_NEAR(p[0].longitude, 45.0, 1e-9);
-  EXPECT_LT(p[1].latitude, p[0].latitude);
+// A start farther north or south than the configured orbit reaches is still flown over: the
+// orbit's inclination is raised to the start's latitude, which it then touches at its tip.
+TEST_F(SatOrbitTools, StartBeyondTheConfiguredReachIsFlownOverAtTheOrbitsTip) {
+  struct Case {
+    const char* place;
+    double inclination, lon, lat;
+  };
+  for (const Case& c : {
+           Case{"Mohe", 51.6, 122.5, 52.97},
+           Case{"Moscow", 51.6, 37.62, 55.76},
+           Case{"Murmansk", 51.6, 33.08, 68.97},
+           Case{"south of Cape Horn", 51.6, -67.3, -58.0},
+           Case{"near the pole, retrograde", 97.6, 45.0, 89.0},
+           Case{"the pole", 51.6, 10.0, 90.0},
+           Case{"equatorial setting", 0.0, 10.0, 40.0},
+       }) {
+    SatOrbitTools_Configure(550.0, c.inclination, 30.0);
+    std::vector<SAT_POS> track(361, Sentinel());
+    GetPosByTime(track.data(), 0.0, c.lon, c.lat, 5040.0, 14.0);
+    EXPECT_LT(Separation(track[0], SAT_POS{c.lon, c.lat, 0}), 1e-6) << c.place;
+    double maxLat = 0;
+    for (int i = 1; i < 360; ++i) {
+      EXPECT_NEAR(Separation(track[i - 1], track[i]), 0.88, 0.12) << c.place << " " << i;
+      maxLat = std::fmax(maxLat, std::fabs(track[i].latitude));
+    }
+    // The tip: nowhere farther from the equator than the start.
+    EXPECT_LE(maxLat, std::fabs(c.lat) + 1e-6) << c.place;
+    EXPECT_GT(maxLat, std::fabs(c.lat) - 0.5) << c.place;
+    EXPECT_EQ(track[360].longitude, -999.0) << c.place;
+  }
+  // Starts within reach keep the configured orbit.
+  SatOrbitTools_Configure(550.0, 51.6, 30.0);
+  std::vector<SAT_POS> track(360, Sentinel());
+  GetPosByTime(track.data(), 0.0, 120.0, 30.0, 5040.0, 14.0);
+  double maxLat = 0;
+  for (const SAT_POS& p : track) maxLat = std::fmax(maxLat, std::fabs(p.latitude));
+  EXPECT_NEAR(maxLat, 51.6, 0.5);
+}
+
+// A transfer from a start beyond the configured reach begins on the orbit flown from there.
+TEST_F(SatOrbitTools, TransferFromBeyondTheConfiguredReachStartsThere) {
+  SatOrbitTools_Configure(550.0, 51.6, 30.0);
+  TraceInfo info{};
+  TestChangeTrack(&info, 122.5, 52.97, 130.0, 40.0, 10.0, 20000.0);
+  ASSERT_GT(info.n, 1);
+  std::vector<SAT_POS> path(static_cast<size_t>(info.n), Sentinel());
+  ChangeTrack(path.data(), info.n);
+  EXPECT_LT(Separation(path[0], SAT_POS{122.5, 52.97, 0}), 1e-9);
+  EXPECT_LT(Separation(path[0], path[1]), 1.0);
+  EXPECT_LT(Separation(path.back(), SAT_POS{130.0, 40.0, 0}), 1e-4);
 }
 
 TEST_F(SatOrbitTools, GuardsWriteNothing) {
@@ -76,7 +120,7 @@ TEST_F(SatOrbitTools, GuardsWriteNothing) {
 TEST_F(SatOrbitTools, SettingsChangeTheOrbit) {
   EXPECT_EQ(SatOrbitTools_Configure(800.0, 0.0, 30.0), 1);
   std::vector<SAT_POS> track(10, Sentinel());
-  GetPosByTime(track.data(), 0.0, 10.0, 40.0, 100.0, 10.0);
+  GetPosByTime(track.data(), 0.0, 10.0, 0.0, 100.0, 10.0);
   for (const SAT_POS& p : track) {
     EXPECT_DOUBLE_EQ(p.latitude, 0.0);  // an equatorial orbit cannot leave the equator
     EXPECT_DOUBLE_EQ(p.h, 800.0);

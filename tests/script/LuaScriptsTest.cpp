@@ -1,5 +1,5 @@
-// Runs every script in tests/lua/ through the real bindings (engine types bound, an engine on a
-// manual clock). A script passes when it runs to its end without an error.
+// Runs the engine's scripts of tests/lua/ through the real bindings (engine types bound, an engine
+// on a manual clock). A script passes when it runs to its end without an error.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,11 +19,22 @@ namespace fs = std::filesystem;
 
 fs::path LuaFolder() { return fs::path(VANTARO_SOURCE_DIR) / "tests" / "lua"; }
 
+// Scripts of the app's modules run in their modules' runners, with those bindings (a script there
+// fails when a binding it uses is lost); those run by `vantaro exec` need the whole program.
+bool RunElsewhere(const std::string& name) {
+  for (const char* prefix : {"core_", "exec_", "imaging_", "orbit_", "picture_", "platform_", "puzzle_", "tools_",
+                             "widgets_"})
+    if (name.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
 std::vector<std::string> LuaFiles() {
   std::vector<std::string> files;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(LuaFolder(), error))
-    if (entry.path().extension() == ".lua") files.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(LuaFolder(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() == ".lua" && !RunElsewhere(name)) files.push_back(name);
+  }
   std::sort(files.begin(), files.end());
   return files;
 }

@@ -37,7 +37,7 @@ class ToolsDate : public ::testing::Test {
   }
 };
 
-// The same behaviour in zones whose two epochs coincide, with and without daylight saving.
+// The same behaviour in zones with and without summer time.
 class ToolsDateInZone : public ToolsDate, public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
@@ -53,7 +53,8 @@ class ToolsDateInZone : public ToolsDate, public ::testing::WithParamInterface<c
   std::optional<ScopedTimeZone> zone_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Zones, ToolsDateInZone, ::testing::Values("UTC", "Asia/Shanghai", "Europe/Berlin"),
+INSTANTIATE_TEST_SUITE_P(Zones, ToolsDateInZone,
+                         ::testing::Values("UTC", "Asia/Shanghai", "Europe/Berlin", "America/New_York"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            for (char& c : name)
@@ -91,43 +92,82 @@ TEST_F(ToolsDate, UtcEpochsAreTheUnixEpoch) {
   EXPECT_EQ(Tools::GetDateTimeFromSpan(1719835200), DateTime(2024, 7, 1, 12, 0, 0));
 }
 
-// Both epochs are 01:00 in Berlin (no daylight saving in January 1970), but neither follows the
-// summer clock: timestamps read against the standard offset run an hour ahead of Unix time in
-// summer, and timestamps turned back into date-times show the winter clock.
-TEST_F(ToolsDate, BerlinTimestampsIgnoreSummerTime) {
-  ScopedTimeZone tz("Europe/Berlin");
-  EXPECT_EQ(Tools::StandardOffsetEpoch(), DateTime(1970, 1, 1, 1, 0, 0));
-  EXPECT_EQ(Tools::ConvertedEpoch(), DateTime(1970, 1, 1, 1, 0, 0));
+// Timestamps are Unix time in every zone and season: the device's, the server's and those of
+// the conversions agree, so a server that agrees with the device leaves no correction.
+TEST_F(ToolsDate, TimestampsAreUnixTimeInEveryZoneAndSeason) {
+  struct Case {
+    const char* zone;
+    DateTime utc;
+    DateTime local;  // the zone's clock at that instant
+  };
+  const DateTime winter(2024, 1, 15, 16, 0, 0, Utc), summer(2024, 7, 1, 16, 0, 0, Utc);
+  const DateTime after2038(2038, 2, 1, 0, 0, 0, Utc), summer2040(2040, 7, 1, 16, 0, 0, Utc);
+  for (const Case& c : {
+           Case{"America/New_York", winter, DateTime(2024, 1, 15, 11, 0, 0)},
+           Case{"America/New_York", summer, DateTime(2024, 7, 1, 12, 0, 0)},
+           Case{"America/New_York", summer2040, DateTime(2040, 7, 1, 12, 0, 0)},
+           Case{"America/New_York", after2038, DateTime(2038, 1, 31, 19, 0, 0)},
+           Case{"Europe/Berlin", winter, DateTime(2024, 1, 15, 17, 0, 0)},
+           Case{"Europe/Berlin", summer, DateTime(2024, 7, 1, 18, 0, 0)},
+           Case{"Europe/London", summer, DateTime(2024, 7, 1, 17, 0, 0)},
+           Case{"Asia/Shanghai", winter, DateTime(2024, 1, 16, 0, 0, 0)},
+           Case{"Asia/Shanghai", summer, DateTime(2024, 7, 2, 0, 0, 0)},
+           Case{"Asia/Shanghai", after2038, DateTime(2038, 2, 1, 8, 0, 0)},
+           Case{"Asia/Shanghai", DateTime(2038, 1, 31, 16, 0, 0, Utc), DateTime(2038, 2, 1, 0, 0, 0)},
+           Case{"UTC", after2038, DateTime(2038, 2, 1, 0, 0, 0)},
+       }) {
+    ScopedTimeZone tz(c.zone);
+    const std::string at = std::string(c.zone) + " " + c.utc.ToString();
+    const int64_t unix = (c.utc - DateTime(1970, 1, 1)).Ticks() / TimeSpan::TicksPerSecond;
+    SetUtcNow(c.utc);
+    Tools::timeDiff = 0;
+    EXPECT_EQ(Tools::GetTimeSp(), unix) << at;
+    EXPECT_EQ(Tools::GetTimeSpNow(), unix) << at;
+    EXPECT_EQ(Tools::GetDateTimeNow(), c.local) << at;
+    EXPECT_EQ(Tools::DTToSp(c.local), unix) << at;
+    // The fields are a clock reading whatever the kind.
+    EXPECT_EQ(Tools::DTToSp(DateTime::SpecifyKind(c.local, Utc)), unix) << at;
+    EXPECT_EQ(Tools::GetTimeSpFromYMDHMS(c.local.Year(), c.local.Month(), c.local.Day(), c.local.Hour(),
+                                         c.local.Minute(), c.local.Second()),
+              unix)
+        << at;
+    EXPECT_EQ(Tools::GetDateTimeFromSpan(unix), c.local) << at;
+    EXPECT_EQ(Tools::GetDateTimeFromSpan(unix).Kind(), Local) << at;
+    EXPECT_EQ(Tools::DateTimeFormat(unix, "yyyy-MM-dd HH:mm"), c.local.ToString("yyyy-MM-dd HH:mm")) << at;
 
-  const DateTime winter(2024, 1, 15, 11, 0, 0, Utc);
-  SetUtcNow(winter);
-  EXPECT_EQ(Tools::GetTimeSp(), winter.ToUnixSeconds());
-
-  const DateTime summer(2024, 7, 1, 10, 0, 0, Utc);  // 12:00 on Berlin clocks
-  SetUtcNow(summer);
-  const int64_t unix = summer.ToUnixSeconds();
-  EXPECT_EQ(Tools::GetTimeSp(), unix + 3600);
-  EXPECT_EQ(Tools::DTToSp(DateTime(2024, 7, 1, 12, 0, 0)), unix + 3600);
-  EXPECT_EQ(Tools::GetDateTimeFromSpan(unix), DateTime(2024, 7, 1, 11, 0, 0));
-  EXPECT_EQ(Tools::GetTimeSpFromYMDHMS(2024, 7, 1, 12, 0, 0), unix + 3600);
-
-  // A server sending true Unix time corrects the hour away.
-  Tools::SetDateTime(unix);
-  EXPECT_EQ(Tools::timeDiff, -3600);
-  EXPECT_EQ(Tools::GetTimeSpNow(), unix);
-  EXPECT_EQ(Tools::GetDateTimeNow(), DateTime(2024, 7, 1, 11, 0, 0));
+    // A server that agrees with the device leaves no correction; one a minute ahead leaves 60.
+    Tools::SetDateTime(unix);
+    EXPECT_EQ(Tools::timeDiff, 0) << at;
+    EXPECT_EQ(Tools::GetDateTimeNow(), c.local) << at;
+    Tools::SetDateTime(unix + 60);
+    EXPECT_EQ(Tools::timeDiff, 60) << at;
+    EXPECT_EQ(Tools::GetTimeSpNow(), unix + 60) << at;
+    EXPECT_EQ(Tools::GetDateTimeNow(), c.local.AddSeconds(60)) << at;
+  }
 }
 
-// London kept +1 all year in 1970 but is at +0 in standard time today: here the epochs
-// themselves are an hour apart, so a timestamp turned into a date-time and back gains an hour.
-TEST_F(ToolsDate, LondonEpochsDifferByAnHour) {
+// The correction is applied to the instant, so the corrected clock reading follows the zone's
+// change of summer time: New York falls back at 06:00 UTC on 3 November 2024.
+TEST_F(ToolsDate, CorrectionAcrossAChangeOfSummerTimeReadsTheNewClock) {
+  ScopedTimeZone tz("America/New_York");
+  SetUtcNow(DateTime(2024, 11, 3, 5, 59, 0, Utc));  // 01:59 EDT
+  Tools::timeDiff = 120;
+  EXPECT_EQ(Tools::GetDateTimeNow(), DateTime(2024, 11, 3, 1, 1, 0));  // 01:01 EST
+  EXPECT_EQ(Tools::GetTimeSpNow(), DateTime(2024, 11, 3, 6, 1, 0, Utc).ToUnixSeconds());
+}
+
+// London kept +1 all year in 1970 but is at +0 in standard time today: the epochs are an hour
+// apart, and timestamps still go to date-times and back exactly.
+TEST_F(ToolsDate, LondonEpochsDifferByAnHourAndConversionsStayInverses) {
   ScopedTimeZone tz("Europe/London");
   EXPECT_EQ(Tools::StandardOffsetEpoch(), DateTime(1970, 1, 1, 0, 0, 0));
   EXPECT_EQ(Tools::ConvertedEpoch(), DateTime(1970, 1, 1, 1, 0, 0));
   EXPECT_EQ(Tools::ConvertedEpoch().Kind(), Local);
   EXPECT_EQ(Tools::GetDateTimeFromSpan(0), DateTime(1970, 1, 1, 1, 0, 0));
-  EXPECT_EQ(Tools::DTToSp(Tools::GetDateTimeFromSpan(0)), 3600);
+  EXPECT_EQ(Tools::DTToSp(Tools::GetDateTimeFromSpan(0)), 0);
   EXPECT_EQ(Tools::DateTimeFormat(int64_t{0}, "HH:mm"), "01:00");
+  for (int64_t sp : {int64_t{0}, int64_t{1719849600}, int64_t{1705334400}, int64_t{4102444800}})
+    EXPECT_EQ(Tools::DTToSp(Tools::GetDateTimeFromSpan(sp)), sp) << sp;
 }
 
 // ---- Now, the server correction and the 32-bit device timestamp ----
@@ -156,26 +196,30 @@ TEST_F(ToolsDate, ServerCorrectionShiftsNowButNotTheDeviceTimestamp) {
   EXPECT_THROW(Tools::GetTimeToTomorrow(), DateTimeError);
 }
 
-TEST_F(ToolsDate, DeviceTimestampStopsAtTheEndOf32Bits) {
+// 64-bit on both sides of 19 January 2038 and of 1901.
+TEST_F(ToolsDate, DeviceTimestampDoesNotStopAtTheEndOf32Bits) {
   ScopedTimeZone tz("UTC");
   struct Case {
     DateTime utc;
     int64_t sp;
   };
   for (const Case& c : {
-           Case{DateTime(2038, 1, 19, 3, 14, 6, Utc), 2147483646},
-           Case{DateTime(2038, 1, 19, 3, 14, 7, 999, Utc), 2147483647},
-           Case{DateTime(2038, 1, 19, 3, 14, 8, Utc), 2147483647},
-           Case{DateTime(2100, 1, 1, 0, 0, 0, Utc), 2147483647},
-           Case{DateTime(1901, 12, 13, 20, 45, 52, Utc), -2147483648},
-           Case{DateTime(1800, 1, 1, 0, 0, 0, Utc), -2147483648},
+           Case{DateTime(2038, 1, 19, 3, 14, 7, Utc), 2147483647},
+           Case{DateTime(2038, 1, 19, 3, 14, 8, Utc), 2147483648},
+           Case{DateTime(2038, 2, 1, 0, 0, 0, Utc), 2148595200},
+           Case{DateTime(2100, 1, 1, 0, 0, 0, Utc), 4102444800},
+           Case{DateTime(1901, 12, 13, 20, 45, 51, Utc), -2147483649},
+           Case{DateTime(1800, 1, 1, 0, 0, 0, Utc), -5364662400},
        }) {
     SetUtcNow(c.utc);
+    Tools::timeDiff = 0;
     EXPECT_EQ(Tools::GetTimeSp(), c.sp) << c.utc.ToString();
+    EXPECT_EQ(Tools::GetTimeSpNow(), c.sp) << c.utc.ToString();
+    // A server that agrees with the device leaves now where it is.
+    Tools::SetDateTime(c.sp);
+    EXPECT_EQ(Tools::timeDiff, 0) << c.utc.ToString();
+    EXPECT_EQ(Tools::GetDateTimeNow(), c.utc) << c.utc.ToString();
   }
-  // The server-corrected timestamp is 64-bit throughout.
-  SetUtcNow(DateTime(2100, 1, 1, 0, 0, 0, Utc));
-  EXPECT_EQ(Tools::GetTimeSpNow(), 4102444800);
 }
 
 TEST_F(ToolsDate, TimestampsDropTheFractionTowardZero) {
@@ -346,11 +390,14 @@ TEST_F(ToolsDate, DateTimeFromTicksText) {
   EXPECT_THROW(Tools::GetDateTimeFromTicks(std::string("12\0", 3)), DateTimeError);
 }
 
+constexpr int64_t kShanghaiMeanTime = 8 * 3600 + 5 * 60 + 43;
+
 TEST_F(ToolsDate, TimestampFromFields) {
   ScopedTimeZone tz("Asia/Shanghai");
   EXPECT_EQ(Tools::GetTimeSpFromYMDHMS(1970, 1, 1, 8, 0, 0), 0);
   EXPECT_EQ(Tools::GetTimeSpFromYMDHMS(2024, 3, 9, 8, 30, 15), 1709944215);
-  EXPECT_EQ(Tools::GetTimeSpFromYMDHMS(1, 1, 1, 0, 0, 0), -62135596800 - 8 * 3600);
+  // Before 1901 the zone database keeps Shanghai's local mean time, 8:05:43 ahead.
+  EXPECT_EQ(Tools::GetTimeSpFromYMDHMS(1, 1, 1, 0, 0, 0), -62135596800 - kShanghaiMeanTime);
   EXPECT_EQ(Tools::GetTimeSpFromYMDHMS(9999, 12, 31, 23, 59, 59), 253402300799 - 8 * 3600);
   struct Bad {
     int Y, M, D, H, m, s;
@@ -365,7 +412,10 @@ TEST_F(ToolsDate, TimestampFromFields) {
 TEST_F(ToolsDate, DateTimeFromSpanOutsideTheCalendarIsAnError) {
   ScopedTimeZone tz("Asia/Shanghai");
   EXPECT_EQ(Tools::GetDateTimeFromSpan(253402300799 - 8 * 3600), DateTime(9999, 12, 31, 23, 59, 59));
-  for (int64_t sp : {int64_t{253402300800 - 8 * 3600}, int64_t{-62135596801 - 8 * 3600}, INT64_MAX, INT64_MIN})
+  // The first second of the calendar on Shanghai's clock lies before it in universal time.
+  EXPECT_EQ(Tools::GetDateTimeFromSpan(-62135596800 - kShanghaiMeanTime), DateTime(1, 1, 1));
+  for (int64_t sp : {int64_t{253402300800 - 8 * 3600}, int64_t{-62135596801 - kShanghaiMeanTime}, INT64_MAX,
+                     INT64_MIN, int64_t{253402300800 + 86400 * 2}, int64_t{-62135596800 - 86400 * 2}})
     EXPECT_THROW(Tools::GetDateTimeFromSpan(sp), DateTimeError) << sp;
 }
 
@@ -406,7 +456,9 @@ TEST_P(ToolsDateInZone, SecondsToTomorrow) {
            Case{DateTime(2024, 3, 9, 0, 0, 0).AddTicks(1), 86399},
            Case{DateTime(2024, 3, 9, 12, 0, 0), 43200},
            Case{DateTime(2024, 3, 9, 23, 59, 59), 1},
-           Case{DateTime(2024, 3, 9, 23, 59, 59, 500), 0},
+           // Never 0: within the last second there is still one to go.
+           Case{DateTime(2024, 3, 9, 23, 59, 59, 500), 1},
+           Case{DateTime(2024, 3, 9, 23, 59, 59, 999).AddTicks(9999), 1},
            // Clock values, not elapsed time: Berlin's 23-hour day still counts a whole day.
            Case{DateTime(2024, 3, 31, 0, 0, 0), 86400},
            Case{DateTime(2024, 3, 31, 12, 0, 0), 43200},
@@ -420,7 +472,7 @@ TEST_P(ToolsDateInZone, SecondsToTomorrow) {
   EXPECT_EQ(Tools::GetTimeToTomorrow(), 86400);
 }
 
-TEST_F(ToolsDate, SameWeekOnFractionalDays) {
+TEST_P(ToolsDateInZone, SameWeekIsTheSameMondayToSundayCalendarWeekInEitherOrder) {
   struct Case {
     DateTime s;
     DateTime e;
@@ -428,23 +480,32 @@ TEST_F(ToolsDate, SameWeekOnFractionalDays) {
   };
   // 2024-03-10 is a Sunday, 2024-03-11 a Monday.
   for (const Case& c : {
-           Case{DateTime(2024, 3, 10, 23, 0, 0), DateTime(2024, 3, 13, 10, 0, 0), true},  // 2.46 < 3
-           Case{DateTime(2024, 3, 11, 0, 0, 0), DateTime(2024, 3, 17, 23, 59, 0), true},  // Mon..Sun
-           Case{DateTime(2024, 3, 11, 0, 0, 0), DateTime(2024, 3, 18, 0, 0, 0), false},   // 7 days
-           Case{DateTime(2024, 3, 9, 10, 0, 0), DateTime(2024, 3, 11, 9, 0, 0), false},   // Sat..Mon
+           Case{DateTime(2024, 3, 11, 0, 0, 0), DateTime(2024, 3, 17, 23, 59, 59), true},  // Mon..Sun
            Case{DateTime(2024, 3, 12, 12, 0, 0), DateTime(2024, 3, 13, 11, 0, 0), true},
-           Case{DateTime(2024, 3, 11, 23, 0, 0), DateTime(2024, 3, 13, 1, 0, 0), true},   // 1.08 < 3
-           Case{DateTime(2024, 3, 10, 1, 0, 0), DateTime(2024, 3, 13, 2, 0, 0), false},   // 3.04 >= 3
-           // Fractional days, not calendar days: an hour across Sunday midnight still counts.
-           Case{DateTime(2024, 3, 10, 23, 0, 0), DateTime(2024, 3, 11, 0, 30, 0), true},
-           Case{DateTime(2024, 3, 13, 10, 0, 0), DateTime(2024, 3, 10, 23, 0, 0), true},  // reversed
            Case{DateTime(2024, 3, 13, 10, 0, 0), DateTime(2024, 3, 13, 10, 0, 0), true},
-           Case{DateTime(2024, 3, 1), DateTime(2024, 3, 10, 12, 0, 0), false},
+           Case{DateTime(2024, 3, 4, 0, 0, 0), DateTime(2024, 3, 10, 23, 0, 0), true},     // Mon..Sun night
+           // Across Sunday midnight is another week, however short the gap.
+           Case{DateTime(2024, 3, 10, 23, 0, 0), DateTime(2024, 3, 11, 0, 30, 0), false},
+           Case{DateTime(2024, 3, 10, 23, 59, 59), DateTime(2024, 3, 11, 0, 0, 0), false},
+           Case{DateTime(2024, 3, 10, 23, 0, 0), DateTime(2024, 3, 13, 10, 0, 0), false},  // Sun..Wed
+           Case{DateTime(2024, 3, 11, 0, 0, 0), DateTime(2024, 3, 18, 0, 0, 0), false},
+           Case{DateTime(2024, 3, 9, 10, 0, 0), DateTime(2024, 3, 11, 9, 0, 0), false},    // Sat..Mon
+           // Either order: a start after the end is judged the same way.
+           Case{DateTime(2024, 3, 13, 10, 0, 0), DateTime(2024, 3, 11, 1, 0, 0), true},
+           Case{DateTime(2024, 3, 11, 0, 30, 0), DateTime(2024, 3, 10, 23, 0, 0), false},
+           Case{DateTime(2024, 3, 20), DateTime(2024, 1, 1), false},
+           // Weeks across the turn of a year, and the same weekday a year apart.
+           Case{DateTime(2024, 12, 30), DateTime(2025, 1, 5, 23, 0, 0), true},
+           Case{DateTime(2024, 3, 13), DateTime(2025, 3, 12), false},
+           // Berlin and New York change their clocks within these weeks.
+           Case{DateTime(2024, 3, 25), DateTime(2024, 3, 31, 23, 0, 0), true},
+           Case{DateTime(2024, 3, 4), DateTime(2024, 3, 10, 23, 0, 0), true},
        }) {
     EXPECT_EQ(Tools::IsInSameWeek(c.s, c.e), c.same) << c.s.ToString() << " .. " << c.e.ToString();
+    EXPECT_EQ(Tools::IsInSameWeek(c.e, c.s), c.same) << c.e.ToString() << " .. " << c.s.ToString();
   }
-  // Kinds are ignored in the difference.
-  EXPECT_TRUE(Tools::IsInSameWeek(DateTime(2024, 3, 11, 0, 0, 0, Utc), DateTime(2024, 3, 12, 0, 0, 0, Local)));
+  // The dates as the values read, whatever their kinds.
+  EXPECT_TRUE(Tools::IsInSameWeek(DateTime(2024, 3, 11, 0, 0, 0, Utc), DateTime(2024, 3, 17, 0, 0, 0, Local)));
 }
 
 }  // namespace

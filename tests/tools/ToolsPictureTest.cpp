@@ -2,7 +2,10 @@
 // picture server on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -19,6 +22,7 @@
 #include "script/State.h"
 #include "tests/engine/web/WebTestServer.h"
 #include "tests/support/Harness.h"
+#include "tests/support/MemoryCap.h"
 #include "tests/support/NetWait.h"
 #include "tools/Tools.h"
 #include "tools/register_lua.h"
@@ -95,6 +99,11 @@ TEST_F(ToolsPicture, ScaleSamplesAtXOverTargetAndCutCopiesTheBlock) {
   EXPECT_EQ(grown->width(), 4);
   EXPECT_EQ(grown->height(), 2);
   EXPECT_THROW(Tools::CutTexture(source, 3, 0, 2, 1, 2, 1), std::invalid_argument);
+  // Blocks whose end passes INT_MAX are outside too (the sum must not wrap round).
+  constexpr int kMax = std::numeric_limits<int>::max();
+  const int outside[][4] = {{kMax - 1, 0, 4, 1}, {0, kMax, 1, 2}, {1, 1, kMax, 1}, {0, 0, 1, kMax}};
+  for (const auto& b : outside)
+    EXPECT_THROW(Tools::CutTexture(source, b[0], b[1], b[2], b[3], b[2], b[3]), std::invalid_argument) << b[0];
 }
 
 TEST_F(ToolsPicture, LocalPictureAndSizeFiles) {
@@ -113,6 +122,29 @@ TEST_F(ToolsPicture, LocalPictureAndSizeFiles) {
     engine::fs::WriteText(dir + "/s.txt", bad);
     EXPECT_THROW(Tools::LoadLocalPicSize(dir + "/s.txt"), std::runtime_error) << bad;
   }
+  // Reading is bounded and only regular files are read; each error names the path.
+  const bool bounded = testsupport::RunWithMemoryCap(512u << 20, [] {
+    try {
+      Tools::LoadLocalPic("/dev/zero");
+    } catch (const std::runtime_error& e) {
+      return std::string(e.what()).find("'/dev/zero' is not a regular file") != std::string::npos;
+    }
+    return false;
+  });
+  EXPECT_TRUE(bounded) << "/dev/zero is read without end";
+  const std::string fifo = dir + "/pipe.png";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_THROW(Tools::LoadLocalPic(fifo), std::runtime_error) << "a pipe, not opened at all";
+  const std::string huge = dir + "/huge.png";
+  std::filesystem::resize_file((engine::fs::WriteText(huge, ""), huge), Tools::kMaxLocalPicBytes + 1);
+  try {
+    Tools::LoadLocalPic(huge);
+    ADD_FAILURE() << "a picture file over the bound was read";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("'" + huge + "' is larger than 67108864 bytes"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(Tools::LoadLocalPicSize("/dev/zero"), std::runtime_error);
+
   engine::Sprite* sprite = Tools::GetSpriteFromTexture(*tex);
   EXPECT_EQ(sprite->rect().width, 6);
   EXPECT_EQ(sprite->pivot(), Vector2(0, 0));
@@ -160,6 +192,46 @@ TEST_F(ToolsPicture, OneDownloadPerUrlAndCachedPicturesAnswerAtOnce) {
                             "one.jpg");
   EXPECT_TRUE(answered) << "a cached picture calls back before returning";
   EXPECT_EQ(server.requests.load(), 1);
+}
+
+TEST_F(ToolsPicture, ACachedFileThatIsNoPictureIsDownloadedAgain) {
+  const std::string url = server.Url("/pic/300x200.png");
+  engine::fs::CreateDirectories(Cache(""));
+  engine::fs::WriteText(Cache("broken.jpg"), "\xff\xd8 cut short");
+  engine::fs::WriteText(Cache("broken.txt"), "300|200");
+  for (int round = 0; round < 2; ++round) {
+    Texture2D* got = nullptr;
+    bool called = false;
+    Tools::LoadTextureFromUrl(url, [&](Texture2D* t, Vector2) { called = true; got = t; }, "broken.jpg");
+    ASSERT_TRUE(testsupport::RunFramesUntil(*this, [&] { return called; })) << round;
+    ASSERT_NE(got, nullptr) << round;
+    EXPECT_EQ(got->width(), 256);
+    EXPECT_EQ(server.requests.load(), 1) << "downloaded once, then taken from the mended cache";
+  }
+  EXPECT_TRUE(log().Contains(engine::LogLevel::Warning, "is no picture"));
+}
+
+TEST_F(ToolsPicture, ShareAddsOnlyThePartsThatAreGiven) {
+  using engine::platformsvc::ActivityArg;
+  using engine::platformsvc::Services;
+  Services::ResetToDesktop();
+  auto text = [](const std::vector<std::string>& parts) {
+    std::vector<ActivityArg> args;
+    for (const std::string& p : parts) args.emplace_back(p);
+    return args;
+  };
+  Tools::Share("", "", "just text", "");
+  Tools::Share("/p/a.png", "subject", "", "https://example.org");
+  Tools::Share("", "", "", "");
+  Texture2D picture(4, 4, engine::TextureFormat::RGBA32, false);
+  Tools::ShareTex(picture, "", "", "");
+  const auto calls = Services::desktopActivity()->calls();
+  ASSERT_EQ(calls.size(), 4u);
+  for (const auto& c : calls) EXPECT_EQ(c.method, "Share");
+  EXPECT_EQ(calls[0].args, text({"text", "just text"}));
+  EXPECT_EQ(calls[1].args, text({"file", "/p/a.png", "subject", "subject", "url", "https://example.org"}));
+  EXPECT_TRUE(calls[2].args.empty());
+  EXPECT_EQ(calls[3].args, text({"file", engine::Paths::persistent() + "/Image.png"})) << "the picture always goes";
 }
 
 TEST_F(ToolsPicture, FailedDownloadCallsBackWithNothing) {

@@ -75,9 +75,11 @@ class ToolsNet : public ::testing::Test, protected testsupport::Harness {};
 
 TEST_F(ToolsNet, LocalhostResolvesInBothFamiliesAndTheLastMatchWins) {
   EXPECT_EQ(Tools::GetIPAddress("localhost", Tools::ADDRESSFAM::IPv4), std::optional<std::string>("127.0.0.1"));
-  const auto v6 = Tools::GetIPAddress("localhost", Tools::ADDRESSFAM::IPv6);
-  ASSERT_TRUE(v6.has_value()) << "this machine has IPv6";
-  EXPECT_TRUE(*v6 == "::1" || v6->empty()) << *v6;
+  // "localhost" has an IPv6 address only where the hosts file gives it one; the loopback literal
+  // always resolves to itself.
+  EXPECT_EQ(Tools::GetIPAddress("::1", Tools::ADDRESSFAM::IPv6), std::optional<std::string>("::1"))
+      << "this machine has IPv6";
+  EXPECT_EQ(Tools::GetIPAddress("::1", Tools::ADDRESSFAM::IPv4), std::optional<std::string>(""));
   EXPECT_EQ(Tools::GetIPAddress("no-such-host.invalid", Tools::ADDRESSFAM::IPv4), std::optional<std::string>(""));
   EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "GetIPAddress error: "));
 }
@@ -88,13 +90,15 @@ TEST_F(ToolsNet, GetIpv6IpChoosesTheFamilyAndSetsTheLaunchFlag) {
   EXPECT_EQ(Tools::GetIpv6Ip("192.168.0.10"), "192.168.0.10");
   EXPECT_FALSE(launch->isIpv6) << "a dotted address is IPv4";
 
+  EXPECT_EQ(Tools::GetIpv6Ip("::1"), "::1");
+  EXPECT_TRUE(launch->isIpv6) << "a name with an IPv6 address connects in IPv6";
   const auto v6 = Tools::GetIPAddress("localhost", Tools::ADDRESSFAM::IPv6);
   const std::string chosen = Tools::GetIpv6Ip("localhost");
   if (v6 && !v6->empty()) {
-    EXPECT_EQ(chosen, *v6);
+    EXPECT_EQ(chosen, "::1");
     EXPECT_TRUE(launch->isIpv6);
   } else {
-    EXPECT_EQ(chosen, "127.0.0.1");
+    EXPECT_EQ(chosen, "127.0.0.1") << "no IPv6 address: the IPv4 one";
     EXPECT_FALSE(launch->isIpv6);
   }
 

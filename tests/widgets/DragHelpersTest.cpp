@@ -65,6 +65,37 @@ TEST_F(DragHelpersTest, DragHelperFollowsThePointerInItsParentWhilePressed) {
   Step();
 }
 
+TEST_F(DragHelpersTest, HelpersSwitchedOffMidDragEndItThere) {
+  // The drag helper stops following; shown again with the finger still down it stays put.
+  RectTransform* panel = Rect("panel", Vector2(800, 600));
+  RectTransform* knob = Rect("knob", Vector2(100, 100), panel);
+  auto* helper = knob->gameObject()->AddComponent<vantaro::MyUIDragHelper>();
+  helper->parentTrans = panel;
+  Step();
+  DragTo(Vector2(960, 540), Vector2(1060, 540), 2);
+  EXPECT_TRUE(Near(knob->anchoredPosition(), Vector2(100, 0)));
+  knob->gameObject()->SetActive(false);
+  knob->gameObject()->SetActive(true);
+  EXPECT_FALSE(helper->isDraging);
+  MoveTo(Vector2(1060, 540), Vector2(1160, 640), 2);
+  EXPECT_TRUE(Near(knob->anchoredPosition(), Vector2(100, 0))) << "no press is left to follow";
+  pointer().Release();
+  Step();
+
+  // The view drag ends with its clamp, and the rest of that gesture does not move it.
+  RectTransform* view = Rect("view", Vector2(200, 200));
+  auto* drag = view->gameObject()->AddComponent<vantaro::UIViewDrag>();
+  Step();
+  DragTo(Vector2(1000, 540), Vector2(2300, 1300), 5);
+  drag->SetEnabled(false);
+  EXPECT_EQ(view->localPosition(), Vector3(960, 540, 0)) << "clamped as at the drag's end";
+  drag->SetEnabled(true);
+  MoveTo(Vector2(2300, 1300), Vector2(2400, 1400), 2);
+  pointer().Release();
+  Step();
+  EXPECT_EQ(view->localPosition(), Vector3(960, 540, 0));
+}
+
 class ResizeTest : public widgets_test::WidgetTest {
  protected:
   // A 400 × 300 window at the screen's centre with a handle on `d`.
@@ -127,6 +158,26 @@ TEST_F(ResizeTest, TheLeftHandleWidensWhileTheRightEdgeStaysAndStopsAtZero) {
   EXPECT_EQ(window->pivot(), Vector2(0.5f, 0.5f));
   EXPECT_EQ(Edges(), (std::vector<float>{1160, 1160, 390, 690})) << "releasing keeps the window in place";
   EXPECT_EQ(image->color, engine::Color(0, 0, 0, 0));
+}
+
+TEST_F(ResizeTest, AHandleSwitchedOffMidResizeEndsItAsAReleaseWould) {
+  MyUIReSizeHelper* helper = Handle(Dir::Left);
+  pointer().Press(Vector2(760, 540));
+  Step();
+  pointer().MoveTo(Vector2(660, 540));
+  Step();
+  EXPECT_EQ(window->sizeDelta(), Vector2(500, 300));
+  helper->gameObject()->SetActive(false);
+  EXPECT_FALSE(helper->isDraging);
+  EXPECT_EQ(window->pivot(), Vector2(0.5f, 0.5f)) << "the pivot goes back";
+  EXPECT_EQ(Edges(), (std::vector<float>{660, 1160, 390, 690})) << "and the window stays where it is";
+  helper->gameObject()->SetActive(true);
+  pointer().MoveTo(Vector2(460, 540));
+  Step();
+  EXPECT_EQ(window->sizeDelta(), Vector2(500, 300)) << "shown again, it no longer resizes";
+  pointer().Release();
+  Step();
+  EXPECT_EQ(window->pivot(), Vector2(0.5f, 0.5f));
 }
 
 TEST_F(ResizeTest, SizesStayWithinTheirLimits) {

@@ -84,6 +84,55 @@ TEST_F(EventTriggerListenerTest, PressHoldAndReleaseCallDownOnceHeldEachFrameAnd
   EXPECT_EQ(events, (std::vector<std::string>{"down@button", "up@button", "click@button"}));
 }
 
+// The event system tells a hidden object nothing of the release: switching the relay off ends
+// its press and drag there, and the rest of that gesture is not delivered twice.
+TEST_F(EventTriggerListenerTest, SwitchedOffWhilePressedItEndsThePressAsAReleaseWould) {
+  enum class Off { HideObject, HideParent, DisableRelay };
+  for (Off off : {Off::HideObject, Off::HideParent, Off::DisableRelay}) {
+    SCOPED_TRACE(static_cast<int>(off));
+    events.clear();
+    relay->onDown = Record("down");
+    relay->onUp = Record("up");
+    relay->onBeginDrag = Record("begin");
+    relay->onEndDrag = Record("end");
+    relay->onClick = Record("click");
+    int held = 0;
+    relay->AddOnDowning([&held] { ++held; });
+    auto setOn = [&](bool on) {
+      if (off == Off::HideObject) button->SetActive(on);
+      if (off == Off::HideParent) canvas->gameObject()->SetActive(on);
+      if (off == Off::DisableRelay) relay->SetEnabled(on);
+    };
+    pointer().Press(Vector2(500, 500));
+    Step();
+    pointer().MoveTo(Vector2(560, 500));
+    Step();
+    setOn(false);
+    EXPECT_FALSE(relay->isOnDown);
+    EXPECT_EQ(events, (std::vector<std::string>{"down@button", "begin@button", "up@button", "end@button"}));
+    setOn(true);
+    held = 0;
+    RunFrames(3);
+    EXPECT_EQ(held, 0) << "no finger down for the relay";
+    pointer().MoveTo(Vector2(580, 500));
+    Step();
+    pointer().Release();
+    Step();
+    EXPECT_EQ(events.size(), 4u) << "the late release of that press is not a second one, nor a click";
+    EXPECT_FALSE(relay->isOnDown);
+
+    // The next press is whole again.
+    events.clear();
+    pointer().Press(Vector2(500, 500));
+    Step();
+    RunFrames(2);
+    EXPECT_EQ(held, 3);
+    pointer().Release();
+    Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"down@button", "up@button", "click@button"}));
+  }
+}
+
 TEST_F(EventTriggerListenerTest, DragOutRunsAtTheEndOfADragOnly) {
   relay->AddOnDragEvent(Record("drag"));
   relay->AddOnDragOutEvent(Record("end"));

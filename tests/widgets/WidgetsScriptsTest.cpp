@@ -19,6 +19,7 @@
 #include "tests/support/Harness.h"
 #include "engine/ui/Text.h"
 #include "widgets/InputItemController.h"
+#include "widgets/CircleLayoutGroup.h"
 #include "widgets/register_lua.h"
 
 namespace {
@@ -75,6 +76,13 @@ TEST_P(WidgetScript, RunsWithoutErrors) {
                     [](vantaro::InputItemController* box, engine::GameObject* cursor, engine::Text* text) {
                       box->cursor = cursor;
                       box->tex_num = text;
+                    })
+      // What a scene configures on a circle layout (not script-visible).
+      .StaticMethod("ConfigureCircle",
+                    [](vantaro::CircleLayoutGroup* group, float radius, float initAngle, bool clockwise) {
+                      group->radius = radius;
+                      group->initAngle = initAngle;
+                      group->isClockwise = clockwise;
                     })
       .StaticMethod("SetSafeArea", [](const engine::Rect& area) { engine::Screen::SetSafeArea(area); })
       .StaticMethod("LogContains", [&harness](const std::string& fragment) { return harness.log().Contains(fragment); });

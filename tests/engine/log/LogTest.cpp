@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -122,6 +123,53 @@ TEST(Log, FileIsAppendedAndFlushedPerLine) {
   EXPECT_EQ(Log::File(), "");
   Log::Info("not in the file");
   EXPECT_EQ(ReadAll(path), "[I] earlier run\n[I] first\n[E] second\n");
+  Log::SetTerminal(true);
+}
+
+// The file starts anew before a line would take it past the limit; the full one is kept as
+// "<file>.1", so the newest lines are always on disk and the two files stay bounded.
+TEST(Log, FileStartsAnewAtItsLimitKeepingTheFullOne) {
+  Log::SetTerminal(false);
+  testsupport::TempDir dir;
+  const std::string path = dir / "app.log";
+  std::ofstream(path) << std::string(899, 'e') << "\n";  // an earlier run's 900 bytes
+  Log::SetFileLimit(1000);
+  Log::SetFile(path);
+  for (int i = 0; i < 100; ++i) {
+    char text[128];
+    std::snprintf(text, sizeof text, "line %03d %s", i, std::string(80, 'x').c_str());
+    Log::Info(text);  // 94 bytes with prefix and newline
+  }
+  Log::SetFile("");
+  Log::SetFileLimit(Log::kDefaultFileLimit);
+
+  const auto current = SplitLines(ReadAll(path));
+  const auto kept = SplitLines(ReadAll(path + ".1"));
+  EXPECT_LE(ReadAll(path).size(), 1000u);
+  EXPECT_LE(ReadAll(path + ".1").size(), 1000u);
+  ASSERT_FALSE(current.empty());
+  ASSERT_EQ(kept.size(), 10u);  // ten whole lines fit in 1000 bytes
+  EXPECT_EQ(current.back().substr(0, 12), "[I] line 099");
+  // The two files hold the newest lines in order, without a gap or a torn line.
+  std::vector<std::string> all(kept.begin(), kept.end());
+  all.insert(all.end(), current.begin(), current.end());
+  for (size_t i = 0; i < all.size(); ++i) {
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "[I] line %03zu ", 100 - all.size() + i);
+    EXPECT_EQ(all[i].substr(0, 13), expected);
+    EXPECT_EQ(all[i].size(), 93u);
+  }
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 2u);
+
+  // Without a limit the file only grows.
+  Log::SetFileLimit(0);
+  Log::SetFile(path);
+  for (int i = 0; i < 20; ++i) Log::Info(std::string(100, 'y'));
+  Log::SetFile("");
+  Log::SetFileLimit(Log::kDefaultFileLimit);
+  EXPECT_GT(ReadAll(path).size(), 2000u);
   Log::SetTerminal(true);
 }
 

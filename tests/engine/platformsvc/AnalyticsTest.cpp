@@ -1,6 +1,9 @@
 // The desktop analytics SDK: records written on flush with super properties, the account and a
 // stable device id; user properties set and set once.
+#include <filesystem>
 #include <regex>
+
+#include "engine/platformsvc/Desktop.h"
 
 #include "tests/engine/platformsvc/PlatformTesting.h"
 
@@ -87,6 +90,32 @@ TEST_F(AnalyticsTest, AFlushThatCannotWriteKeepsItsRecords) {
   sdk.Flush("");
   EXPECT_EQ(Services::desktopAnalytics()->queued(), 0u);
   ASSERT_EQ(JsonLines(DesktopAnalytics::kEventsFile).size(), 1u);
+}
+
+// A retry loop sends the same events again and again: the event file starts anew at its limit,
+// the full one kept beside it, and no record is lost from the newest ones or torn.
+TEST_F(AnalyticsTest, TheEventFileStartsAnewAtItsLimit) {
+  SetRecordFileLimit(2000);
+  auto& sdk = Services::analytics();
+  for (int i = 0; i < 60; ++i) {
+    const json::Value props = Props({{"device_Id", json::Value(sdk.GetDeviceId(""))}, {"n", json::Value(i)}});
+    sdk.Track("CheckVersion", &props, "");
+    sdk.Flush("");
+  }
+  SetRecordFileLimit(uint64_t{1} << 20);
+  const std::string path = engine::fs::Join(persistent(), DesktopAnalytics::kEventsFile);
+  ASSERT_TRUE(engine::fs::IsFile(path + ".1"));
+  EXPECT_LE(*engine::fs::FileSize(path), 2000u);
+  EXPECT_LE(*engine::fs::FileSize(path + ".1"), 2000u);
+  auto records = JsonLines(std::string(DesktopAnalytics::kEventsFile) + ".1");
+  const auto current = JsonLines(DesktopAnalytics::kEventsFile);
+  ASSERT_FALSE(current.empty());
+  records.insert(records.end(), current.begin(), current.end());
+  for (size_t i = 0; i < records.size(); ++i)
+    EXPECT_EQ(records[i]["properties"]["n"].AsInt64(), static_cast<int64_t>(60 - records.size() + i));
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(engine::fs::Parent(path))) files += entry.is_regular_file();
+  EXPECT_EQ(files, 3u) << "the events, the kept events and the device id";
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
@@ -179,8 +183,6 @@ TEST_F(PlayerPrefsTest, UnusableDatabaseIsReportedAndChangesStayPending) {
   const Case cases[] = {
       {"folder unset", [](const std::string&) { Paths::SetPersistent(""); }},
       {"db is a folder", [](const std::string& f) { fs::CreateDirectories(f + "/prefs.db"); }},
-      {"db is garbage",
-       [](const std::string& f) { fs::WriteText(f + "/prefs.db", std::string(4096, 'g')); }},
   };
   for (const Case& c : cases) {
     testsupport::TempDir folder;
@@ -196,14 +198,38 @@ TEST_F(PlayerPrefsTest, UnusableDatabaseIsReportedAndChangesStayPending) {
   }
 }
 
-TEST_F(PlayerPrefsTest, GarbageDatabaseIsNotOverwritten) {
+// A file that is not a database is kept aside, byte for byte, under a name with the time, and a
+// fresh store takes its place: one warning, then settings are stored again (and nothing is moved
+// on the next open).
+TEST_F(PlayerPrefsTest, DamagedDatabaseIsKeptAsideAndAFreshStoreBegins) {
   const std::string garbage(4096, 'g');
   fs::WriteText(dir_ / "prefs.db", garbage);
+  fs::WriteText(dir_ / "prefs.db-wal", "stale log");
+  fs::WriteText(dir_ / "prefs.db-shm", "stale index");
   LogCapture log;
   PlayerPrefs::SetString("k", "v");
-  EXPECT_FALSE(PlayerPrefs::Save());
+  ASSERT_TRUE(PlayerPrefs::Save());
   PlayerPrefs::Abandon();
-  EXPECT_EQ(fs::ReadText(dir_ / "prefs.db"), garbage);
+  EXPECT_EQ(PlayerPrefs::GetString("k"), "v");
+  PlayerPrefs::Close();
+
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "is damaged (file is not a database)"));
+  EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+  // SQLite itself may drop the stale log and index when it closes the damaged file; what is left
+  // of them is kept beside it.
+  std::vector<std::string> aside;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("prefs.db.damaged-", 0) == 0) aside.push_back(name);
+    else EXPECT_TRUE(name == "prefs.db" || name == "prefs.db-wal" || name == "prefs.db-shm") << name;
+  }
+  std::sort(aside.begin(), aside.end());
+  ASSERT_FALSE(aside.empty());
+  EXPECT_EQ(fs::ReadText(dir_ / aside[0]), garbage);
+  // prefs.db.damaged-YYYYMMDD-HHMMSS, in UTC.
+  EXPECT_EQ(aside[0].size(), std::string("prefs.db.damaged-").size() + 15) << aside[0];
+  for (size_t i = 1; i < aside.size(); ++i) EXPECT_EQ(aside[i], aside[0] + "-wal");
 }
 
 }  // namespace

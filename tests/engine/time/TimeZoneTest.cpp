@@ -48,6 +48,17 @@ TEST(TimeZone, NewYorkFollowsDaylightSaving) {
   EXPECT_EQ(DateTime(2024, 11, 3, 5, 30, 0, Utc).ToLocalTime(), DateTime(2024, 11, 3, 1, 30, 0));
 }
 
+TEST(TimeZone, OffsetAtAUnixInstantIncludingJustOutsideTheCalendar) {
+  ScopedTimeZone tz("America/New_York");
+  EXPECT_EQ(TimeZoneInfo::GetUtcOffsetAtUnixTime(1719849600), -TimeSpan(4, 0, 0));  // July 2024
+  EXPECT_EQ(TimeZoneInfo::GetUtcOffsetAtUnixTime(1705334400), -TimeSpan(5, 0, 0));  // January
+  EXPECT_EQ(TimeZoneInfo::GetUtcOffsetAtUnixTime(1719849600),
+            TimeZoneInfo::GetUtcOffset(DateTime(2024, 7, 1, 16, 0, 0, Utc)));
+  ScopedTimeZone shanghai("Asia/Shanghai");
+  // 9999-12-31 20:00 UTC is already 10000-01-01 on Shanghai's clock, and the offset still answers.
+  EXPECT_EQ(TimeZoneInfo::GetUtcOffsetAtUnixTime(253402300800 - 4 * 3600), TimeSpan(8, 0, 0));
+}
+
 TEST(TimeZone, UniversalLocalUniversalRoundTripsThroughAYear) {
   for (const char* zone : {"Asia/Shanghai", "America/New_York", "Asia/Kolkata", "Australia/Lord_Howe"}) {
     ScopedTimeZone tz(zone);

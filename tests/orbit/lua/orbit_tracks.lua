@@ -1,6 +1,5 @@
 -- Track3DTools and Track2DTools from scripts. tests/orbit/OrbitLuaTest.cpp runs this file in UTC
 -- with the device clock set by OrbitTestHost; without the orbit module bound there is nothing to test.
-if rawget(_G, 'Track3DTools') == nil then return end
 
 local NAME = 'ISS-LIKE'
 local L1 = '1 29238U 06022G   06177.28732010  .00766286  10823-4  13334-2 0   101'

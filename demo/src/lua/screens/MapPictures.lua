@@ -149,9 +149,9 @@ end
 local function blur(v)
   local source = v.bundle and v.bundle:GetAssetTexture('orbit_view')
   if source == nil then return end
-  local config = ScalableBlurConfig()
+  -- The image's configuration is a reference: set in place, it holds for every later blur.
+  local config = v.blurred.BlurConfig
   config.radius, config.iteration, config.maxDepth = 1.5, v.passes, 4
-  v.blurred.BlurConfig = config
   -- SetBlurTexture takes the picture it is given: hand it a copy, not the bundle's asset.
   v.blurred:SetBlurTexture(Tools.DeCompress(source))
   v.blurCaption.text = string.format('BlurImage: %d passes, radius 1.5, half size', v.passes)
