@@ -341,11 +341,18 @@ void PuzzleManager::CheckComplete(PuzzleItem* optItem) {
 
   if (completePuzzles.size() == 1 && completePuzzles.front()->items.size() == static_cast<size_t>(col) * static_cast<size_t>(row)) {
     isAllComplete = true;
+    // The callback may destroy the board (or the piece): the saved progress is still dropped,
+    // and nothing of the board is read after it.
+    const std::string key = CacheKey();
+    const engine::Ref<PuzzleManager> self(this);
+    const engine::Ref<PuzzleItem> moved(optItem);
     if (onPuzzleComplete) {
       std::function<void()> callback = onPuzzleComplete;
       callback();
     }
-    if (engine::PlayerPrefs::HasKey(CacheKey())) engine::PlayerPrefs::DeleteKey(CacheKey());
+    if (engine::PlayerPrefs::HasKey(key)) engine::PlayerPrefs::DeleteKey(key);
+    if (!self) return;
+    optItem = moved.get();
   }
 
   SortTolerant(completePuzzles, [](const std::shared_ptr<CompletePuzzle>& a, const std::shared_ptr<CompletePuzzle>& b) {

@@ -69,7 +69,9 @@ class Callback<R(Args...)> {
       if constexpr (std::is_void_v<R>) return;
       else return R{};
     }
-    return impl_->fn(std::forward<Args>(args)...);
+    // Held while it runs: the function may overwrite or destroy the member this callback is.
+    const std::shared_ptr<const Impl> running = impl_;
+    return running->fn(std::forward<Args>(args)...);
   }
 
   // The Lua function behind the callback, if it was made from one.

@@ -80,7 +80,12 @@ void HorScrollController::SetItems(const std::vector<engine::Ref<engine::GameObj
 }
 
 void HorScrollController::StartGlide() {
-  if (OnMoveHandler) OnMoveHandler(CurIndex);
+  if (OnMoveHandler) {
+    const engine::Ref<HorScrollController> self(this);
+    const MoveHandler report = OnMoveHandler;
+    report(CurIndex);
+    if (!self) return;  // the handler destroyed the pager
+  }
   isMoving = true;
 }
 

@@ -91,21 +91,24 @@ engine::Task TypeWriterText::TypeWriterString(std::string content) {
     const float wait = typerSpaceTime;
     co_await engine::WaitForSeconds{wait};
   }
+  // Done before the callback, which may start the next line (typing again) or destroy this
+  // component; nothing here is touched after it.
+  isTyping_ = false;
   if (!onComplete.empty()) {
     Done done = onComplete;
     done();
   }
-  isTyping_ = false;
 }
 
 void TypeWriterText::SetTextDirectly() {
   Show(desc);
+  // Stopped before the callback, so that a line it starts keeps typing.
+  isTyping_ = false;
+  StopAllCoroutines();
   if (!onComplete.empty()) {
     Done done = onComplete;
     done();
   }
-  isTyping_ = false;
-  StopAllCoroutines();
 }
 
 }  // namespace vantaro

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "engine/listview/LoopListViewItem2.h"
 #include "engine/log/Log.h"
@@ -17,7 +19,14 @@ ENGINE_COMPONENT(LoopListViewItem2);
 
 namespace {
 constexpr float kDefaultLength = 100.0f;
+
+void CheckListItemCount(const char* operation, int count) {
+  if (count <= LoopListView2::kMaxItemCount) return;
+  throw std::invalid_argument(std::string("LoopListView2.") + operation + ": " + std::to_string(count) +
+                              " items is more than a list view holds (at most " +
+                              std::to_string(LoopListView2::kMaxItemCount) + ")");
 }
+}  // namespace
 
 void ItemPrefabConfData::DeclareFields(FieldList<ItemPrefabConfData>& f) {
   f("mItemPrefab", &ItemPrefabConfData::mItemPrefab)("mPadding", &ItemPrefabConfData::mPadding)(
@@ -204,6 +213,7 @@ LoopListViewItem2* LoopListView2::GetShownItemByIndex(int index) const {
 // ---- the list ----
 
 void LoopListView2::InitListView(int itemTotalCount, ItemCallback onGetItemByIndex) {
+  CheckListItemCount("InitListView", itemTotalCount);
   onGetItemByIndex_ = std::move(onGetItemByIndex);
   if (!inited_) {
     inited_ = true;
@@ -224,9 +234,11 @@ void LoopListView2::InitListView(int itemTotalCount, ItemCallback onGetItemByInd
 }
 
 void LoopListView2::SetListItemCount(int itemCount, bool resetPos) {
+  CheckListItemCount("SetListItemCount", itemCount);
   itemCount_ = std::max(0, itemCount);
   const float estimate = EstimatedLength();
   lengths_.assign(static_cast<size_t>(itemCount_), estimate);
+  startsFrom_ = 0;
   // Lengths already measured stay with their shown items; the others are estimates again.
   for (const Ref<LoopListViewItem2>& ref : shown_)
     if (LoopListViewItem2* item = ref.get(); item != nullptr && item->ItemIndex < itemCount_)
@@ -261,6 +273,7 @@ void LoopListView2::OnItemSizeChanged(int itemIndex) {
   if (itemIndex < 0 || itemIndex >= itemCount_) return;
   if (LoopListViewItem2* item = GetShownItemByItemIndex(itemIndex)) {
     lengths_[static_cast<size_t>(itemIndex)] = ItemLength(*item);
+    startsFrom_ = std::min(startsFrom_, static_cast<size_t>(itemIndex));
     Refresh();
   }
   // An item being made right now is measured once its callback returns.
@@ -310,9 +323,15 @@ void LoopListView2::Refresh() {
 }
 
 void LoopListView2::RefreshOnce(bool& changed) {
-  starts_.resize(lengths_.size());
-  float sum = 0.0f;
-  for (size_t i = 0; i < lengths_.size(); ++i) starts_[i] = sum += lengths_[i];  // end of item i
+  // Ends are summed again only from the first length that changed, so a refresh of a long list
+  // that only scrolled costs what the shown items cost.
+  if (starts_.size() != lengths_.size()) {
+    starts_.resize(lengths_.size());
+    startsFrom_ = 0;
+  }
+  float sum = startsFrom_ == 0 || startsFrom_ > starts_.size() ? 0.0f : starts_[startsFrom_ - 1];
+  for (size_t i = std::min(startsFrom_, starts_.size()); i < lengths_.size(); ++i) starts_[i] = sum += lengths_[i];  // end of item i
+  startsFrom_ = lengths_.size();
   std::erase_if(shown_, [](const Ref<LoopListViewItem2>& r) { return r.get() == nullptr; });
 
   int first = 0, last = -1;
@@ -338,11 +357,21 @@ void LoopListView2::RefreshOnce(bool& changed) {
   }
   std::erase_if(shown_, [](const Ref<LoopListViewItem2>& r) { return r.get() == nullptr; });
 
+  const Ref<LoopListView2> self(this);
   for (int index = first; index <= last; ++index) {
     if (GetShownItemByItemIndex(index) != nullptr) continue;
     if (!onGetItemByIndex_) break;
     ItemCallback callback = onGetItemByIndex_;
-    LoopListViewItem2* item = callback(this, index);
+    const Ref<LoopListViewItem2> made(callback(this, index));
+    // The callback may have destroyed the list, or changed its count: neither this pass's range
+    // nor the list itself may be read before both are checked again.
+    if (self.get() == nullptr) return;
+    if (index >= itemCount_) {
+      if (LoopListViewItem2* item = made.get(); item != nullptr && item->ItemIndex < 0) Recycle(item);
+      again_ = true;
+      break;
+    }
+    LoopListViewItem2* item = made.get();
     if (item == nullptr) continue;
     if (item->ItemIndex >= 0 && GetShownItemByItemIndex(item->ItemIndex) == item) continue;  // already shown
     item->ItemIndex = index;
@@ -355,6 +384,7 @@ void LoopListView2::RefreshOnce(bool& changed) {
     const float length = ItemLength(*item);
     if (std::fabs(length - lengths_[static_cast<size_t>(index)]) > 1e-3f) {
       lengths_[static_cast<size_t>(index)] = length;
+      startsFrom_ = std::min(startsFrom_, static_cast<size_t>(index));
       changed = true;
     }
   }

@@ -53,6 +53,11 @@ class LoopListView2 : public MonoBehaviour {
   std::vector<ItemPrefabConfData> ItemPrefabDataList;
   ListItemArrangeType ArrangeType = ListItemArrangeType::TopToBottom;
 
+  // The most items a list holds: it keeps two floats per item and refreshes in time linear in the
+  // items after the first one whose length changed. InitListView and SetListItemCount throw
+  // std::invalid_argument naming a larger count and leave the list as it was.
+  static constexpr int kMaxItemCount = 1000000;
+
   void InitListView(int itemTotalCount, ItemCallback onGetItemByIndex);
   // An item from the template of that name (a pooled one, or a new copy); null, with an error
   // line, for an unknown name.
@@ -106,6 +111,7 @@ class LoopListView2 : public MonoBehaviour {
   ItemCallback onGetItemByIndex_;
   std::vector<float> lengths_;   // per index, item length plus padding
   std::vector<float> starts_;    // prefix sums of lengths_
+  size_t startsFrom_ = 0;        // starts_ is stale from this index on
   std::vector<Ref<LoopListViewItem2>> shown_;  // in index order
   std::map<std::string, std::vector<Ref<LoopListViewItem2>>, std::less<>> pool_;
   int itemCount_ = 0;

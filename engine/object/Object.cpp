@@ -205,10 +205,10 @@ void Registry::DestroyNow(Object* object) {
 
   if (auto* co = dynamic_cast<Coroutine*>(object)) {
     // A coroutine ends through its scheduler; one on the call stack ends at its next suspension.
-    if (co->running()) {
+    if (co->running() || co->executing()) {
       if (Engine* e = Engine::Current()) e->tasks().Stop(co);
       if (!Ref<Object>(object)) return;
-      if (co->running()) return;
+      if (co->running() || co->executing()) return;  // the scheduler destroys it once it has ended
     }
   }
   object->destroyState_ = Object::DestroyState::Destroying;

@@ -226,6 +226,8 @@ class Coroutine final : public Object {
   bool running() const { return static_cast<bool>(root_) && !stopRequested_; }
   // The behaviour it was started on (null once that is destroyed).
   MonoBehaviour* owner() const;
+  // Whether it is on the call stack right now (resuming, or asking its wait's predicate).
+  bool executing() const { return executing_; }
 
  private:
   friend class TaskScheduler;

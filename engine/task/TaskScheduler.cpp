@@ -136,10 +136,10 @@ void TaskScheduler::RunTasksPhase() {
           ready = co->frame_ < frame && Time::realtimeSinceStartup() + kTimeTolerance >= wait.until;
           break;
         case detail::WaitKind::Until:
-          ready = co->frame_ < frame && wait.predicate && wait.predicate();
+          ready = co->frame_ < frame && Ask(co);
           break;
         case detail::WaitKind::While:
-          ready = co->frame_ < frame && !(wait.predicate && wait.predicate());
+          ready = co->frame_ < frame && !Ask(co);
           break;
         case detail::WaitKind::Operation:
           ready = co->epoch_ < pass && (!wait.operation || wait.operation->isDone());
@@ -152,11 +152,28 @@ void TaskScheduler::RunTasksPhase() {
       End(co);
       continue;
     }
-    // The predicate may have stopped it.
-    if (ready && list_[i] == co && co->root_ && !co->stopRequested_) Resume(co);
+    // The predicate may have stopped it (it ends here, now that the predicate has returned).
+    if (co->stopRequested_) {
+      End(co);
+      continue;
+    }
+    if (ready && list_[i] == co && co->root_) Resume(co);
   }
   --passDepth_;
   if (passDepth_ == 0 && holes_ != 0) Compact();
+}
+
+bool TaskScheduler::Ask(Coroutine* co) {
+  if (!co->wait_.predicate) return false;
+  // While the predicate runs the coroutine counts as executing: a stop it asks for (its own
+  // StopAllCoroutines, its behaviour destroyed) is only recorded, so the wait that holds the
+  // running predicate is not reset under it.
+  co->executing_ = true;
+  struct Done {
+    Coroutine* co;
+    ~Done() { co->executing_ = false; }
+  } done{co};
+  return co->wait_.predicate();
 }
 
 void TaskScheduler::RunEndOfFramePhase() {

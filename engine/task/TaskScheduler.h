@@ -37,6 +37,8 @@ class TaskScheduler {
  private:
   void Resume(Coroutine* coroutine);
   void End(Coroutine* coroutine);
+  // Runs the predicate of a WaitUntil/WaitWhile (false when there is none).
+  bool Ask(Coroutine* coroutine);
   void Compact();
 
   std::vector<Coroutine*> list_;

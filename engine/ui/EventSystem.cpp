@@ -126,12 +126,18 @@ void EventSystem::OnEnable() {
 }
 
 void EventSystem::OnDisable() {
+  ++disables_;
   std::erase_if(Systems(), [this](const Ref<EventSystem>& s) { return s.get() == nullptr || s.get() == this; });
   if (hook_ != 0)
     if (Engine* engine = Engine::Current()) engine->RemoveFrameHook(hook_);
   hook_ = 0;
   // Pointers over or pressed on objects are left without their exits: a later system starts fresh.
   pointers_.clear();
+}
+
+bool EventSystem::Still(const Ref<EventSystem>& self, uint64_t disables) {
+  const EventSystem* system = self.get();
+  return system != nullptr && system->disables_ == disables;
 }
 
 void EventSystem::SetSelectedGameObject(GameObject* object) {
@@ -141,15 +147,18 @@ void EventSystem::SetSelectedGameObject(GameObject* object) {
 
 void EventSystem::SetSelectedGameObject(GameObject* object, BaseEventData& data) {
   if (selected_.get() == object) return;
+  const Ref<GameObject> next(object);
+  const Ref<EventSystem> self(this);
   if (GameObject* old = selected_.get()) ExecuteEvents::Execute<IDeselectHandler>(old, data, &IDeselectHandler::OnDeselect);
-  selected_ = object;
-  if (object != nullptr) ExecuteEvents::Execute<ISelectHandler>(object, data, &ISelectHandler::OnSelect);
+  if (self.get() == nullptr) return;  // the deselect handler destroyed the system
+  selected_ = next;
+  if (GameObject* go = next.get()) ExecuteEvents::Execute<ISelectHandler>(go, data, &ISelectHandler::OnSelect);
 }
 
 bool EventSystem::IsPointerOverGameObject(int pointerId) const {
   auto it = pointers_.find(pointerId);
-  if (it == pointers_.end()) return false;
-  const RaycastResult& hit = it->second.data.pointerCurrentRaycast;
+  if (it == pointers_.end() || it->second == nullptr) return false;
+  const RaycastResult& hit = it->second->data.pointerCurrentRaycast;
   return hit.isValid() && hit.isUi;
 }
 
@@ -188,20 +197,22 @@ void EventSystem::RaycastAll(const PointerEventData& eventData, std::vector<Rayc
 }
 
 void EventSystem::Process(const std::vector<PointerSample>& pointers) {
-  Ref<EventSystem> self(this);
+  const Ref<EventSystem> self(this);
+  const uint64_t mark = disables_;
   for (const PointerSample& sample : pointers) {
-    if (self.get() == nullptr) return;  // a handler destroyed the system
     // A lifted finger's record stays (it has left everything), so its next tap can count clicks.
-    ProcessPointer(sample, pointers_[sample.id]);
+    std::shared_ptr<PointerState>& slot = pointers_[sample.id];
+    if (slot == nullptr) slot = std::make_shared<PointerState>();
+    const std::shared_ptr<PointerState> state = slot;
+    if (!ProcessPointer(sample, *state) || !Still(self, mark)) return;
   }
-  if (self.get() == nullptr) return;
   if (GameObject* selected = selected_.get()) {
     BaseEventData data;
     ExecuteEvents::Execute<IUpdateSelectedHandler>(selected, data, &IUpdateSelectedHandler::OnUpdateSelected);
   }
 }
 
-void EventSystem::ProcessPointer(const PointerSample& sample, PointerState& state) {
+bool EventSystem::ProcessPointer(const PointerSample& sample, PointerState& state) {
   PointerEventData& data = state.data;
   data.pointerId = sample.id;
   data.Reset();
@@ -212,24 +223,28 @@ void EventSystem::ProcessPointer(const PointerSample& sample, PointerState& stat
   std::vector<RaycastResult> hits;
   RaycastAll(data, hits);
   data.pointerCurrentRaycast = hits.empty() ? RaycastResult() : hits.front();
-  if (sample.pressed) ProcessPress(data);
+  if (sample.pressed && !ProcessPress(data)) return false;
   if (sample.released) {
-    ProcessRelease(data);
+    if (!ProcessRelease(data)) return false;
     if (sample.removed) {
-      HandleEnterExit(data, nullptr);
+      if (!HandleEnterExit(data, nullptr)) return false;
       data.pointerCurrentRaycast.Clear();  // a lifted finger is over nothing
-      return;
+      return true;
     }
   }
   // Touches hover only while down; the mouse always.
-  if (sample.id == -1 || sample.held) HandleEnterExit(data, data.pointerCurrentRaycast.gameObject.get());
-  if (sample.held && !sample.released) ProcessDrag(data);
+  if (sample.id == -1 || sample.held)
+    if (!HandleEnterExit(data, data.pointerCurrentRaycast.gameObject.get())) return false;
+  if (sample.held && !sample.released) return ProcessDrag(data);
+  return true;
 }
 
 // The object under the pointer, read again after every handler: a handler may destroy it at once.
 GameObject* EventSystem::Over(const PointerEventData& data) { return data.pointerCurrentRaycast.gameObject.get(); }
 
-void EventSystem::ProcessPress(PointerEventData& data) {
+bool EventSystem::ProcessPress(PointerEventData& data) {
+  const Ref<EventSystem> self(this);
+  const uint64_t mark = disables_;
   data.eligibleForClick = true;
   data.delta = Vector2::zero();
   data.dragging = false;
@@ -239,12 +254,15 @@ void EventSystem::ProcessPress(PointerEventData& data) {
 
   // Selection moves to the select handler of the press (nothing selected when there is none).
   SetSelectedGameObject(ExecuteEvents::GetEventHandler<ISelectHandler>(Over(data)), data);
+  if (!Still(self, mark)) return false;
 
-  if (data.pointerEnter.get() != Over(data)) HandleEnterExit(data, Over(data));
+  if (data.pointerEnter.get() != Over(data) && !HandleEnterExit(data, Over(data))) return false;
 
   const Ref<GameObject> downHandler(ExecuteEvents::GetEventHandler<IPointerDownHandler>(Over(data)));
-  if (GameObject* target = downHandler.get())
+  if (GameObject* target = downHandler.get()) {
     ExecuteEvents::Execute<IPointerDownHandler>(target, data, &IPointerDownHandler::OnPointerDown);
+    if (!Still(self, mark)) return false;
+  }
   GameObject* pressed = downHandler.get();
   if (pressed == nullptr) pressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(Over(data));
 
@@ -261,55 +279,72 @@ void EventSystem::ProcessPress(PointerEventData& data) {
   data.pointerDrag = drag;
   if (drag != nullptr)
     ExecuteEvents::Execute<IInitializePotentialDragHandler>(drag, data, &IInitializePotentialDragHandler::OnInitializePotentialDrag);
+  return Still(self, mark);
 }
 
-void EventSystem::ProcessRelease(PointerEventData& data) {
-  if (GameObject* pressed = data.pointerPress.get())
+bool EventSystem::ProcessRelease(PointerEventData& data) {
+  const Ref<EventSystem> self(this);
+  const uint64_t mark = disables_;
+  if (GameObject* pressed = data.pointerPress.get()) {
     ExecuteEvents::Execute<IPointerUpHandler>(pressed, data, &IPointerUpHandler::OnPointerUp);
+    if (!Still(self, mark)) return false;
+  }
   GameObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(Over(data));
   GameObject* pressed = data.pointerPress.get();
   if (pressed != nullptr && pressed == clickHandler && data.eligibleForClick) {
     data.pointerClick = pressed;
     ExecuteEvents::Execute<IPointerClickHandler>(pressed, data, &IPointerClickHandler::OnPointerClick);
+    if (!Still(self, mark)) return false;
   }
   data.eligibleForClick = false;
   data.pointerPress = nullptr;
   data.rawPointerPress = nullptr;
-  if (GameObject* drag = data.pointerDrag.get(); drag != nullptr && data.dragging)
+  if (GameObject* drag = data.pointerDrag.get(); drag != nullptr && data.dragging) {
     ExecuteEvents::Execute<IEndDragHandler>(drag, data, &IEndDragHandler::OnEndDrag);
+    if (!Still(self, mark)) return false;
+  }
   data.dragging = false;
   data.pointerDrag = nullptr;
   if (Over(data) != data.pointerEnter.get()) {
-    HandleEnterExit(data, nullptr);
-    HandleEnterExit(data, Over(data));
+    if (!HandleEnterExit(data, nullptr)) return false;
+    return HandleEnterExit(data, Over(data));
   }
+  return true;
 }
 
-void EventSystem::ProcessDrag(PointerEventData& data) {
-  GameObject* drag = data.pointerDrag.get();
-  if (drag == nullptr || !data.IsPointerMoving()) return;
+bool EventSystem::ProcessDrag(PointerEventData& data) {
+  const Ref<EventSystem> self(this);
+  const uint64_t mark = disables_;
+  const Ref<GameObject> drag(data.pointerDrag.get());
+  if (drag.get() == nullptr || !data.IsPointerMoving()) return true;
   if (!data.dragging) {
     const float threshold = static_cast<float>(pixelDragThreshold);
     const bool far = (data.pressPosition - data.position).sqrMagnitude() >= threshold * threshold;
     if (!data.useDragThreshold || far) {
-      ExecuteEvents::Execute<IBeginDragHandler>(drag, data, &IBeginDragHandler::OnBeginDrag);
+      ExecuteEvents::Execute<IBeginDragHandler>(drag.get(), data, &IBeginDragHandler::OnBeginDrag);
+      if (!Still(self, mark)) return false;
       data.dragging = true;
     }
   }
-  if (!data.dragging) return;
+  if (!data.dragging) return true;
   // A drag takes the pointer over: the press ends without a click.
-  if (GameObject* pressed = data.pointerPress.get(); pressed != nullptr && pressed != drag) {
+  if (GameObject* pressed = data.pointerPress.get(); pressed != nullptr && pressed != drag.get()) {
     ExecuteEvents::Execute<IPointerUpHandler>(pressed, data, &IPointerUpHandler::OnPointerUp);
+    if (!Still(self, mark)) return false;
     data.eligibleForClick = false;
     data.pointerPress = nullptr;
     data.rawPointerPress = nullptr;
   }
   if (GameObject* target = data.pointerDrag.get()) ExecuteEvents::Execute<IDragHandler>(target, data, &IDragHandler::OnDrag);
+  return Still(self, mark);
 }
 
-void EventSystem::HandleEnterExit(PointerEventData& data, GameObject* enter) {
+bool EventSystem::HandleEnterExit(PointerEventData& data, GameObject* enterObject) {
+  const Ref<EventSystem> self(this);
+  const uint64_t mark = disables_;
+  const Ref<GameObject> enter(enterObject);
   GameObject* old = data.pointerEnter.get();
-  if (enter == nullptr || old == nullptr) {
+  if (enter.get() == nullptr || old == nullptr) {
     // Innermost first: up from the entered object, then whatever else is still hovered.
     std::vector<Ref<GameObject>> hovered = data.hovered;
     std::vector<GameObject*> order;
@@ -320,34 +355,45 @@ void EventSystem::HandleEnterExit(PointerEventData& data, GameObject* enter) {
       if (h.get() != nullptr && std::find(order.begin(), order.end(), h.get()) == order.end()) order.push_back(h.get());
     std::vector<Ref<GameObject>> refs(order.begin(), order.end());
     data.hovered.clear();
-    for (const Ref<GameObject>& h : refs)
+    for (const Ref<GameObject>& h : refs) {
       if (GameObject* go = h.get()) ExecuteEvents::Execute<IPointerExitHandler>(go, data, &IPointerExitHandler::OnPointerExit);
-    if (enter == nullptr) {
+      if (!Still(self, mark)) return false;
+    }
+    if (enter.get() == nullptr) {
       data.pointerEnter = nullptr;
-      return;
+      return true;
     }
     old = nullptr;
   }
-  if (old == enter) return;
-  GameObject* common = FindCommonRoot(old, enter);
-  if (old != nullptr) {
-    for (Transform* t = old->transform(); t != nullptr; t = t->parent()) {
-      if (common != nullptr && t->gameObject() == common) break;
-      GameObject* go = t->gameObject();
-      ExecuteEvents::Execute<IPointerExitHandler>(go, data, &IPointerExitHandler::OnPointerExit);
-      std::erase_if(data.hovered, [go](const Ref<GameObject>& h) { return h.get() == nullptr || h.get() == go; });
-    }
+  if (old == enter.get()) return true;
+  // Both chains are taken before any handler runs: a handler may destroy objects on them at once.
+  GameObject* common = FindCommonRoot(old, enter.get());
+  std::vector<Ref<GameObject>> exited;
+  for (Transform* t = old ? old->transform() : nullptr; t != nullptr; t = t->parent()) {
+    if (common != nullptr && t->gameObject() == common) break;
+    exited.emplace_back(t->gameObject());
   }
-  data.pointerEnter = enter;
-  std::vector<GameObject*> entered;
+  std::vector<Ref<GameObject>> entered;
   for (Transform* t = enter->transform(); t != nullptr; t = t->parent()) {
     if (common != nullptr && t->gameObject() == common) break;
-    entered.push_back(t->gameObject());
+    entered.emplace_back(t->gameObject());
   }
-  for (GameObject* go : entered) {
-    data.hovered.emplace_back(go);
+  for (const Ref<GameObject>& ref : exited) {
+    GameObject* go = ref.get();
+    if (go == nullptr) continue;
+    ExecuteEvents::Execute<IPointerExitHandler>(go, data, &IPointerExitHandler::OnPointerExit);
+    if (!Still(self, mark)) return false;
+    std::erase_if(data.hovered, [&ref](const Ref<GameObject>& h) { return h.get() == nullptr || h == ref; });
+  }
+  data.pointerEnter = enter;
+  for (const Ref<GameObject>& ref : entered) {
+    GameObject* go = ref.get();
+    if (go == nullptr) continue;
+    data.hovered.push_back(ref);
     ExecuteEvents::Execute<IPointerEnterHandler>(go, data, &IPointerEnterHandler::OnPointerEnter);
+    if (!Still(self, mark)) return false;
   }
+  return true;
 }
 
 }  // namespace engine

@@ -16,6 +16,7 @@
 // press selects the nearest select handler (ISelectHandler) and update-selected goes to the
 // selected object every frame. (Mouse events of colliders: MouseEvents.h.)
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "engine/json/Fields.h"
@@ -76,14 +77,20 @@ class EventSystem : public MonoBehaviour {
     PointerEventData data;
   };
 
-  void ProcessPointer(const PointerSample& sample, PointerState& state);
+  // Handlers may disable or destroy the system: each step below returns false once it has, and
+  // then touches neither the system nor the pointer table again.
+  bool ProcessPointer(const PointerSample& sample, PointerState& state);
   static GameObject* Over(const PointerEventData& data);
-  void ProcessPress(PointerEventData& data);
-  void ProcessRelease(PointerEventData& data);
-  void ProcessDrag(PointerEventData& data);
-  void HandleEnterExit(PointerEventData& data, GameObject* enter);
+  bool ProcessPress(PointerEventData& data);
+  bool ProcessRelease(PointerEventData& data);
+  bool ProcessDrag(PointerEventData& data);
+  bool HandleEnterExit(PointerEventData& data, GameObject* enter);
 
-  std::map<int, PointerState> pointers_;
+  // Shared so that a pointer's record outlives a handler that clears the table (OnDisable).
+  std::map<int, std::shared_ptr<PointerState>> pointers_;
+  uint64_t disables_ = 0;  // counts OnDisable, so that a handler switching the system off ends the pass
+  // Whether `self` is alive and has not been disabled since `disables` was read from it.
+  static bool Still(const Ref<EventSystem>& self, uint64_t disables);
   Ref<GameObject> selected_;
   int hook_ = 0;
   bool touchSeen_ = false;

@@ -74,7 +74,9 @@ void InputField::DeactivateInputField() {
 
 bool InputField::AppendText(const std::string& typed) {
   bool took = false;
+  const Ref<InputField> self(this);  // a listener may destroy the field between two characters
   for (size_t i = 0; i < typed.size();) {
+    if (self.get() == nullptr) break;
     const size_t n = std::min(typed.size() - i, SequenceLength(static_cast<unsigned char>(typed[i])));
     const std::string character = typed.substr(i, n);
     i += n;

@@ -77,6 +77,7 @@ class PuzzleScript : public PuzzleScreen {
 
 TEST_F(PuzzleScript, Board) { Run("puzzle_board.lua"); }
 TEST_F(PuzzleScript, Solve) { Run("puzzle_solve.lua", 2, 1); }
+TEST_F(PuzzleScript, CompletionDestroysTheBoard) { Run("puzzle_reentry.lua", 2, 1); }
 TEST_F(PuzzleScript, MaskImgHelper) { Run("puzzle_maskimg.lua"); }
 
 }  // namespace
