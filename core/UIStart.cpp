@@ -346,21 +346,41 @@ void UIStart::RequestVersion(bool shortPath) {
          retry);
 }
 
-void UIStart::HandleAnswer(const std::string& text, bool shortPath) {
+UIStart::VersionAnswer UIStart::ReadVersionAnswer(const std::string& text, bool shortPath) {
   const nlohmann::json answer = nlohmann::json::parse(text, nullptr, false);
   if (!answer.is_object()) throw std::runtime_error("版本信息不是 JSON 对象");
+  VersionAnswer read;
   if (Flag(answer, "serverMaintenance")) {
-    ShowTip(AsText(answer, "maintenanceMsg"), [] {
+    read.action = VersionAnswer::Action::Maintenance;
+    read.maintenanceMsg = AsText(answer, "maintenanceMsg");
+    return read;
+  }
+  if (!shortPath && Flag(answer, "forceUpdate")) {
+    read.action = VersionAnswer::Action::ForceUpdate;
+    auto it = answer.find("forceUpdateUrl");
+    if (it != answer.end() && it->is_string()) read.forceUpdateUrl = it->get<std::string>();
+    return read;
+  }
+  read.audit = Flag(answer, "audit");
+  read.resUrl = AsText(answer, "resUrl");
+  read.absUrl = AsText(answer, "absUrl");
+  read.resProper = shortPath ? true : Flag(answer, "resProper");
+  read.absProper = Flag(answer, "absProper");
+  return read;
+}
+
+void UIStart::HandleAnswer(const std::string& text, bool shortPath) {
+  const VersionAnswer answer = ReadVersionAnswer(text, shortPath);
+  if (answer.action == VersionAnswer::Action::Maintenance) {
+    ShowTip(answer.maintenanceMsg, [] {
       if (services().quit) services().quit();
     }, nullptr);
     return;
   }
-  if (!shortPath && Flag(answer, "forceUpdate")) {
+  if (answer.action == VersionAnswer::Action::ForceUpdate) {
     // The address is read when the button is pressed; a bad one still quits.
-    auto url = std::make_shared<std::string>();
-    auto it = answer.find("forceUpdateUrl");
-    const bool valid = it != answer.end() && it->is_string();
-    if (valid) *url = it->get<std::string>();
+    auto url = std::make_shared<std::string>(answer.forceUpdateUrl.value_or(""));
+    const bool valid = answer.forceUpdateUrl.has_value();
     ShowTip("应用版本过低，请下载最新版本！", [url, valid] {
       if (!valid) engine::Log::Error("forceUpdateUrl is missing or not a text");
       // The app quits whatever became of the address: an old version must not go on.
@@ -378,11 +398,11 @@ void UIStart::HandleAnswer(const std::string& text, bool shortPath) {
     }, nullptr);
     return;
   }
-  if (Flag(answer, "audit")) GameLaunch::Instance()->isAudit = true;
-  const std::string resUrl = AsText(answer, "resUrl");
-  const std::string absUrl = AsText(answer, "absUrl");
-  const bool resProper = shortPath ? true : Flag(answer, "resProper");
-  const bool absProper = Flag(answer, "absProper");
+  if (answer.audit) GameLaunch::Instance()->isAudit = true;
+  const std::string& resUrl = answer.resUrl;
+  const std::string& absUrl = answer.absUrl;
+  const bool resProper = answer.resProper;
+  const bool absProper = answer.absProper;
   Loader* loader = Loader::Instance();
   loader->ServerResPath = resUrl + loader->platform + "/";
   BundleLoader::Instance()->serverResPath = absUrl + loader->platform + "/";

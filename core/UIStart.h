@@ -8,6 +8,7 @@
 // above this one; the program installs them through SetServices.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,20 @@ class UIStart : public engine::MonoBehaviour {
   };
   // Replaces the services; those left empty fall back to a logged error (post reports an error).
   static void SetServices(Services services);
+
+  // The server's version answer, read and checked before anything acts on it. Throws
+  // std::runtime_error naming the first key that is missing or of the wrong type (the members
+  // after the deciding flag are only read when they matter: a maintenance answer needs no URLs).
+  struct VersionAnswer {
+    enum class Action { Maintenance, ForceUpdate, Proceed };
+    Action action = Action::Proceed;
+    std::string maintenanceMsg;
+    std::optional<std::string> forceUpdateUrl;  // none when missing or not a text
+    bool audit = false;
+    std::string resUrl, absUrl;
+    bool resProper = true, absProper = true;
+  };
+  static VersionAnswer ReadVersionAnswer(const std::string& text, bool shortPath);
   static Services& services();
 
   // How the start went, for a host that wants to stop when the app could not start.

@@ -15,7 +15,9 @@
 #include "orbit/SatelliteTrackFree.h"
 #include "orbit/TimeLine.h"
 #include "orbit/Track2DProTools.h"
+#include "orbit/Track2DTools.h"
 #include "orbit/Track3DProTools.h"
+#include "orbit/Track3DTools.h"
 #include "orbit/UIContentLine.h"
 #include "orbit/UIFollow.h"
 #include "orbit/VRCamCtrl.h"
@@ -38,6 +40,8 @@ void RegisterOrbitViewComponents() {
   ComponentRegistry::Register<SatelliteTrackFree>("SatelliteTrackFree");
   ComponentRegistry::Register<Track3DProTools>("Track3DProTools");
   ComponentRegistry::Register<Track2DProTools>("Track2DProTools");
+  ComponentRegistry::Register<Track3DTools>("Track3DTools");
+  ComponentRegistry::Register<Track2DTools>("Track2DTools");
   ComponentRegistry::Register<SatelliteEditor>("SatelliteEditor");
   ComponentRegistry::Register<SatelliteEditorNew>("SatelliteEditorNew");
   ComponentRegistry::Register<SatellitePart>("SatellitePart");

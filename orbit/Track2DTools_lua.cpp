@@ -1,6 +1,5 @@
 #include "engine/lines/UILine.h"
 #include "engine/object/GameObject.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/Image.h"
 #include "orbit/Track2DTools.h"
 #include "script/Registrar.h"
@@ -8,7 +7,6 @@
 namespace vantaro {
 
 void RegisterTrack2DToolsLua(script::State& state) {
-  engine::ComponentRegistry::Register<Track2DTools>();
   script::Class<Track2DTools>(state, "Track2DTools")
       .Base<engine::MonoBehaviour>()
       .Field("mapWidth", &Track2DTools::mapWidth)

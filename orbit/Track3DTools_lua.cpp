@@ -1,14 +1,12 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/render/Camera.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "orbit/Track3DTools.h"
 #include "script/Registrar.h"
 
 namespace vantaro {
 
 void RegisterTrack3DToolsLua(script::State& state) {
-  engine::ComponentRegistry::Register<Track3DTools>();
   script::Class<Track3DTools>(state, "Track3DTools")
       .Base<engine::MonoBehaviour>()
       .Property("satellite", [](const Track3DTools& t) { return t.satellite.get(); },

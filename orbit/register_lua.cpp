@@ -1,5 +1,6 @@
 #include "orbit/register_lua.h"
 
+#include "orbit/OrbitViewComponents.h"
 #include "script/State.h"
 
 namespace vantaro {
@@ -19,6 +20,8 @@ void RegisterTrack3DProToolsLua(script::State& state);
 void RegisterTrack2DProToolsLua(script::State& state);
 
 void RegisterOrbitLua(script::State& state) {
+  // Scripts add the module's components by name, so a state with its classes knows their types.
+  RegisterOrbitViewComponents();
   RegisterOrbitToolsLua(state);
   RegisterTrack3DToolsLua(state);
   RegisterTrack2DToolsLua(state);

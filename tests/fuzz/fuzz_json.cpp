@@ -8,6 +8,7 @@
 //   5 saved puzzle progress
 //   6 the satellite assembly records
 //   7 any value, parsed and written again
+//   8 the server's version answer (the normal and the short check)
 // A record that is read must write back to text that reads to the same record (written twice, the
 // same text); anything else must fail with JsonError, never crash.
 #include <cstddef>
@@ -20,6 +21,7 @@
 #include "core/BuildSettings.h"
 #include "core/CoreComponents.h"
 #include "core/Loader.h"
+#include "core/UIStart.h"
 #include "core/VersionConfig.h"
 #include "engine/effects/Effects.h"
 #include "engine/io/Files.h"
@@ -118,6 +120,16 @@ void PrefabFile(std::string_view text) {
   }
 }
 
+void VersionAnswer(std::string_view text) {
+  for (bool shortPath : {false, true}) {
+    try {
+      (void)vantaro::UIStart::ReadVersionAnswer(std::string(text), shortPath);
+    } catch (const std::runtime_error&) {
+      // a missing or mistyped key: the start screen shows it and asks again
+    }
+  }
+}
+
 void AnyValue(std::string_view text) {
   auto value = engine::json::TryParse(text);
   if (!value) return;
@@ -138,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   if (size == 0) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-  switch (data[0] % 8) {
+  switch (data[0] % 9) {
     case 0: Manifests(text); break;
     case 1: RoundTrip<vantaro::Loader::ChannelConfig>(text); break;
     case 2: BuildSettingsFile(text); break;
@@ -150,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       RoundTrip<vantaro::SatelliteUnit>(text);
       break;
     case 7: AnyValue(text); break;
+    case 8: VersionAnswer(text); break;
   }
   return 0;
 }

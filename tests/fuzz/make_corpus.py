@@ -52,6 +52,11 @@ put("fuzz_json", b"\6" + b'{"partConfigs":[{"id":4,"pos":{"x":0.0,"y":1.0,"z":0.
                         b'"rootScale":1.25}')
 put("fuzz_json", b"\6" + b'{"satellites":[{"sort":1}]}')
 put("fuzz_json", b"\7" + read("demo/server/version.json"))
+for answer in ("demo/server/version.json", "demo/server/update/version.json", "demo/server/web/version.json"):
+    put("fuzz_json", b"\10" + read(answer))
+put("fuzz_json", b"\10" + b'{"serverMaintenance":false,"forceUpdate":false,"audit":false,"resUrl":"http://127.0.0.1:8080/res/",'
+                         b'"absUrl":"http://127.0.0.1:8080/abs/","resProper":false,"absProper":true}')
+put("fuzz_json", b"\10" + b'{"serverMaintenance":true,"maintenanceMsg":{"text":1}}')
 put("fuzz_json", b"\7" + b'[1,-0.0,1e308,"\\u00e9\\ud83d\\ude00",{"a":null,"b":[true,false]}]')
 
 # Element sets: a byte of extra times, the times, then the lines (the verification set's sets).

@@ -11,9 +11,14 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiComponents.h"
+#include "engine/scene/SceneFile.h"
 #include "orbit/OrbitTools.h"
+#include "orbit/OrbitViewComponents.h"
 #include "orbit/Propagation.h"
+#include "orbit/Track2DProTools.h"
 #include "orbit/Track2DTools.h"
+#include "orbit/Track3DProTools.h"
+#include "orbit/Track3DTools.h"
 #include "sgp4/Tle.h"
 #include "tests/engine/time/ScopedTimeZone.h"
 #include "tests/orbit/TrackFixtures.h"
@@ -223,3 +228,18 @@ TEST_F(Track2D, FailuresReachTheCallerAndKeepThePreviousState) {
 }
 
 }  // namespace
+
+// The scene loader knows every track type by name before any script environment exists.
+TEST(TrackComponents, ASceneWithEveryTrackLoadsBeforeAnyScriptRuns) {
+  testsupport::Harness h;
+  vantaro::RegisterOrbitViewComponents();
+  engine::GameObject* go = engine::InstantiateFromJson(
+      R"({"name": "Tracks", "components": [{"type": "Track2DTools"}, {"type": "Track3DTools"},
+          {"type": "Track2DProTools"}, {"type": "Track3DProTools"}]})");
+  ASSERT_NE(go, nullptr);
+  EXPECT_NE(go->GetComponent<vantaro::Track2DTools>(), nullptr);
+  EXPECT_NE(go->GetComponent<vantaro::Track3DTools>(), nullptr);
+  EXPECT_NE(go->GetComponent<vantaro::Track2DProTools>(), nullptr);
+  EXPECT_NE(go->GetComponent<vantaro::Track3DProTools>(), nullptr);
+  EXPECT_FALSE(h.log().Contains("unknown component type"));
+}
