@@ -193,4 +193,35 @@ class Peer {
   std::thread thread_;
 };
 
+// A server that accepts every connection and closes it at once, without reading or writing.
+class Dropper {
+ public:
+  Dropper() : listen_(Listen()), port_(PortOf(listen_)), thread_([this] { Run(); }) {}
+  ~Dropper() {
+    stop_ = true;
+    thread_.join();
+    ::close(listen_);
+  }
+  uint16_t port() const { return port_; }
+  int accepted() const { return accepted_; }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      pollfd p{listen_, POLLIN, 0};
+      if (::poll(&p, 1, 5) <= 0) continue;
+      const int c = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (c < 0) continue;
+      ::close(c);
+      ++accepted_;
+    }
+  }
+
+  int listen_;
+  uint16_t port_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> accepted_{0};
+  std::thread thread_;
+};
+
 }  // namespace tcptest
