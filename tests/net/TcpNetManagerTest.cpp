@@ -158,7 +158,8 @@ TEST_F(TcpNetManagerTest, AFrameLargerThanTheSocketBufferArrivesWhole) {
 }
 
 TEST_F(TcpNetManagerTest, AFailedFirstConnectGoesThroughThreeReconnectsThenGivesUp) {
-  ConnectTo(tcptest::RefusingPort());
+  tcptest::Refuser refusing;
+  ConnectTo(refusing.port());
   ASSERT_TRUE(Until([&] { return events.reconnectFails == 1; }));
   const std::string failed = "OnDisconnected>>>2连接服务器失败  True";
   EXPECT_EQ(Trace(), (std::vector<std::string>{failed, "重连,1", failed, "重连,2", failed, "重连,3", failed,
@@ -230,7 +231,8 @@ TEST_F(TcpNetManagerTest, AServerThatAcceptsAndClosesUsesUpTheReconnectsWithPaus
   EXPECT_FALSE(tcp->ReconnectPending());
   EXPECT_FALSE(tcp->IsConnected());
   EXPECT_EQ(events.reconnectFails, 1);
-  ASSERT_TRUE(WaitFor([&] { return server.accepted() == 4; }));
+  ASSERT_TRUE(WaitFor([&] { return server.accepted() >= 4; }));
+  EXPECT_EQ(server.accepted(), 4);
 }
 
 TEST_F(TcpNetManagerTest, AReconnectedLinkWithoutFramesEndsTheSequenceOnceItHasLivedAWhile) {
@@ -473,7 +475,8 @@ TEST_F(TcpNetManagerDestroyTest, AReconnectFailCallbackThatDestroysTheManager) {
   std::string tag(40, 'f');
   int connects = 0;
   tcp->InitActions(nullptr, [&connects](bool, bool) { ++connects; }, [this, tag] { DestroyFromCallback(tag.substr(0, 1)); });
-  ConnectTo(tcptest::RefusingPort());
+  tcptest::Refuser refusing;
+  ConnectTo(refusing.port());
   ASSERT_TRUE(Until([&] { return Gone(); }));
   EXPECT_EQ(destroyedIn, std::vector<std::string>{"f"});
   EXPECT_EQ(connects, 3) << "the attempt that ended the sequence reports nothing once the manager is gone";
