@@ -144,7 +144,6 @@ std::vector<TcpNetManager::ResolvedAddress> TcpNetManager::SystemResolve(const s
   addrinfo* found = nullptr;
   const std::string service = std::to_string(port);
   if (const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); rc != 0 || !found) {
-    if (rc == 0) ::freeaddrinfo(found);
     throw std::runtime_error("cannot resolve '" + host + "': " + (rc != 0 ? ::gai_strerror(rc) : "no address"));
   }
   std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, &::freeaddrinfo);

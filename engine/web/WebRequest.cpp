@@ -886,9 +886,11 @@ bool WebMulti::ReadHeader(WebRequest& r, std::string_view text) {
       }
       length = length * 10 + uint64_t(c - '0');
     }
-    // Refused before a byte of the body arrives; a redirect's own body is never kept.
+    // Refused before a byte of the body arrives; a redirect's own body is never kept, and the
+    // answer to HEAD has none.
     const bool redirect = request->transfer_->status >= 300 && request->transfer_->status < 400;
-    if (valid && !redirect && request->maxBodyBytes_ > 0 && length > request->maxBodyBytes_) {
+    const bool bodyless = redirect || request->method_ == "HEAD";
+    if (valid && !bodyless && request->maxBodyBytes_ > 0 && length > request->maxBodyBytes_) {
       request->transfer_->fault = WebTransfer::Fault::BodyLimit;
       return false;
     }

@@ -466,6 +466,13 @@ TEST_F(WebLoadTest, TheBodyLimitStopsEndlessAndAnnouncedLargeAnswersNamingTheAdd
       {"/sized/" + std::to_string(kLimit + 1), false, true},
       {"/sized/" + std::to_string(kLimit), true, false},
   };
+  // The answer to HEAD announces the length of a body it does not send.
+  auto head = WebRequest::Create(server.Url("/sized/" + std::to_string(kLimit + 1)), "HEAD");
+  head->SetMaxBodyBytes(kLimit);
+  head->SendWebRequest();
+  ASSERT_TRUE(PollUntil([&] { return head->isDone(); }));
+  EXPECT_EQ(head->result(), Result::Success) << head->error();
+
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     const std::string url = server.Url(c.path);
