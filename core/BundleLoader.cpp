@@ -42,7 +42,9 @@ void BundleLoader::SaveVersion() {
 }
 
 engine::Task BundleLoader::DoLoadVersion(std::string path, VersionCallback onComplete, TextCallback onError) {
-  auto trip = engine::WebRoundTrip(engine::WebRequest::Get(path));
+  std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Get(path);
+  ResourceFiles::Limit(*request);
+  auto trip = engine::WebRoundTrip(std::move(request));
   engine::WebResponse response = co_await trip;
   std::string error;
   std::optional<VersionConfig> config;

@@ -117,6 +117,7 @@ engine::Task HttpDownLoad::DoDownLoad(std::string url, std::string filePath, Cal
 engine::WebRoundTrip HttpDownLoad::Fetch(const std::string& url, const std::string& filePath) {
   engine::Log::Info(url + "  " + filePath);
   std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Get(url);
+  ResourceFiles::Limit(*request);
   request_ = request;
   return engine::WebRoundTrip(std::move(request));
 }

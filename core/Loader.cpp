@@ -4,6 +4,7 @@
 
 #include "core/ABInfo.h"
 #include "core/GameLaunch.h"
+#include "core/ResourceFiles.h"
 #include "engine/io/Files.h"
 #include "engine/json/Json.h"
 #include "engine/log/Log.h"
@@ -20,7 +21,9 @@ template <class Record, class Parse>
 engine::Task Fetch(std::string path, std::string startText, std::string failText, Parse parse,
                    std::function<void(Record)> onComplete, std::function<void(const std::string&)> onError) {
   engine::Log::Info(startText + path);
-  engine::WebRoundTrip trip(engine::WebRequest::Get(path));
+  std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Get(path);
+  ResourceFiles::Limit(*request);
+  engine::WebRoundTrip trip(std::move(request));
   engine::WebResponse response = co_await trip;
   std::string error = std::move(response.error);
   std::string body = response.ok() ? std::move(response.body) : std::string();

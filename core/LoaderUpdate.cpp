@@ -233,7 +233,9 @@ engine::Task Loader::DoOperationBundles(std::string serverAssetPath, std::stack<
     // The file in place stays until the new one has arrived whole and verified: a failed download
     // leaves it with its manifest entry, which still describes it.
     std::string url = ResourceFiles::FileUrl(serverAssetPath, entry.fileName);
-    auto trip = engine::WebRoundTrip(engine::WebRequest::Get(url));
+    std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Get(url);
+    ResourceFiles::Limit(*request);
+    auto trip = engine::WebRoundTrip(std::move(request));
     engine::WebResponse response = co_await trip;
     if (!self) co_return;
     if (!response.ok()) {

@@ -8,16 +8,20 @@
 #include <cerrno>
 #include <cstring>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
 #include "engine/io/Files.h"
+#include "engine/web/WebRequest.h"
 
 namespace vantaro {
 namespace {
 
 std::atomic<bool> g_verifyMD5{true};
+std::atomic<uint64_t> g_maxFileBytes{uint64_t(512) << 20};
+std::atomic<double> g_maxTransferSeconds{1800.0};
 
 bool AllDigits(std::string_view text) {
   if (text.empty()) return false;
@@ -49,6 +53,18 @@ bool IsBelow(const std::filesystem::path& path, const std::filesystem::path& roo
 
 bool ResourceFiles::verifyMD5() { return g_verifyMD5.load(); }
 void ResourceFiles::SetVerifyMD5(bool on) { g_verifyMD5.store(on); }
+
+uint64_t ResourceFiles::maxFileBytes() { return g_maxFileBytes.load(); }
+void ResourceFiles::SetMaxFileBytes(uint64_t bytes) { g_maxFileBytes.store(bytes); }
+double ResourceFiles::maxTransferSeconds() { return g_maxTransferSeconds.load(); }
+void ResourceFiles::SetMaxTransferSeconds(double seconds) {
+  g_maxTransferSeconds.store(seconds > 0 && std::isfinite(seconds) ? seconds : 0.0);
+}
+
+void ResourceFiles::Limit(engine::WebRequest& request) {
+  request.SetMaxBodyBytes(maxFileBytes());
+  request.SetTransferLimit(maxTransferSeconds());
+}
 
 std::optional<std::string> ResourceFiles::UnsafeName(std::string_view name, const std::string& folder) {
   const std::string quoted = "\"" + std::string(name.substr(0, name.find('\0'))) + "\"";

@@ -4,14 +4,31 @@
 // MD5 digest of a body against the manifest's, the URL of a server file, and the clean-up of
 // temporary files that a killed process left behind.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace engine {
+class WebRequest;
+}
 
 namespace vantaro {
 
 class ResourceFiles {
  public:
+  // Limits on every transfer of a resource (manifests, hot-update files, web bundles, HttpDownLoad),
+  // so that a server streaming without end or dripping bytes cannot exhaust memory or hold the
+  // update for ever: the largest answer body in bytes (512 MiB by default) and the longest
+  // transfer in seconds, counted like the stall limit on the engine's clock (30 minutes by
+  // default). 0 switches a limit off. Read when a transfer starts.
+  static uint64_t maxFileBytes();
+  static void SetMaxFileBytes(uint64_t bytes);
+  static double maxTransferSeconds();
+  static void SetMaxTransferSeconds(double seconds);
+  // Gives a resource request both limits.
+  static void Limit(engine::WebRequest& request);
+
   // Whether downloaded and copied files are checked against the MD5 digests of their manifest.
   // On by default; a deployment whose manifests carry no file digests switches it off.
   static bool verifyMD5();

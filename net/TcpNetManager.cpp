@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <stdexcept>
@@ -20,6 +21,7 @@
 
 #include "core/GameLaunch.h"
 #include "engine/log/Log.h"
+#include "engine/loop/Engine.h"
 
 namespace vantaro {
 
@@ -31,7 +33,22 @@ struct ConnectError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Seconds on the engine's clock (a manual one in tests), else on the real one.
+double TcpClockNow() {
+  if (engine::Engine* current = engine::Engine::Current()) return current->clock().Now();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
+
+// The host look-up of one attempt. Its thread holds only this, never the manager, so an attempt
+// abandoned by Close (or by the manager's end) finishes on its own and nobody waits for it.
+struct TcpNetManager::Resolution {
+  std::mutex mutex;
+  bool done = false;
+  std::vector<ResolvedAddress> addresses;
+  std::string error;
+};
 
 // One socket; its descriptor closes when the last holder (the manager or a worker) lets go, so a
 // worker never reads a descriptor number that was closed and reused under it.
@@ -117,33 +134,82 @@ bool TcpNetManager::IsConnected() const {
   return sock && sock->connected;
 }
 
+std::vector<TcpNetManager::ResolvedAddress> TcpNetManager::SystemResolve(const std::string& host, int32_t port,
+                                                                        bool ipv6) {
+  addrinfo hints{};
+  hints.ai_family = ipv6 ? AF_INET6 : AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  // An IPv6 socket reaches IPv4 servers through mapped addresses.
+  hints.ai_flags = ipv6 ? AI_V4MAPPED : 0;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(port);
+  if (const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); rc != 0 || !found) {
+    throw std::runtime_error("cannot resolve '" + host + "': " + (rc != 0 ? ::gai_strerror(rc) : "no address"));
+  }
+  std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, &::freeaddrinfo);
+  std::vector<ResolvedAddress> out;
+  for (const addrinfo* a = found; a; a = a->ai_next) {
+    out.push_back({a->ai_family, std::string(reinterpret_cast<const char*>(a->ai_addr), a->ai_addrlen)});
+  }
+  return out;
+}
+
 void TcpNetManager::Connection() {
   Close();
   try {
     if (port <= 0 || port > 65535) throw ConnectError("invalid port " + std::to_string(port));
     const GameLaunch* launch = GameLaunch::Existing();
     const bool v6 = launch && launch->isIpv6;
+    linkSettings = settings();
+    auto pending = std::make_shared<Resolution>();
+    auto resolve = linkSettings.resolver;
+    if (!resolve) resolve = &TcpNetManager::SystemResolve;
+    std::thread([pending, resolve, host = ip, service = port, v6] {
+      std::vector<ResolvedAddress> found;
+      std::string error;
+      try {
+        found = resolve(host, service, v6);
+        if (found.empty()) error = "cannot resolve '" + host + "': no address";
+      } catch (const std::exception& e) {
+        error = e.what();
+      } catch (...) {
+        error = "cannot resolve '" + host + "'";
+      }
+      std::lock_guard lock(pending->mutex);
+      pending->addresses = std::move(found);
+      pending->error = std::move(error);
+      pending->done = true;
+    }).detach();
+    resolution = std::move(pending);
+    resolvedV6 = v6;
+  } catch (const std::exception& e) {
+    OnDisconnected(std::string("1") + e.what(), true);
+  }
+}
 
-    addrinfo hints{};
-    hints.ai_family = v6 ? AF_INET6 : AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    // An IPv6 socket reaches IPv4 servers through mapped addresses.
-    hints.ai_flags = v6 ? AI_V4MAPPED : 0;
-    addrinfo* found = nullptr;
-    const std::string service = std::to_string(port);
-    if (const int rc = ::getaddrinfo(ip.c_str(), service.c_str(), &hints, &found); rc != 0 || !found) {
-      throw ConnectError("cannot resolve '" + ip + "': " + (rc != 0 ? ::gai_strerror(rc) : "no address"));
-    }
-    std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, &::freeaddrinfo);
-
-    const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
+void TcpNetManager::ConnectResolved() {
+  std::shared_ptr<Resolution> pending = resolution;
+  if (!pending) return;
+  std::vector<ResolvedAddress> addresses;
+  std::string error;
+  {
+    std::lock_guard lock(pending->mutex);
+    if (!pending->done) return;
+    addresses = std::move(pending->addresses);
+    error = std::move(pending->error);
+  }
+  resolution.reset();
+  try {
+    if (!error.empty()) throw ConnectError(error);
+    const ResolvedAddress& address = addresses.front();
+    const bool v6 = resolvedV6;
+    const int fd = ::socket(address.family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
     if (fd < 0) throw ConnectError("socket: " + ErrnoText(errno));
     auto sock = std::make_shared<Socket>(fd);
     if (v6) {
       const int off = 0;
       ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
     }
-    linkSettings = settings();
     const int ms = linkSettings.socketTimeoutMs;
     timeval tv{ms / 1000, (ms % 1000) * 1000};
     const int on = 1;
@@ -158,8 +224,9 @@ void TcpNetManager::Connection() {
     }
     // A refused or unreachable attempt is an outcome of the attempt, seen by the pump like any
     // other completion; only starting it can fail here.
-    if (::connect(fd, found->ai_addr, found->ai_addrlen) != 0 && errno != EINPROGRESS && errno != ECONNREFUSED &&
-        errno != ENETUNREACH && errno != EHOSTUNREACH && errno != ETIMEDOUT) {
+    const auto* target = reinterpret_cast<const sockaddr*>(address.bytes.data());
+    if (::connect(fd, target, static_cast<socklen_t>(address.bytes.size())) != 0 && errno != EINPROGRESS &&
+        errno != ECONNREFUSED && errno != ENETUNREACH && errno != EHOSTUNREACH && errno != ETIMEDOUT) {
       throw ConnectError("connect: " + ErrnoText(errno));
     }
   } catch (const std::exception& e) {
@@ -167,12 +234,24 @@ void TcpNetManager::Connection() {
   }
 }
 
+void TcpNetManager::CheckLinkProved() {
+  if (!reConnecting || linkUpAt < 0 || !IsConnected()) return;
+  if (!frameArrived && TcpClockNow() - linkUpAt < linkSettings.stableLinkMs / 1000.0) return;
+  reConnecting = false;
+  reConnectTimes = 0;
+}
+
 void TcpNetManager::Pump() {
+  // Every call into a script may destroy this manager: `self` tells, and nothing of this object
+  // is touched once it reads null.
+  const engine::Ref<TcpNetManager> self(this);
   // The completion of a pending attempt: the socket became writable (connected or failed).
   if (auto sock = CurrentSocket(); sock && !sock->connected && !onConnect) {
     pollfd p{sock->fd, POLLOUT, 0};
     if (::poll(&p, 1, 0) > 0 && p.revents != 0) onConnect = true;
   }
+  // Before a failure of this frame is handled: a link that proved itself ended its sequence.
+  CheckLinkProved();
 
   std::deque<std::string> batch;
   {
@@ -180,7 +259,9 @@ void TcpNetManager::Pump() {
     batch.swap(recMsgs);
   }
   for (const std::string& msg : batch) {
-    if (on_recv_msg) on_recv_msg(msg);
+    // A copy: the callback may replace the manager's callbacks or destroy the manager.
+    if (MessageCallback deliver = on_recv_msg) deliver(msg);
+    if (!self) return;
   }
   if (threadexception) {
     std::string text;
@@ -189,13 +270,24 @@ void TcpNetManager::Pump() {
       text = exception;
     }
     OnDisconnected(text, true);
+    if (!self) return;
   }
-  if (onConnect.exchange(false)) OnConnect();
+  if (onConnect.exchange(false)) {
+    OnConnect();
+    if (!self) return;
+  }
+  ConnectResolved();
+  if (!self) return;
+  if (reconnectDue && TcpClockNow() >= reconnectAt) {
+    reconnectDue = false;
+    Connection();
+  }
 }
 
 void TcpNetManager::Update() { Pump(); }
 
 void TcpNetManager::OnConnect() {
+  const engine::Ref<TcpNetManager> self(this);
   auto sock = CurrentSocket();
   bool connected = false;
   if (sock) {
@@ -208,18 +300,18 @@ void TcpNetManager::OnConnect() {
   }
   if (!connected) {
     OnDisconnected("2连接服务器失败", true);
-    if (on_connect) on_connect(false, reConnecting);
+    if (!self) return;  // given up, and the fail callback destroyed the manager
+    if (ConnectCallback report = on_connect) report(false, reConnecting);
     return;
   }
   // Blocking from here on, bounded by the send and receive time-outs.
   ::fcntl(sock->fd, F_SETFL, ::fcntl(sock->fd, F_GETFL) & ~O_NONBLOCK);
   sock->connected = true;
-  if (on_connect) on_connect(true, reConnecting);
-  if (CurrentSocket() != sock) return;  // the callback closed or replaced the link
-  if (reConnecting) {
-    reConnecting = false;
-    reConnectTimes = 0;
-  }
+  linkUpAt = TcpClockNow();
+  frameArrived = false;
+  if (ConnectCallback report = on_connect) report(true, reConnecting);
+  if (!self || CurrentSocket() != sock) return;  // the callback destroyed the manager or closed the link
+  // A reconnection sequence ends when this connection proves itself (CheckLinkProved).
   applicationQuit = false;
   engine::Log::Info("连接服务器成功");
   heartBeatSendTimes = 0;
@@ -350,6 +442,7 @@ void TcpNetManager::Recieve(std::shared_ptr<Socket> sock, std::shared_ptr<StopSi
       if (!readExactly(len_bytes, 4)) return;
       const int32_t n = static_cast<int32_t>(static_cast<uint32_t>(len_bytes[0]) | (uint32_t(len_bytes[1]) << 8) |
                                              (uint32_t(len_bytes[2]) << 16) | (uint32_t(len_bytes[3]) << 24));
+      frameArrived = true;
       if (n == 0) continue;
       if (n < 0) throw std::runtime_error("invalid frame length " + std::to_string(n));
       if (n > linkSettings.maxFrameBytes) {
@@ -374,21 +467,30 @@ void TcpNetManager::Recieve(std::shared_ptr<Socket> sock, std::shared_ptr<StopSi
 void TcpNetManager::OnDisconnected(const std::string& msg, bool reconnect) {
   engine::Log::Error("OnDisconnected>>>" + msg + "  " + (reconnect ? "True" : "False"));
   Close();
-  if (reconnect) ReConnect();
+  if (reconnect) ReConnectStep(true);
 }
 
-void TcpNetManager::ReConnect() {
+void TcpNetManager::ReConnect() { ReConnectStep(false); }
+
+void TcpNetManager::ReConnectStep(bool pause) {
   reConnecting = true;
   ++reConnectTimes;
   if (reConnectTimes <= 3) {
     engine::Log::Info("重连," + std::to_string(reConnectTimes));
-    Connection();
+    if (!pause) {
+      Connection();
+      return;
+    }
+    // The pump starts the attempt once the pause is over.
+    reconnectDue = true;
+    reconnectAt = TcpClockNow() + std::max(settings().reconnectPauseMs, 0) / 1000.0;
     return;
   }
   reConnecting = false;
   reConnectTimes = 0;
   engine::Log::Error("超出最大重连次数，处理断线！");
-  if (on_reconnect_fail) on_reconnect_fail();
+  // Last: the callback may destroy the manager.
+  if (FailCallback report = on_reconnect_fail) report();
 }
 
 void TcpNetManager::StopWorkers() {
@@ -414,6 +516,10 @@ void TcpNetManager::Close() {
     exception.clear();
   }
   onConnect = false;  // an abandoned attempt's completion must not act on a newer one
+  resolution.reset();  // a look-up still running ends on its own; its answer goes nowhere
+  reconnectDue = false;
+  linkUpAt = -1.0;
+  frameArrived = false;
 }
 
 void TcpNetManager::BackGround(std::shared_ptr<StopSignal> stop) {

@@ -6,7 +6,15 @@
 //
 // Threads: a receive worker, a heartbeat worker and a background timer. They never call scripts:
 // they hand messages and failures to the main thread, which delivers them once per frame (Update).
-// Connect attempts are non-blocking; the per-frame pump notices their completion.
+// Each attempt resolves the host on a short-lived thread of its own (a slow name service must not
+// stall frames); the connect itself is non-blocking and the per-frame pump notices its completion.
+//
+// Reconnecting: after a failure the next attempt waits `reconnectPauseMs`, counted on the engine's
+// clock by the pump. A connection ends the reconnection sequence only once it has proved itself
+// (a frame arrived, or it lived `stableLinkMs`): a server that accepts and drops at once uses up
+// the three attempts instead of being retried for ever.
+//
+// A callback may destroy the manager: nothing of it is used after a call into a script.
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -30,6 +38,15 @@ class TcpNetManager : public MonoSingleton<TcpNetManager> {
   using ConnectCallback = std::function<void(bool connected, bool reconnecting)>;
   using FailCallback = std::function<void()>;
 
+  // One address of a resolved host: a socket address of `family` (AF_INET, AF_INET6) as bytes.
+  struct ResolvedAddress {
+    int family = 0;
+    std::string bytes;
+  };
+  // The system's name service (getaddrinfo) for a stream socket; IPv6 with mapped IPv4 addresses
+  // when `ipv6`. Throws std::runtime_error naming the host when it does not resolve. Blocks.
+  static std::vector<ResolvedAddress> SystemResolve(const std::string& host, int32_t port, bool ipv6);
+
   // Periods and limits. The defaults are the protocol's; tests shorten the periods.
   struct Settings {
     int heartbeatPeriodMs = 2000;
@@ -38,6 +55,14 @@ class TcpNetManager : public MonoSingleton<TcpNetManager> {
     int socketTimeoutMs = 1000;
     // A received length above this is treated like a negative one: the link is broken.
     int32_t maxFrameBytes = 16 * 1024 * 1024;
+    // Pause between a failure and the next attempt of the reconnection sequence.
+    int reconnectPauseMs = 2000;
+    // A connection counts as established for the reconnection count once a frame has arrived on
+    // it (a heartbeat echo is enough) or once it has lived this long.
+    int stableLinkMs = 10000;
+    // Resolves the host of an attempt, on the attempt's own thread; none: SystemResolve.
+    using Resolver = std::function<std::vector<ResolvedAddress>(const std::string& host, int32_t port, bool ipv6)>;
+    Resolver resolver;
   };
   // Read when a connection or the background timer starts; the threads use that copy.
   static Settings& settings();
@@ -66,6 +91,10 @@ class TcpNetManager : public MonoSingleton<TcpNetManager> {
     std::lock_guard lock(recMutex);
     return recMsgs.size();
   }
+  // Whether an attempt is waiting for its host to resolve.
+  bool Resolving() const { return resolution != nullptr; }
+  // Whether the next attempt of a reconnection sequence waits for its pause.
+  bool ReconnectPending() const { return reconnectDue; }
   // Whether the background timer thread is running.
   bool BackgroundTimerRunning() const { return sBackgroundThread.joinable(); }
 
@@ -82,9 +111,16 @@ class TcpNetManager : public MonoSingleton<TcpNetManager> {
  private:
   struct Socket;
   class StopSignal;
+  struct Resolution;
 
   void OnConnect();
   void OnDisconnected(const std::string& msg, bool reconnect);
+  // One step of the reconnection sequence; `pause`: the attempt waits for the pump.
+  void ReConnectStep(bool pause);
+  // Starts the connect of an attempt whose host has resolved.
+  void ConnectResolved();
+  // Ends the sequence once the current connection has proved itself.
+  void CheckLinkProved();
   void Heartbeat(std::shared_ptr<Socket> sock, std::shared_ptr<StopSignal> stop);
   void Recieve(std::shared_ptr<Socket> sock, std::shared_ptr<StopSignal> stop);
   void BackGround(std::shared_ptr<StopSignal> stop);
@@ -125,6 +161,13 @@ class TcpNetManager : public MonoSingleton<TcpNetManager> {
   std::atomic<bool> threadexception{false};
   std::string exception;
   std::atomic<bool> onConnect{false};
+
+  std::shared_ptr<Resolution> resolution;  // the attempt's host look-up, while it runs
+  bool resolvedV6 = false;                 // the address family that attempt asked for
+  bool reconnectDue = false;               // an attempt of the sequence waits for reconnectAt
+  double reconnectAt = 0.0;
+  double linkUpAt = -1.0;                  // when the current connection was made; -1: none
+  std::atomic<bool> frameArrived{false};   // a frame came in on the current connection
 };
 
 }  // namespace vantaro

@@ -46,7 +46,12 @@ std::string ErrorText(lua_State* L) {
 
 int Panic(lua_State* L) {
   const char* message = lua_tostring(L, -1);
-  LogCallbackError((std::string("unprotected script error: ") + (message ? message : "?")).c_str());
+  // Called by Lua's C code: nothing may be thrown from here, not even by making the text.
+  try {
+    LogCallbackError((std::string("unprotected script error: ") + (message ? message : "?")).c_str());
+  } catch (...) {
+    LogCallbackError("unprotected script error");
+  }
   return 0;  // Lua aborts
 }
 

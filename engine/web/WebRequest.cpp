@@ -191,6 +191,11 @@ struct WebTransfer {
   bool gotBytes = false;
   double lastActivity = 0.0;
   curl_off_t lastUploaded = 0;
+  double startedAt = 0.0;  // for the transfer limit
+  int status = 0;          // of the answer whose headers are arriving
+  // Why a body callback stopped the transfer (set inside libcurl's callbacks, which must neither
+  // throw nor allocate for the report).
+  enum class Fault : uint8_t { None, BodyLimit, OutOfMemory } fault = Fault::None;
 
   WebTransfer() : easy(curl_easy_init()) {}
   ~WebTransfer() {
@@ -334,8 +339,13 @@ class WebMulti {
   // engine), the watch starts afresh, since the two clocks share no origin.
   double Now();
 
-  static size_t OnBody(char* data, size_t size, size_t count, void* user);
-  static size_t OnHeader(char* data, size_t size, size_t count, void* user);
+  // libcurl's callbacks: C frames are above them, so nothing may be thrown out of them.
+  static size_t OnBody(char* data, size_t size, size_t count, void* user) noexcept;
+  static size_t OnHeader(char* data, size_t size, size_t count, void* user) noexcept;
+  // One header line of the answer; false stops the transfer (its fault says why).
+  static bool ReadHeader(WebRequest& request, std::string_view text);
+  // Ends the transfers that ran past their transfer limit.
+  void Overrun(WebRequest& request);
 
   CURLM* multi_ = nullptr;
   long maxIdle_ = 64;
@@ -378,7 +388,7 @@ double WebMulti::Now() {
   if (engine != clockSource_) {
     clockSource_ = engine;
     for (auto& request : running_)
-      if (request->transfer_) request->transfer_->lastActivity = now;
+      if (request->transfer_) request->transfer_->lastActivity = request->transfer_->startedAt = now;
   }
   return now;
 }
@@ -405,6 +415,8 @@ void WebMulti::ReleaseTransfer(std::unique_ptr<WebTransfer> transfer) {
   transfer->headers = nullptr;
   transfer->gotBytes = false;
   transfer->lastUploaded = 0;
+  transfer->fault = WebTransfer::Fault::None;
+  transfer->status = 0;
   if (idle_.size() >= kMaxPooledTransfers) return;
   curl_easy_reset(transfer->easy);
   idle_.push_back(std::move(transfer));
@@ -503,7 +515,7 @@ void WebMulti::Activate(WebRequest& r, Host& host) {
   if (error.empty()) {
     if (curl_multi_add_handle(multi_, transfer->easy) == CURLM_OK) {
       transfer->added = true;
-      transfer->lastActivity = Now();
+      transfer->lastActivity = transfer->startedAt = Now();
       ++transfers_;
       ++host.active;
       r.holdsSlot_ = true;
@@ -614,11 +626,20 @@ void WebMulti::Finish(WebRequest& request, CURLcode code) {
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
   curl_off_t uploaded = 0;
   curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+  const WebTransfer::Fault fault = request.transfer_->fault;
   ReleaseTransfer(std::move(request.transfer_));
   request.responseCode_ = status;
   request.uploadedBytes_ = uint64_t(std::max<curl_off_t>(uploaded, 0));
   if (request.owner_ != nullptr || !request.owned_) {
-    if (code != CURLE_OK) {
+    if (fault != WebTransfer::Fault::None) {
+      // What arrived is cut short: drop it rather than hand out a part as if it were the body.
+      if (request.download_) request.download_->data_ = std::string();
+      request.FinishWithError(WebRequest::Result::ConnectionError,
+                              fault == WebTransfer::Fault::BodyLimit
+                                  ? "the answer from " + request.url_ + " exceeds the limit of " +
+                                        std::to_string(request.maxBodyBytes_) + " bytes"
+                                  : "out of memory receiving " + request.url_);
+    } else if (code != CURLE_OK) {
       request.FinishWithError(WebRequest::Result::ConnectionError, curl_easy_strerror(code));
     } else if (status >= 400) {
       request.state_ = WebRequest::State::Done;
@@ -655,6 +676,20 @@ void WebMulti::Stall(WebRequest& request) {
   ready_.push_back(std::move(self));
 }
 
+void WebMulti::Overrun(WebRequest& request) {
+  auto self = Take(request);
+  long status = 0;
+  curl_easy_getinfo(request.transfer_->easy, CURLINFO_RESPONSE_CODE, &status);
+  ReleaseTransfer(std::move(request.transfer_));
+  request.responseCode_ = status;
+  if (request.download_) request.download_->data_ = std::string();
+  request.FinishWithError(WebRequest::Result::ConnectionError, "the transfer of " + request.url_ +
+                                                                   " took longer than " +
+                                                                   SecondsText(request.transferLimit_) + " s");
+  request.deliveryPending_ = true;
+  ready_.push_back(std::move(self));
+}
+
 void WebMulti::CheckStalls() {
   const double now = Now();
   for (size_t i = 0; i < running_.size();) {
@@ -671,6 +706,10 @@ void WebMulti::CheckStalls() {
         transfer->lastUploaded = uploaded;
         transfer->gotBytes = true;
       }
+    }
+    if (request.transferLimit_ > 0 && now - transfer->startedAt >= request.transferLimit_) {
+      Overrun(request);  // moves another request into place i
+      continue;
     }
     if (transfer->gotBytes) {
       transfer->gotBytes = false;
@@ -778,37 +817,50 @@ void WebMulti::Wait(double maxSeconds) {
   curl_multi_poll(multi_, nullptr, 0, ms, nullptr);
 }
 
-size_t WebMulti::OnBody(char* data, size_t size, size_t count, void* user) {
+size_t WebMulti::OnBody(char* data, size_t size, size_t count, void* user) noexcept {
   auto* request = static_cast<WebRequest*>(user);
+  WebTransfer& transfer = *request->transfer_;
   const size_t bytes = size * count;
+  transfer.gotBytes = true;
+  if (request->maxBodyBytes_ > 0 && request->downloadedBytes_ + bytes > request->maxBodyBytes_) {
+    transfer.fault = WebTransfer::Fault::BodyLimit;
+    return bytes == 0 ? 1 : 0;  // any count but `bytes` makes libcurl stop the transfer
+  }
   request->downloadedBytes_ += bytes;
-  request->transfer_->gotBytes = true;
   if (DownloadHandler* handler = request->download_.get()) {
-    std::string& buffer = handler->data_;
-    const size_t needed = buffer.size() + bytes;
-    if (needed > buffer.capacity() && handler->announced_ > buffer.capacity()) {
-      // Grow toward the announced length, but never past four times what has really arrived:
-      // an honest large answer ends in a buffer of its own size (no doubling past it), a lying
-      // header costs little.
-      const uint64_t target = std::min<uint64_t>(handler->announced_, std::max<uint64_t>(needed, 4 * uint64_t(buffer.size())));
-      buffer.reserve(size_t(std::max<uint64_t>(target, needed)));
+    try {
+      std::string& buffer = handler->data_;
+      const size_t needed = buffer.size() + bytes;
+      if (needed > buffer.capacity() && handler->announced_ > buffer.capacity()) {
+        // Grow toward the announced length, but never past four times what has really arrived:
+        // an honest large answer ends in a buffer of its own size (no doubling past it), a lying
+        // header costs little.
+        const uint64_t target =
+            std::min<uint64_t>(handler->announced_, std::max<uint64_t>(needed, 4 * uint64_t(buffer.size())));
+        buffer.reserve(size_t(std::max<uint64_t>(target, needed)));
+      }
+      buffer.append(data, bytes);
+    } catch (...) {
+      transfer.fault = WebTransfer::Fault::OutOfMemory;
+      return bytes == 0 ? 1 : 0;
     }
-    buffer.append(data, bytes);
   }
   return bytes;
 }
 
-size_t WebMulti::OnHeader(char* data, size_t size, size_t count, void* user) {
-  auto* request = static_cast<WebRequest*>(user);
-  const size_t bytes = size * count;
+bool WebMulti::ReadHeader(WebRequest& r, std::string_view text) {
+  WebRequest* request = &r;
   request->transfer_->gotBytes = true;
-  const std::string_view line = Trim(std::string_view(data, bytes));
+  const std::string_view line = Trim(text);
   if (line.starts_with("HTTP/")) {
     // A new answer (after a redirect or an interim 1xx): forget the previous one's headers.
     request->responseHeaders_.clear();
     request->reason_.clear();
     const size_t codeStart = line.find(' ');
+    request->transfer_->status = 0;
     if (codeStart != std::string_view::npos) {
+      for (size_t i = codeStart + 1; i < line.size() && i < codeStart + 4 && line[i] >= '0' && line[i] <= '9'; ++i)
+        request->transfer_->status = request->transfer_->status * 10 + (line[i] - '0');
       const size_t reasonStart = line.find(' ', codeStart + 1);
       if (reasonStart != std::string_view::npos) request->reason_ = Trim(line.substr(reasonStart + 1));
     }
@@ -817,14 +869,14 @@ size_t WebMulti::OnHeader(char* data, size_t size, size_t count, void* user) {
       request->download_->announced_ = 0;
     }
     request->downloadedBytes_ = 0;
-    return bytes;
+    return true;
   }
   const size_t colon = line.find(':');
-  if (colon == std::string_view::npos || colon == 0) return bytes;
+  if (colon == std::string_view::npos || colon == 0) return true;
   const std::string_view name = Trim(line.substr(0, colon));
   const std::string_view value = Trim(line.substr(colon + 1));
   request->responseHeaders_.emplace_back(std::string(name), std::string(value));
-  if (request->download_ && EqualsIgnoreCase(name, "Content-Length")) {
+  if (EqualsIgnoreCase(name, "Content-Length")) {
     uint64_t length = 0;
     bool valid = !value.empty();
     for (char c : value) {
@@ -834,13 +886,32 @@ size_t WebMulti::OnHeader(char* data, size_t size, size_t count, void* user) {
       }
       length = length * 10 + uint64_t(c - '0');
     }
-    if (valid) {
+    // Refused before a byte of the body arrives; a redirect's own body is never kept, and the
+    // answer to HEAD has none.
+    const bool redirect = request->transfer_->status >= 300 && request->transfer_->status < 400;
+    const bool bodyless = redirect || request->method_ == "HEAD";
+    if (valid && !bodyless && request->maxBodyBytes_ > 0 && length > request->maxBodyBytes_) {
+      request->transfer_->fault = WebTransfer::Fault::BodyLimit;
+      return false;
+    }
+    if (valid && request->download_) {
       request->download_->announced_ = length;
       // The header is the peer's word: only so much is reserved before the bytes arrive.
       request->download_->data_.reserve(size_t(std::min(length, kMaxReserve)));
     }
   }
-  return bytes;
+  return true;
+}
+
+size_t WebMulti::OnHeader(char* data, size_t size, size_t count, void* user) noexcept {
+  auto* request = static_cast<WebRequest*>(user);
+  const size_t bytes = size * count;
+  try {
+    return ReadHeader(*request, std::string_view(data, bytes)) ? bytes : 0;
+  } catch (...) {
+    request->transfer_->fault = WebTransfer::Fault::OutOfMemory;
+    return 0;
+  }
 }
 
 }  // namespace detail
@@ -926,6 +997,16 @@ void WebRequest::SetMethod(std::string method) {
 void WebRequest::SetTimeout(int seconds) {
   RequireModifiable();
   timeout_ = std::max(seconds, 0);
+}
+
+void WebRequest::SetMaxBodyBytes(uint64_t bytes) {
+  RequireModifiable();
+  maxBodyBytes_ = bytes;
+}
+
+void WebRequest::SetTransferLimit(double seconds) {
+  RequireModifiable();
+  transferLimit_ = seconds > 0 && std::isfinite(seconds) ? seconds : 0.0;
 }
 
 void WebRequest::SetRequestHeader(std::string_view name, std::string_view value) {

@@ -27,6 +27,15 @@
 // dead peer ends, a slow answer that keeps sending never does. The watch reads the current
 // Engine's clock (the real clock without one), so tests move it with their manual clock.
 //
+// Two limits bound what one request may take, for answers from servers that must not hold the app
+// (resource files): SetMaxBodyBytes (the body stops there, also when the answer announces more)
+// and SetTransferLimit (seconds from the start of the transfer to its end, on the same clock as
+// the stall watch, so a server that drips bytes cannot hold it for ever). Crossing either ends
+// the request as a ConnectionError naming its URL: "the answer from <url> exceeds the limit of
+// N bytes", "the transfer of <url> took longer than S s". Both are off by default. Running out
+// of memory while the body arrives ends it the same way ("out of memory receiving <url>"); no
+// exception ever crosses libcurl.
+//
 // A URL that is an absolute path ("/data/app/RES/Version.txt") or starts with "file://" is read
 // from the file system instead: it completes at the next poll with response code 200 and the
 // file's bytes, or, when the file cannot be read, with a ConnectionError "Cannot read file: <path>"
@@ -194,6 +203,12 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   void SetDownloadHandler(std::unique_ptr<DownloadHandler> handler);
   UploadHandlerRaw* uploadHandler() const { return upload_.get(); }
   void SetUploadHandler(std::unique_ptr<UploadHandlerRaw> handler);
+  // Largest body accepted from the network, in bytes; 0 means none. See the limits above.
+  uint64_t maxBodyBytes() const { return maxBodyBytes_; }
+  void SetMaxBodyBytes(uint64_t bytes);
+  // Longest a network transfer may take, in seconds from its start; 0 (or less) means none.
+  double transferLimit() const { return transferLimit_; }
+  void SetTransferLimit(double seconds);
   // Cancels the request silently once `owner` is destroyed. A null Ref means no owner.
   void SetOwner(Ref<Object> owner);
 
@@ -241,6 +256,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   std::string url_;
   std::string method_;
   int timeout_ = 0;
+  uint64_t maxBodyBytes_ = 0;
+  double transferLimit_ = 0.0;
   std::vector<std::pair<std::string, std::string>> requestHeaders_;
   std::unique_ptr<DownloadHandler> download_;
   std::unique_ptr<UploadHandlerRaw> upload_;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "core/CoreComponents.h"
 #include "core/GameLaunch.h"
@@ -14,6 +16,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/web/WebRequest.h"
 #include "net/NetManager.h"
 #include "script/Bindings.h"
 #include "script/State.h"
@@ -216,9 +219,19 @@ TEST_F(ReStartTest, RequestStillRunningEndsSilently) {
   int answers = 0, errors = 0;
   NetManager::Instance()->PostWithIp(server.Url("/"), "slow", "{}", [&](const std::string&) { ++answers; },
                                      [&](const std::string&) { ++errors; });
-  ASSERT_TRUE(RunUntil([&] { return arrived.load(); }, 100000));
+  // The server thread reaches the handler in real time; frames meanwhile leave the manual clock
+  // where it is, or on a busy machine the wait alone would add up to the stall limit and end the
+  // request (with its error) before the restart.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!arrived && std::chrono::steady_clock::now() < deadline) {
+    Step(0.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(arrived);
+  ASSERT_EQ(errors, 0);
   launch->ReStartGame();
   ASSERT_TRUE(RunUntil([] { return !engine::GameObject::Find("ReStart"); }, 10));
+  EXPECT_EQ(engine::WebRequests::runningCount(), 0u) << "the old run's request ends with its NetManager";
   gate->Open();
   RunFrames(20);
   EXPECT_EQ(answers, 0);

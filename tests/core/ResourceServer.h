@@ -2,7 +2,8 @@
 // A resource server on 127.0.0.1 for the copy, hot-update and web-bundle tests: a folder of files
 // held in memory under "/res/", its "Version.txt" made from them (with their MD5s), a count of the
 // requests each file got, and faults a test arms: an error status, a connection dropped in the
-// middle of a body, or a body that stops arriving.
+// middle of a body, a body that stops arriving, one that never ends, or one that drips a byte at a
+// time for ever.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,7 +21,7 @@
 
 namespace hottest {
 
-enum class Fault { None, Status500, Drop, Stall };
+enum class Fault { None, Status500, Drop, Stall, Endless, Drip };
 
 class ResourceServer {
  public:
@@ -136,6 +137,19 @@ class ResourceServer {
         res.status = 500;
         res.set_content("server error", "text/plain");
         return;
+      case Fault::Endless:
+      case Fault::Drip: {
+        // No length and no end: 64 KiB chunks as fast as they go, or a byte every 20 ms.
+        const bool drip = fault == Fault::Drip;
+        res.set_chunked_content_provider("application/octet-stream", [this, drip](size_t, httplib::DataSink& sink) {
+          static const std::string chunk(64 * 1024, 'e');
+          if (stopping_) return false;
+          if (!drip) return sink.write(chunk.data(), chunk.size());
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          return sink.write(chunk.data(), 1);
+        });
+        return;
+      }
       case Fault::Drop:
       case Fault::Stall: {
         // Half the body, then the connection drops, or nothing more comes for a while.

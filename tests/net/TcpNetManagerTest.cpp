@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <functional>
 #include <string>
 #include <thread>
@@ -11,6 +14,8 @@
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/Ref.h"
 #include "script/Bindings.h"
 #include "script/Lua.h"
 #include "script/State.h"
@@ -109,6 +114,8 @@ TEST_F(TcpNetManagerTest, DefaultsAreTheProtocolsPeriods) {
   EXPECT_EQ(d.backgroundCloseMs, 300000);
   EXPECT_EQ(d.socketTimeoutMs, 1000);
   EXPECT_EQ(d.maxFrameBytes, 16 * 1024 * 1024);
+  EXPECT_EQ(d.reconnectPauseMs, 2000);
+  EXPECT_EQ(d.stableLinkMs, 10000);
 }
 
 TEST_F(TcpNetManagerTest, FramesGoOutWithALittleEndianLengthAndTheFirstHeartbeatAtOnce) {
@@ -151,7 +158,8 @@ TEST_F(TcpNetManagerTest, AFrameLargerThanTheSocketBufferArrivesWhole) {
 }
 
 TEST_F(TcpNetManagerTest, AFailedFirstConnectGoesThroughThreeReconnectsThenGivesUp) {
-  ConnectTo(tcptest::RefusingPort());
+  tcptest::Refuser refusing;
+  ConnectTo(refusing.port());
   ASSERT_TRUE(Until([&] { return events.reconnectFails == 1; }));
   const std::string failed = "OnDisconnected>>>2连接服务器失败  True";
   EXPECT_EQ(Trace(), (std::vector<std::string>{failed, "重连,1", failed, "重连,2", failed, "重连,3", failed,
@@ -168,22 +176,22 @@ TEST_F(TcpNetManagerTest, AFailedFirstConnectGoesThroughThreeReconnectsThenGives
   EXPECT_EQ(Trace()[1], "重连,1");
 }
 
-TEST_F(TcpNetManagerTest, AnAddressThatCannotBeUsedFailsAtOnceWithCodeOne) {
+TEST_F(TcpNetManagerTest, AnAddressThatCannotBeUsedFailsWithCodeOne) {
   tcp->ip = "no-such-host.invalid";
   tcp->port = 80;
-  tcp->Connection();  // resolving fails synchronously: the whole sequence runs inside the call
+  tcp->Connection();  // resolved on the attempt's own thread: the failure comes at a later frame
+  ASSERT_TRUE(Until([&] { return events.reconnectFails == 1; }));
   const auto trace = Trace();
   ASSERT_EQ(trace.size(), 8u);
-  EXPECT_EQ(trace[0].rfind("OnDisconnected>>>1", 0), 0u) << trace[0];
+  EXPECT_EQ(trace[0].rfind("OnDisconnected>>>1cannot resolve 'no-such-host.invalid'", 0), 0u) << trace[0];
   EXPECT_EQ(trace[0].substr(trace[0].size() - 6), "  True");
   EXPECT_EQ(trace[7], "超出最大重连次数，处理断线！");
-  EXPECT_EQ(events.reconnectFails, 1);
   EXPECT_TRUE(events.connects.empty()) << "code 1 failures report no connect outcome";
 
   log().Clear();
   tcp->ip = "127.0.0.1";
   tcp->port = 70000;
-  tcp->Connection();
+  tcp->Connection();  // refused before any look-up
   EXPECT_TRUE(log().Contains(LogLevel::Error, "OnDisconnected>>>1invalid port 70000"));
 }
 
@@ -194,9 +202,110 @@ TEST_F(TcpNetManagerTest, ALinkThatBreaksReconnectsAndReportsItAsAReconnect) {
   EXPECT_EQ(events.connects[1], std::make_pair(true, true));
   EXPECT_TRUE(log().Contains(LogLevel::Error, "OnDisconnected>>>6"));
   EXPECT_TRUE(log().Has(LogLevel::Info, "重连,1"));
-  EXPECT_EQ(tcp->reConnectTimesValue(), 0);
+  // The sequence ends once the new link has proved itself: here by the first heartbeat echo.
+  ASSERT_TRUE(Until([&] { return tcp->reConnectTimesValue() == 0; }));
   EXPECT_FALSE(tcp->reConnectingValue());
   EXPECT_EQ(peer.accepted(), 2);
+}
+
+TEST_F(TcpNetManagerTest, AServerThatAcceptsAndClosesUsesUpTheReconnectsWithPausesBetween) {
+  // No frame ever comes from this server, so no link proves itself, however slow the machine.
+  TcpNetManager::settings().stableLinkMs = 3600 * 1000;
+  tcptest::Dropper server;
+  std::vector<double> outcomes;  // manual time of each attempt's connect report
+  tcp->InitActions(nullptr,
+                   [this, &outcomes](bool ok, bool re) {
+                     events.connects.emplace_back(ok, re);
+                     outcomes.push_back(clock().Now());
+                   },
+                   [this] { ++events.reconnectFails; });
+  ConnectTo(server.port());
+  ASSERT_TRUE(Until([&] { return events.reconnectFails == 1; }));
+  EXPECT_TRUE(log().Has(LogLevel::Error, "超出最大重连次数，处理断线！"));
+  ASSERT_EQ(outcomes.size(), 4u) << "the first attempt and three reconnects, one report each";
+  for (size_t i = 1; i < outcomes.size(); ++i) {
+    EXPECT_GE(outcomes[i] - outcomes[i - 1], 2.0 - 1e-9) << "attempt " << i + 1 << " waited for its pause";
+  }
+  RunFrames(1200);  // 20 s: nothing more is tried
+  EXPECT_EQ(events.connects.size(), 4u);
+  EXPECT_FALSE(tcp->ReconnectPending());
+  EXPECT_FALSE(tcp->IsConnected());
+  EXPECT_EQ(events.reconnectFails, 1);
+  ASSERT_TRUE(WaitFor([&] { return server.accepted() >= 4; }));
+  EXPECT_EQ(server.accepted(), 4);
+}
+
+TEST_F(TcpNetManagerTest, AReconnectedLinkWithoutFramesEndsTheSequenceOnceItHasLivedAWhile) {
+  TcpNetManager::settings().heartbeatPeriodMs = 600000;  // one heartbeat per link, never declared dead
+  TcpNetManager::settings().stableLinkMs = 5000;
+  peer.SetEcho(false);
+  ConnectToPeer();
+  peer.Drop();
+  ASSERT_TRUE(Until([&] { return events.connects.size() == 2 && tcp->IsConnected() && peer.connected(); }));
+  EXPECT_EQ(events.connects[1], std::make_pair(true, true));
+  RunFrames(285);  // 4.75 s of the new link
+  EXPECT_EQ(tcp->reConnectTimesValue(), 1);
+  EXPECT_TRUE(tcp->reConnectingValue());
+  RunFrames(20);
+  EXPECT_EQ(tcp->reConnectTimesValue(), 0);
+  EXPECT_FALSE(tcp->reConnectingValue());
+}
+
+// A look-up that blocks until the test lets it go, and says when it has answered.
+struct BlockingLookup {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = false;
+  int started = 0, answered = 0;
+
+  void Open() {
+    std::lock_guard lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+  static TcpNetManager::Settings::Resolver Install(std::shared_ptr<BlockingLookup> lookup) {
+    return [lookup](const std::string& host, int32_t port, bool v6) {
+      std::unique_lock lock(lookup->mutex);
+      ++lookup->started;
+      lookup->changed.wait(lock, [&] { return lookup->open; });
+      lock.unlock();
+      auto found = TcpNetManager::SystemResolve(host, port, v6);
+      lock.lock();
+      ++lookup->answered;
+      return found;
+    };
+  }
+  int Answered() {
+    std::lock_guard lock(mutex);
+    return answered;
+  }
+};
+
+TEST_F(TcpNetManagerTest, TheHostIsResolvedOffTheCallersThread) {
+  auto lookup = std::make_shared<BlockingLookup>();
+  TcpNetManager::settings().resolver = BlockingLookup::Install(lookup);
+  ConnectTo(peer.port());  // returns while the look-up blocks
+  EXPECT_TRUE(tcp->Resolving());
+  RunFrames(30);
+  EXPECT_FALSE(tcp->IsConnected());
+  EXPECT_TRUE(events.connects.empty());
+  EXPECT_EQ(peer.accepted(), 0);
+  lookup->Open();
+  ASSERT_TRUE(Until([&] { return tcp->IsConnected() && peer.connected(); }));
+  EXPECT_EQ(events.connects, (std::vector<std::pair<bool, bool>>{{true, false}}));
+
+  // Close abandons a look-up in flight without waiting for it; its late answer starts nothing.
+  auto late = std::make_shared<BlockingLookup>();
+  TcpNetManager::settings().resolver = BlockingLookup::Install(late);
+  tcp->Connection();
+  tcp->Close();
+  EXPECT_FALSE(tcp->Resolving());
+  late->Open();
+  ASSERT_TRUE(WaitFor([&] { return late->Answered() == 1; }));
+  RunFrames(30);
+  EXPECT_EQ(peer.accepted(), 1);
+  EXPECT_EQ(events.connects.size(), 1u);
+  EXPECT_FALSE(log().Contains("OnDisconnected"));
 }
 
 TEST_F(TcpNetManagerTest, ConnectionWhileConnectedClosesTheOldLinkSilently) {
@@ -319,6 +428,62 @@ TEST_F(TcpNetManagerTest, ScriptsDriveTheConnectionThroughItsMembers) {
   ASSERT_TRUE(Until([&] { return Eval(lua, "#states") == "2"; }));
   EXPECT_EQ(Eval(lua, "states[2]"), "true/true");
   EXPECT_EQ(Eval(lua, "tcp.port"), std::to_string(peer.port()));
+}
+
+
+// A script callback may destroy the manager's object (a screen closing the connection for good).
+// What the manager does after the call must not touch the freed object or the callback itself.
+class TcpNetManagerDestroyTest : public TcpNetManagerTest {
+ protected:
+  // Destroys the manager, then uses its own captures (they lived in the manager's storage).
+  void DestroyFromCallback(const std::string& where) {
+    engine::Object::DestroyImmediate(tcp->gameObject());
+    destroyedIn.push_back(where);
+  }
+  bool Gone() const { return !handle; }
+
+  engine::Ref<TcpNetManager> handle{tcp};
+  std::vector<std::string> destroyedIn;
+};
+
+TEST_F(TcpNetManagerDestroyTest, AMessageCallbackThatDestroysTheManager) {
+  std::string tag(40, 'm');
+  tcp->InitActions([this, tag](const std::string& m) { DestroyFromCallback(tag.substr(0, 1) + m); }, nullptr, nullptr);
+  ConnectToPeer();
+  ASSERT_TRUE(peer.SendRaw(tcptest::Frame("one") + tcptest::Frame("two")));
+  ASSERT_TRUE(WaitFor([&] { return tcp->QueuedMessageCount() == 2; }));
+  Step();
+  ASSERT_TRUE(Gone());
+  EXPECT_EQ(destroyedIn, std::vector<std::string>{"mone"}) << "the rest of the batch went with the manager";
+  EXPECT_TRUE(WaitFor([&] { return peer.ended() == 1; })) << "destroying the manager closes the link";
+  RunFrames(3);
+}
+
+TEST_F(TcpNetManagerDestroyTest, AConnectCallbackThatDestroysTheManager) {
+  std::string tag(40, 'c');
+  tcp->InitActions(nullptr, [this, tag](bool ok, bool) { DestroyFromCallback(tag.substr(0, 1) + (ok ? "ok" : "no")); },
+                   nullptr);
+  ConnectTo(peer.port());
+  ASSERT_TRUE(Until([&] { return Gone(); }));
+  EXPECT_EQ(destroyedIn, std::vector<std::string>{"cok"});
+  RunFrames(3);
+  EXPECT_FALSE(log().Contains("连接服务器成功")) << "the workers of a destroyed manager never start";
+  EXPECT_LE(peer.accepted(), 1);
+}
+
+TEST_F(TcpNetManagerDestroyTest, AReconnectFailCallbackThatDestroysTheManager) {
+  std::string tag(40, 'f');
+  int connects = 0;
+  tcp->InitActions(nullptr, [&connects](bool, bool) { ++connects; }, [this, tag] { DestroyFromCallback(tag.substr(0, 1)); });
+  tcptest::Refuser refusing;
+  ConnectTo(refusing.port());
+  ASSERT_TRUE(Until([&] { return Gone(); }));
+  EXPECT_EQ(destroyedIn, std::vector<std::string>{"f"});
+  EXPECT_EQ(connects, 3) << "the attempt that ended the sequence reports nothing once the manager is gone";
+  RunFrames(3);
+  // The next use makes a fresh manager that works.
+  tcp = TcpNetManager::Instance();
+  ConnectToPeer();
 }
 
 }  // namespace

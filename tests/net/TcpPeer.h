@@ -56,13 +56,30 @@ inline uint16_t PortOf(int fd) {
   return ntohs(a.sin_port);
 }
 
-// A port on which nothing listens (connecting to it is refused).
-inline uint16_t RefusingPort() {
-  const int fd = Listen();
-  const uint16_t port = PortOf(fd);
-  ::close(fd);
-  return port;
-}
+// A port on which nothing listens, so connecting to it is refused, held for the object's life: the
+// socket stays bound (without SO_REUSEADDR), so no other test's server takes the port meanwhile
+// and no client connects to itself through it.
+class Refuser {
+ public:
+  Refuser() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      if (fd_ >= 0) ::close(fd_);
+      throw std::runtime_error("cannot bind on 127.0.0.1");
+    }
+    port_ = PortOf(fd_);
+  }
+  ~Refuser() { ::close(fd_); }
+  Refuser(const Refuser&) = delete;
+  Refuser& operator=(const Refuser&) = delete;
+  uint16_t port() const { return port_; }
+
+ private:
+  int fd_;
+  uint16_t port_ = 0;
+};
 
 class Peer {
  public:
@@ -190,6 +207,37 @@ class Peer {
   std::atomic<int> accepted_{0};
   std::atomic<int> ended_{0};
   std::vector<Received> received_;
+  std::thread thread_;
+};
+
+// A server that accepts every connection and closes it at once, without reading or writing.
+class Dropper {
+ public:
+  Dropper() : listen_(Listen()), port_(PortOf(listen_)), thread_([this] { Run(); }) {}
+  ~Dropper() {
+    stop_ = true;
+    thread_.join();
+    ::close(listen_);
+  }
+  uint16_t port() const { return port_; }
+  int accepted() const { return accepted_; }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      pollfd p{listen_, POLLIN, 0};
+      if (::poll(&p, 1, 5) <= 0) continue;
+      const int c = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (c < 0) continue;
+      ::close(c);
+      ++accepted_;
+    }
+  }
+
+  int listen_;
+  uint16_t port_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> accepted_{0};
   std::thread thread_;
 };
 

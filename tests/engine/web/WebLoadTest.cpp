@@ -436,4 +436,98 @@ TEST_F(WebLoadTest, ALargeBodyReachesTheCallbackInTheBufferTheTransferFilled) {
   EXPECT_EQ(reinterpret_cast<const uint8_t*>(received), client->filled) << "the body was copied on its way";
 }
 
+// ---- Limits of one request ----
+
+// A body that never ends: 64 KiB chunks for as long as the client reads them.
+void ServeEndless(webtest::TestServer& server, const std::string& path) {
+  server.http().Get(path, [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/octet-stream", [](size_t, httplib::DataSink& sink) {
+      static const std::string chunk(64 * 1024, 'z');
+      return sink.write(chunk.data(), chunk.size());
+    });
+  });
+}
+
+TEST_F(WebLoadTest, TheBodyLimitStopsEndlessAndAnnouncedLargeAnswersNamingTheAddress) {
+  constexpr uint64_t kLimit = 1u << 20;
+  ServeEndless(server, "/endless");
+  server.http().Get(R"(/sized/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(std::string(std::stoul(req.matches[1]), 's'), "application/octet-stream");
+  });
+  server.Start();
+
+  struct Case {
+    std::string path;
+    bool ok;
+    bool bodyRefusedUnread;  // the announced length alone ends it
+  };
+  const std::vector<Case> cases = {
+      {"/endless", false, false},
+      {"/sized/" + std::to_string(kLimit + 1), false, true},
+      {"/sized/" + std::to_string(kLimit), true, false},
+  };
+  // The answer to HEAD announces the length of a body it does not send.
+  auto head = WebRequest::Create(server.Url("/sized/" + std::to_string(kLimit + 1)), "HEAD");
+  head->SetMaxBodyBytes(kLimit);
+  head->SendWebRequest();
+  ASSERT_TRUE(PollUntil([&] { return head->isDone(); }));
+  EXPECT_EQ(head->result(), Result::Success) << head->error();
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string url = server.Url(c.path);
+    auto request = WebRequest::Get(url);
+    request->SetMaxBodyBytes(kLimit);
+    request->SendWebRequest();
+    ASSERT_TRUE(PollUntil([&] { return request->isDone(); }));
+    if (c.ok) {
+      EXPECT_EQ(request->result(), Result::Success) << request->error();
+      EXPECT_EQ(request->downloadHandler()->data().size(), kLimit);
+      continue;
+    }
+    EXPECT_EQ(request->result(), Result::ConnectionError);
+    EXPECT_EQ(request->error(), "the answer from " + url + " exceeds the limit of 1048576 bytes");
+    EXPECT_LE(request->downloadedBytes(), kLimit);
+    if (c.bodyRefusedUnread) {
+      EXPECT_EQ(request->downloadedBytes(), 0u);
+    }
+    EXPECT_TRUE(request->downloadHandler()->data().empty()) << "no part of a cut answer is handed out";
+  }
+}
+
+TEST_F(WebLoadTest, TheTransferLimitEndsAnAnswerThatDripsWithoutStalling) {
+  WebRequests::SetStallLimit(5);
+  auto trickle = std::make_shared<Trickle>();
+  struct StopOnExit {
+    std::shared_ptr<Trickle> trickle;
+    ~StopOnExit() { trickle->Stop(); }
+  } stopOnExit{trickle};
+  server.http().Get("/drip", [trickle](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/plain", [trickle](size_t offset, httplib::DataSink& sink) {
+      if (!trickle->WaitFor(offset)) return false;
+      const char byte = 'd';
+      return sink.write(&byte, 1);
+    });
+  });
+  server.Start();
+
+  const std::string url = server.Url("/drip");
+  auto request = WebRequest::Get(url);
+  request->SetTransferLimit(10);
+  request->SendWebRequest();
+  for (int i = 1; i <= 2; ++i) {
+    trickle->Allow(i);
+    ASSERT_TRUE(PollUntil([&] { return request->downloadedBytes() == uint64_t(i) || request->isDone(); }));
+    Step(4.0);  // never 5 s without a byte
+    ASSERT_FALSE(request->isDone()) << request->error();
+  }
+  trickle->Allow(3);
+  ASSERT_TRUE(PollUntil([&] { return request->downloadedBytes() == 3u || request->isDone(); }));
+  Step(2.5);  // 10.5 s since the start
+  ASSERT_TRUE(request->isDone());
+  EXPECT_EQ(request->result(), Result::ConnectionError);
+  EXPECT_EQ(request->error(), "the transfer of " + url + " took longer than 10 s");
+  EXPECT_EQ(WebRequests::runningCount(), 0u);
+}
+
 }  // namespace
