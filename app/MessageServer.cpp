@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "net/FrameCodec.h"
 
 namespace vantaro::app {
 namespace {
@@ -31,19 +32,7 @@ constexpr std::string_view kHeartbeat = "@";
 // Received texts are logged up to this many bytes.
 constexpr size_t kLoggedBytes = 200;
 
-std::string FrameOf(std::string_view body) {
-  std::string out;
-  const auto n = static_cast<uint32_t>(body.size());
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((n >> (8 * i)) & 0xff));
-  out.append(body);
-  return out;
-}
-
-int32_t LengthOf(std::string_view prefix) {
-  uint32_t n = 0;
-  for (int i = 0; i < 4; ++i) n |= static_cast<uint32_t>(static_cast<uint8_t>(prefix[i])) << (8 * i);
-  return static_cast<int32_t>(n);
-}
+std::string FrameOf(std::string_view body) { return frames::Encode(body); }
 
 // At most kLoggedBytes of `text`, cut before a character rather than inside one.
 std::string Shortened(const std::string& text) {
@@ -61,7 +50,7 @@ struct MessageServer::Impl {
   struct Connection {
     int fd = -1;
     int number = 0;
-    std::string in;
+    frames::Decoder in{0};  // given the settings' limit when accepted
     std::string out;
     int pushes = 0;
     Clock::time_point nextPush;
@@ -125,6 +114,7 @@ struct MessageServer::Impl {
       const int on = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
       Connection& c = connections.emplace_back();
+      c.in = frames::Decoder(settings.maxFrameBytes);
       c.fd = fd;
       c.number = ++accepted;
       c.nextPush = Clock::now() + settings.pushInterval;
@@ -163,25 +153,19 @@ struct MessageServer::Impl {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return;
         return Drop(c, "failed: " + std::string(std::strerror(errno)));
       }
-      c.in.append(buffer, static_cast<size_t>(n));
+      c.in.Append(buffer, static_cast<size_t>(n));
       if (!Parse(c)) return;
     }
   }
 
-  // Handles the whole frames at the front of `in`; false when the connection was dropped.
+  // Handles every whole frame received so far; false when the connection was dropped.
   bool Parse(Connection& c) {
-    size_t used = 0;
-    while (c.in.size() - used >= 4) {
-      const int32_t length = LengthOf(std::string_view(c.in).substr(used, 4));
-      if (length < 0 || length > settings.maxFrameBytes) {
-        Drop(c, "sent a frame of length " + std::to_string(length) + "; closed");
-        return false;
-      }
-      if (c.in.size() - used - 4 < static_cast<size_t>(length)) break;
-      Handle(c, c.in.substr(used + 4, static_cast<size_t>(length)));
-      used += 4 + static_cast<size_t>(length);
+    try {
+      while (std::optional<std::string> body = c.in.Next()) Handle(c, *body);
+    } catch (const frames::FrameError& e) {
+      Drop(c, "sent a frame of length " + std::to_string(e.length()) + "; closed");
+      return false;
     }
-    c.in.erase(0, used);
     return true;
   }
 

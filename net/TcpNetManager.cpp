@@ -16,12 +16,14 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "core/GameLaunch.h"
 #include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
+#include "net/FrameCodec.h"
 
 namespace vantaro {
 
@@ -322,11 +324,7 @@ void TcpNetManager::OnConnect() {
 
 std::string TcpNetManager::WriteFrame(const std::shared_ptr<Socket>& sock, std::string_view msg) {
   if (msg.size() > static_cast<size_t>(INT32_MAX)) return "message too long";
-  const auto n = static_cast<uint32_t>(msg.size());
-  std::string frame;
-  frame.reserve(4 + msg.size());
-  for (int i = 0; i < 4; ++i) frame.push_back(static_cast<char>((n >> (8 * i)) & 0xff));
-  frame.append(msg);
+  const std::string frame = frames::Encode(msg);
 
   std::lock_guard lock(sendMutex);
   size_t sent = 0;
@@ -410,53 +408,36 @@ void TcpNetManager::Recieve(std::shared_ptr<Socket> sock, std::shared_ptr<StopSi
       }
     }
   };
-  // Bytes read but not yet taken. Each read takes what is already there (so it completes at once),
-  // which also lets a frame larger than the socket buffer arrive.
-  std::vector<uint8_t> inbox;
-  size_t head = 0;
-  auto readExactly = [&](uint8_t* out, size_t size) -> bool {
-    while (inbox.size() - head < size) {
+  // Each read takes what is already there (so it completes at once, and a frame larger than the
+  // socket buffer still arrives); the frames it completes go to the main thread under one lock.
+  frames::Decoder decoder(linkSettings.maxFrameBytes);
+  std::vector<char> chunk;
+  std::vector<std::string> received;
+  try {
+    while (!applicationQuit && !stop->requested() && sock->connected && CurrentSocket() == sock) {
       size_t available = 0;
-      if (!waitReadable(available)) return false;
-      if (head > 0 && head * 2 >= inbox.size()) {
-        inbox.erase(inbox.begin(), inbox.begin() + static_cast<std::ptrdiff_t>(head));
-        head = 0;
-      }
-      const size_t old = inbox.size();
-      inbox.resize(old + available);
-      const ssize_t r = ::recv(sock->fd, inbox.data() + old, available, 0);
-      inbox.resize(old + static_cast<size_t>(std::max<ssize_t>(r, 0)));
+      if (!waitReadable(available)) return;
+      chunk.resize(available);
+      const ssize_t r = ::recv(sock->fd, chunk.data(), available, 0);
       if (r < 0) {
         if (errno == EINTR) continue;
         throw std::runtime_error(ErrnoText(errno));
       }
       if (r == 0) throw std::runtime_error("connection closed by the server");
-    }
-    std::copy_n(inbox.begin() + static_cast<std::ptrdiff_t>(head), size, out);
-    head += size;
-    return true;
-  };
-
-  try {
-    while (!applicationQuit && !stop->requested() && sock->connected && CurrentSocket() == sock) {
-      if (!readExactly(len_bytes, 4)) return;
-      const int32_t n = static_cast<int32_t>(static_cast<uint32_t>(len_bytes[0]) | (uint32_t(len_bytes[1]) << 8) |
-                                             (uint32_t(len_bytes[2]) << 16) | (uint32_t(len_bytes[3]) << 24));
-      frameArrived = true;
-      if (n == 0) continue;
-      if (n < 0) throw std::runtime_error("invalid frame length " + std::to_string(n));
-      if (n > linkSettings.maxFrameBytes) {
-        throw std::runtime_error("frame length " + std::to_string(n) + " exceeds the limit of " +
-                                 std::to_string(linkSettings.maxFrameBytes) + " bytes");
+      decoder.Append(chunk.data(), static_cast<size_t>(r));
+      while (std::optional<std::string> text = decoder.Next()) {
+        frameArrived = true;
+        if (text->empty()) continue;
+        if (*text == heartBeatMsg) {
+          heartBeatSendTimes = 0;
+        } else {
+          received.push_back(std::move(*text));
+        }
       }
-      byte_Buffer.resize(static_cast<size_t>(n));
-      if (!readExactly(byte_Buffer.data(), byte_Buffer.size())) return;
-      std::string text(byte_Buffer.begin(), byte_Buffer.end());
-      if (text == heartBeatMsg) {
-        heartBeatSendTimes = 0;
-      } else {
+      if (!received.empty()) {
         std::lock_guard lock(recMutex);
-        recMsgs.push_back(std::move(text));
+        for (std::string& text : received) recMsgs.push_back(std::move(text));
+        received.clear();
       }
     }
   } catch (const std::exception& e) {

@@ -145,8 +145,6 @@ class TcpNetManager : public MonoSingleton<TcpNetManager> {
 
   const std::string heartBeatMsg;
   std::atomic<int32_t> heartBeatSendTimes{0};
-  std::vector<uint8_t> byte_Buffer;
-  uint8_t len_bytes[4] = {};
   std::atomic<bool> applicationQuit{false};
   bool reConnecting = false;
   int32_t reConnectTimes = 0;

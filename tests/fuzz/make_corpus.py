@@ -81,6 +81,19 @@ for pattern in ("yyyy-MM-dd HH:mm:ss", "ddd, dd MMM yyyy h:mm tt", "yy/M/d fff z
 put("fuzz_text", b"\1" + b"637134336000000000")
 put("fuzz_text", b"\2" + read("demo/data/Resources/MaskWord.txt") + b"\0" + "a spam and a 笨 蛋 fool".encode())
 
+# Frames of the long connection: messages, heartbeats and empty frames as a server sends them.
+reset("fuzz_frames")
+
+
+def frame(body):
+    body = body.encode() if isinstance(body, str) else body
+    return struct.pack("<I", len(body)) + body
+
+
+put("fuzz_frames", b"\7" + frame("echo: hello") + frame("@") + frame("push 1") + frame(""))
+put("fuzz_frames", b"\3" + frame("卫星 " * 200) + frame("@")[:3])
+put("fuzz_frames", b"\1" + struct.pack("<i", -1))
+
 # The binding interpreter reads any bytes; a few fixed programs start it off.
 reset("fuzz_lua_binding")
 for seed in (b"\x00\x04\x02\x02\x01\x03", b"\x05\x04\x03\x04\x05abcde\x02\x07\x01", bytes(range(64))):

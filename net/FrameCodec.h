@@ -1,0 +1,45 @@
+#pragma once
+// The long connection's frames, as the app and the development server's message server both speak
+// them: a 4-byte little-endian length, then that many bytes of text. A length of 0 is an empty
+// frame; a negative length, or one over the reader's limit, ends the connection.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vantaro::frames {
+
+// The frame of `body` (at most INT32_MAX bytes; std::length_error beyond).
+std::string Encode(std::string_view body);
+
+class FrameError : public std::runtime_error {
+ public:
+  FrameError(const std::string& what, int32_t length) : std::runtime_error(what), length_(length) {}
+  int32_t length() const noexcept { return length_; }
+
+ private:
+  int32_t length_;
+};
+
+// Takes bytes as they arrive, in pieces of any size, and hands out whole frames in order.
+class Decoder {
+ public:
+  explicit Decoder(int32_t maxFrameBytes) : max_(maxFrameBytes) {}
+
+  void Append(const char* data, size_t size);
+  // The body of the next whole frame, or none until more bytes arrive. Throws FrameError for a
+  // length that is negative ("invalid frame length -1") or over the limit ("frame length 9 exceeds
+  // the limit of 8 bytes"); the decoder is of no further use then.
+  std::optional<std::string> Next();
+  // Bytes received and not yet handed out in a frame.
+  size_t pending() const noexcept { return buffer_.size() - head_; }
+
+ private:
+  std::string buffer_;
+  size_t head_ = 0;
+  int32_t max_;
+};
+
+}  // namespace vantaro::frames
