@@ -1,4 +1,4 @@
--- The app's services calling scripts back (HTTP, downloads, scene loads),
+-- The app's services calling scripts back (HTTP, downloads, scene loads, the long connection),
 -- each callback destroying the service's object, switching it off, or stopping the development
 -- server it came through. The app goes on: later rows use the same services again.
 Screen.SetResolution(960, 540)
@@ -15,6 +15,18 @@ local function waitFor(done, what)
     App.RunFrames(1)
   end
 end
+
+-- Where the development server's message server listens.
+local function MessageServer()
+  local request = WebRequest.Get(base .. 'messages/address')
+  request:SendWebRequest()
+  waitFor(function() return request.isDone end, 'the message server address')
+  local body = request.text
+  request:Dispose()
+  return body:match('"host"%s*:%s*"([^"]+)"'), tonumber(body:match('"port"%s*:%s*(%d+)'))
+end
+local tcpHost, tcpPort = MessageServer()
+assert(tcpHost and tcpPort, 'no message server address')
 
 local serverStopped = false
 local actions = {
@@ -42,6 +54,21 @@ local rows = {
     local go = GameObject('download')
     go:AddComponent('HttpDownLoad'):DownLoad(base .. 'no/such/file', folder .. '/missing.txt', hook, hook)
     return go
+  end},
+  {'TcpNetManager connect', function(hook)
+    local tcp = TcpNetManager.Instance
+    tcp:InitActions(function() end, hook, hook)
+    tcp.ip, tcp.port = tcpHost, tcpPort
+    tcp:Connection()
+    return tcp.gameObject
+  end},
+  {'TcpNetManager message', function(hook)
+    local tcp = TcpNetManager.Instance
+    -- The echo of what is sent once connected, or giving up when the server is gone, calls back.
+    tcp:InitActions(hook, function(connected) if connected then tcp:SendMessage('hello') end end, hook)
+    tcp.ip, tcp.port = tcpHost, tcpPort
+    tcp:Connection()
+    return tcp.gameObject
   end},
   {'Loader.LoadSceneLocal', function(hook)
     local loader = Loader.Instance
