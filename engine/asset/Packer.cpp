@@ -221,7 +221,8 @@ void CheckAsset(const std::string& where, const AssetFileType& type, const std::
 
 bool StoreUncompressed(const std::string& file) {
   std::string lower = AsciiLower(file);
-  return EndsWith(lower, ".png") || EndsWith(lower, ".jpg") || EndsWith(lower, ".jpeg");
+  return EndsWith(lower, ".png") || EndsWith(lower, ".jpg") || EndsWith(lower, ".jpeg") || EndsWith(lower, ".ogg") ||
+         EndsWith(lower, ".mp3");
 }
 
 struct BundleSource {
