@@ -64,6 +64,9 @@ OutputState::~OutputState() {
     worker.join();
   }
   if (file) std::fclose(file);
+#ifdef VANTARO_HAS_SDL2
+  if (device) SDL_CloseAudioDevice(device);  // its callback must not outlive the mixer
+#endif
 }
 
 // 16-bit PCM, stereo, the mixer's rate; the two sizes are filled in when the file is finished.
@@ -239,6 +242,7 @@ std::optional<std::string> AudioOutput::Close() {
   } else {
 #ifdef VANTARO_HAS_SDL2
     SDL_CloseAudioDevice(out.device);  // waits for a running callback
+    out.device = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 #endif
   }

@@ -1,6 +1,7 @@
--- The Widgets screen heard: the mix recorded on the manual clock while the "Chime" button is
--- clicked at a known frame. Nothing sounds before the click (the menu's music is stopped first);
--- within a few frames of it the chime (and the button's tick) is in the recording.
+-- The Widgets screen heard: the mix recorded on the manual clock while the "Chime", "Stop" and
+-- "Again" buttons are clicked at known frames. The menu plays its music; on the screen (the music
+-- stopped) nothing sounds before the click; within a few frames of it the chime (and the button's
+-- tick) is in the recording; Stop silences it, Again brings it back.
 Screen.SetResolution(960, 540)
 App.Launch()
 
@@ -38,32 +39,47 @@ App.RunFrames(30)                    -- half a second of what the screen sounds 
 local clickAt = 30 * PER_FRAME        -- App.Click starts here: pointer, press, release
 App.Click(755, 55)                    -- "Chime", in the sound panel
 App.RunFrames(30)
+local stopAt = 63 * PER_FRAME
+App.Click(895, 55)                    -- "Stop": the chime (1.5 s long) ends, the button ticks
+App.RunFrames(15)
+local againAt = 81 * PER_FRAME
+App.Click(825, 55)                    -- "Again": the chime by name, from its start
+App.RunFrames(20)
 App.StopRecording()
-local status = App.Eval('local st = require("screens.Widgets").State() return st.cues.chime')
-if status ~= 1 then fail('the chime cue played ' .. tostring(status) .. ' times') end
+local cues = App.Eval('local st = require("screens.Widgets").State() return st.cues.chime')
+if cues ~= 1 then fail('the chime cue played ' .. tostring(cues) .. ' times') end
 
 local file = assert(io.open(path, 'rb'))
 local bytes = file:read('a')
 file:close()
 os.remove(path)
-if bytes:sub(1, 4) ~= 'RIFF' or #bytes < 44 then fail('no WAV recording') end
 local frames = (#bytes - 44) // 4
-if frames ~= 63 * PER_FRAME then fail('the recording holds ' .. frames .. ' frames, not ' .. 63 * PER_FRAME) end
+if frames ~= 104 * PER_FRAME then fail('the recording holds ' .. frames .. ' frames, not ' .. 104 * PER_FRAME) end
 local function left(i) return (string.unpack('<i2', bytes, 45 + 4 * i)) end
+local function silent(from, to, what)
+  for i = from, to - 1 do
+    if left(i) ~= 0 then fail('sound at frame ' .. i .. ', ' .. what) end
+  end
+end
+local function firstSound(from)
+  for i = from, frames - 1 do
+    if left(i) ~= 0 then return i end
+  end
+  fail('nothing heard after frame ' .. from)
+end
 
-for i = 0, clickAt - 1 do
-  if left(i) ~= 0 then fail('sound at frame ' .. i .. ', before the click') end
-end
-local first
-for i = clickAt, frames - 1 do
-  if left(i) ~= 0 then first = i break end
-end
-if first == nil then fail('the click is not heard') end
--- The button acts on its release, the third frame of the click.
+silent(0, clickAt, 'before the click')
+-- A button acts on its release, the third frame of a click.
+local first = firstSound(clickAt)
 if first > clickAt + 4 * PER_FRAME then fail('the first sound comes ' .. (first - clickAt) .. ' frames after the click') end
 -- The chime's energy: its root mean square over the tenth of a second after the first sound.
-local sum = 0
-for i = first, first + RATE // 10 - 1 do sum = sum + left(i) ^ 2 end
-local rms = math.sqrt(sum / (RATE // 10)) / 32768
-print(string.format('widgets_sound: first sound %d frames after the click, rms %.3f', first - clickAt, rms))
-if rms < 0.1 then fail(string.format('the chime is too quiet (rms %.3f)', rms)) end
+local chime = rms(bytes, first, RATE // 10)
+print(string.format('widgets_sound: first sound %d frames after the click, rms %.3f', first - clickAt, chime))
+if chime < 0.1 then fail(string.format('the chime is too quiet (rms %.3f)', chime)) end
+if rms(bytes, stopAt - RATE // 20, RATE // 20) < 0.01 then fail('the chime faded before Stop') end
+-- Stop: once the release (3 frames) and the button's 50 ms tick (3 more) are over, silence until
+-- the next click's release.
+silent(stopAt + 7 * PER_FRAME, againAt + 2 * PER_FRAME, 'after Stop')
+local again = firstSound(againAt)
+if again > againAt + 4 * PER_FRAME then fail('Again is heard ' .. (again - againAt) .. ' frames after its click') end
+if rms(bytes, again, RATE // 10) < 0.1 then fail('Again is too quiet') end
