@@ -60,6 +60,18 @@ int AudioMixer::activeVoices() const {
   return int(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.used; }));
 }
 
+void AudioMixer::Retire(MixClip&& clip) {
+  if (!clip.samples && !clip.stream && clip.streamBuffer.empty()) return;
+  // The last owner frees on the thread that drains the retired clips; a full queue frees here.
+  if (retired_ && retired_->TryPush(std::move(clip))) return;
+  MixClip gone = std::move(clip);
+}
+
+void AudioMixer::Release(Voice& v) {
+  Retire(std::move(v.clip));
+  v = Voice{};
+}
+
 void AudioMixer::SetGoal(Voice& v, float goal) {
   v.goal = goal;
   if (v.gain == goal) {
@@ -74,7 +86,7 @@ void AudioMixer::SetGoal(Voice& v, float goal) {
 void AudioMixer::EndRamp(Voice& v) {
   v.gain = v.goal;
   if (v.phase == Voice::Phase::Pausing) v.phase = Voice::Phase::Paused;
-  if (v.phase == Voice::Phase::Stopping) v = Voice{};
+  if (v.phase == Voice::Phase::Stopping) Release(v);
 }
 
 void AudioMixer::Start(Voice& v, AudioCommand& c) {
@@ -121,6 +133,7 @@ void AudioMixer::Apply(AudioCommand& c) {
       if (!v) v = FreeVoice();
       if (!v) {
         ++dropped_;
+        Retire(std::move(c.clip));
         return;
       }
       Start(*v, c);
@@ -163,7 +176,7 @@ void AudioMixer::RenderVoice(Voice& v, float* out, int frames) {
   int i = 0;
   while (i < frames && v.used && v.phase != Voice::Phase::Paused) {
     if (v.clip.frames <= 0) {
-      v = Voice{};
+      Release(v);
       return;
     }
     int segment = frames - i;
@@ -177,7 +190,7 @@ void AudioMixer::RenderVoice(Voice& v, float* out, int frames) {
     i += done;
     if (int64_t(v.pos >> 32) >= v.clip.frames) {
       if (v.loop) v.pos -= uint64_t(v.clip.frames) << 32;
-      else v = Voice{};  // the clip's own end
+      else Release(v);  // the clip's own end
     }
   }
 }

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/audio/SpscQueue.h"
+
 namespace engine {
 
 class AudioDecoder;
@@ -26,6 +28,10 @@ struct MixClip {
   int channels = 1;
   int frequency = 1;
 };
+
+// Clips the mixer is done with go back through this queue, so their memory (decoders, stream
+// buffers, the last reference to a clip's samples) is freed by the main thread, not the audio one.
+using RetiredClips = SpscQueue<MixClip, 1024>;
 
 struct AudioCommand {
   enum class Kind : uint8_t { None, Play, Stop, Pause, Resume, Volume, Loop, Advance, Finish };
@@ -51,6 +57,8 @@ class AudioMixer {
   int rate() const { return rate_; }
   // Before the first command: the rate a device settled on.
   void SetRate(int rate);
+  // Where finished clips go (null: freed in place).
+  void SetRetiredQueue(RetiredClips* queue) { retired_ = queue; }
   int rampFrames() const { return ramp_; }
   void Apply(AudioCommand& command);
   // Overwrites `frames` stereo frames (2 * frames floats) with the mix.
@@ -70,11 +78,14 @@ class AudioMixer {
   int MixResampled(Voice& voice, float* out, int frames);
   const float* StreamFrame(Voice& voice, int64_t frame);
   void SetGoal(Voice& voice, float goal);
+  void Retire(MixClip&& clip);
+  void Release(Voice& voice);
   void EndRamp(Voice& voice);
 
   int rate_;
   int ramp_;
   int64_t dropped_ = 0;
+  RetiredClips* retired_ = nullptr;
   std::vector<Voice> voices_;
 };
 

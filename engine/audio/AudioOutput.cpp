@@ -30,9 +30,10 @@ void PutU32(uint8_t* p, uint32_t v) {
 }
 
 struct OutputState {
-  explicit OutputState(int rate) : mixer(rate) {}
+  explicit OutputState(int rate) : mixer(rate) { mixer.SetRetiredQueue(&retired); }
   ~OutputState();
   SpscQueue<AudioCommand, kQueueSize> queue;
+  RetiredClips retired;  // declared before the mixer, so it outlives it
   AudioMixer mixer;
   bool recording = false;
 
@@ -43,7 +44,7 @@ struct OutputState {
   uint64_t dataBytes = 0;   // written by the worker, read after it is joined
   bool writeFailed = false; // likewise
   Engine* engine = nullptr;
-  int hook = -1;
+  int hook = -1;  // the frame hook: frees retired clips, and advances a recording
   double origin = 0.0;
   int64_t posted = 0;
 
@@ -117,9 +118,17 @@ void PushWaiting(OutputState& out, AudioCommand&& c) {
   while (!out.queue.TryPush(std::move(c))) out.queue.WaitForRoom();
 }
 
+// Main thread: the clips the mixer is done with are freed here.
+void FreeRetired(OutputState& out) {
+  MixClip clip;
+  while (out.retired.TryPop(clip)) clip = MixClip{};
+}
+
 void AdvanceRecording() {
   OutputState* out = g_output.get();
-  if (!out || !out->recording) return;
+  if (!out) return;
+  FreeRetired(*out);
+  if (!out->recording) return;
   const int64_t target = std::max<int64_t>(out->posted, std::llround((Time::unscaledTime() - out->origin) * out->mixer.rate()));
   if (target == out->posted) return;
   out->posted = target;
@@ -173,6 +182,10 @@ bool AudioOutput::OpenDevice() {
   // be set to its rate before the first callback.
   state->mixer.SetRate(have.freq);
   state->device = device;
+  if (Engine* engine = Engine::Current()) {
+    state->engine = engine;
+    state->hook = engine->AddFrameHook(FramePhase::Input, &AdvanceRecording);
+  }
   g_output = std::move(state);
   AudioSource::PostAll();
   SDL_PauseAudioDevice(g_output->device, 0);
@@ -229,7 +242,6 @@ std::optional<std::string> AudioOutput::Close() {
     finish.kind = AudioCommand::Kind::Finish;
     PushWaiting(out, std::move(finish));
     out.worker.join();
-    if (out.engine == Engine::Current() && out.engine) out.engine->RemoveFrameHook(out.hook);
     bool ok = !out.writeFailed;
     uint8_t size[4];
     PutU32(size, uint32_t(out.dataBytes + 36));
@@ -246,6 +258,8 @@ std::optional<std::string> AudioOutput::Close() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 #endif
   }
+  if (out.engine && out.engine == Engine::Current()) out.engine->RemoveFrameHook(out.hook);
+  FreeRetired(out);
   g_output.reset();
   return failure;
 }
