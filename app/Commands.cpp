@@ -26,16 +26,20 @@ const std::vector<CommandSpec>& Commands() {
         {"--screenshot", ValueKind::Path, "FILE", "save the last frame as a picture: PNG for .png, JPEG for .jpg or .jpeg"},
         {"--window", ValueKind::Flag, "", "show the frames in a window and take its mouse and touch input"},
         {"--size", ValueKind::Text, "WxH", "the window's size in pixels (default 1280x720)"},
-        {"--touch", ValueKind::Flag, "", "in the window, the left mouse button acts as a finger (one-finger gestures)"}},
+        {"--touch", ValueKind::Flag, "", "in the window, the left mouse button acts as a finger (one-finger gestures)"},
+        {"--audio-out", ValueKind::Path, "FILE",
+         "record the sound mix, frame by frame, to a 16-bit stereo 48 kHz WAV file (instead of the window's sound device)"}},
        &Run},
       {"exec", "a Lua script on the engine with the whole binding",
        "Boots the engine with the whole script binding on a manual clock and runs a Lua script;\n"
        "App.RunFrames(n [, seconds]) advances it, App.LogLines() returns the log lines so far. print writes to stdout, log lines go to stderr.\n"
+       "App.RecordAudio(FILE) records the sound mix from then on, App.StopRecording() completes the file.\n"
        "Exits 1 when the script raises an error.",
        {{"SCRIPT", "the Lua script to run"}},
        {{"--data", ValueKind::Path, "DIR", "the packaged folder (default: the script's folder)"},
         {"--persistent", ValueKind::Path, "DIR",
-         "the persistent data folder, created if missing (default: a fresh temporary folder, removed at exit)"}},
+         "the persistent data folder, created if missing (default: a fresh temporary folder, removed at exit)"},
+        {"--audio-out", ValueKind::Path, "FILE", "record the sound mix of the whole script to a WAV file (as App.RecordAudio)"}},
        &Exec},
       {"serve", "the development server for a folder of resources",
        "Serves DIR on 127.0.0.1: DIR/res under /res/Android/ (resources with Version.txt), DIR/abs under\n"

@@ -28,6 +28,7 @@
 #include "core/GameLaunch.h"
 #include "core/UIStart.h"
 #include "engine/asset/Texture.h"
+#include "engine/audio/AudioOutput.h"
 #include "engine/draw/FrameRenderer.h"
 #include "engine/gpu/GlObjects.h"
 #include "engine/input/Input.h"
@@ -472,6 +473,15 @@ void RegisterExecHelpers(script::State& state) {
           if ((*it)->name == name) return (*it)->colors();
         return std::nullopt;
       })
+      .StaticMethod("RecordAudio", [](const std::string& path) {
+        std::string error;
+        if (!engine::AudioOutput::StartRecording(NormalPath(path), error))
+          throw std::runtime_error("App.RecordAudio: " + error);
+      })
+      .StaticMethod("StopRecording", [] {
+        if (!engine::AudioOutput::isRecording()) throw std::logic_error("App.StopRecording: no recording runs");
+        if (auto error = engine::AudioOutput::Close()) throw std::runtime_error("App.StopRecording: " + *error);
+      })
       .StaticMethod("ObjectCount", [] { return static_cast<int64_t>(engine::Object::liveCount()); })
       .StaticMethod("Resources", [] { return HeldResources(); })
       .StaticMethod("ResidentBytes", &ResidentBytes);
@@ -570,12 +580,20 @@ int Exec(const ParsedArgs& args) {
     script::State state;
     script::Bindings::RegisterAll(state);
     RegisterExecHelpers(state);
-    if (auto error = state.TryDoString(*source, "@" + script)) {
+    std::string audioError;
+    if (auto audio = args.Text("--audio-out"); audio && !engine::AudioOutput::StartRecording(NormalPath(*audio), audioError)) {
+      engine::Log::Error("--audio-out: " + audioError);
+      status = 1;
+    } else if (auto error = state.TryDoString(*source, "@" + script)) {
       engine::Log::Error(*error);
       status = 1;
     }
     std::fflush(stdout);
     engine.Quit();
+    if (auto error = engine::AudioOutput::Close()) {
+      engine::Log::Error(*error);
+      status = 1;
+    }
     if (g_devServer) g_devServer->Stop();
     g_devServer.reset();
     g_devServerPort = 0;

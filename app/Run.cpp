@@ -26,6 +26,7 @@
 #include "core/UIStart.h"
 #include "net/NetManager.h"
 #include "engine/asset/Graphics.h"
+#include "engine/audio/AudioOutput.h"
 #include "engine/asset/Texture2D.h"
 #include "engine/draw/FrameRenderer.h"
 #include "engine/io/Files.h"
@@ -50,6 +51,7 @@ struct RunOptions {
   bool touch = false;  // the window's left mouse button as a finger
   int width = 1280, height = 720;
   std::optional<std::string> until;
+  std::optional<std::string> audioOut;  // the mix recorded to a WAV file instead of the device
 };
 
 // "WxH" with both sides whole numbers from 1 to 16384.
@@ -98,6 +100,7 @@ RunOptions ReadOptions(const ParsedArgs& args) {
   if (options.window && !engine::Window::supported())
     throw UsageError("this build has no window support (it was built without SDL2)");
   options.until = args.Text("--until");
+  if (auto audio = args.Text("--audio-out")) options.audioOut = NormalPath(*audio);
   return options;
 }
 
@@ -108,6 +111,8 @@ FolderLock SetUpFolders(const RunOptions& options) {
   FolderLock lock(engine::Paths::persistent());
   if (options.screenshot && !engine::fs::IsDirectory(engine::fs::Parent(*options.screenshot)))
     throw std::runtime_error("no folder for the screenshot " + *options.screenshot);
+  if (options.audioOut && !engine::fs::IsDirectory(engine::fs::Parent(*options.audioOut)))
+    throw std::runtime_error("no folder for the sound recording " + *options.audioOut);
   engine::Log::SetFile(engine::Paths::persistent() + "/vantaro.log");
   engine::Log::Info("packaged folder " + engine::Paths::packaged());
   engine::Log::Info("persistent folder " + engine::Paths::persistent());
@@ -192,6 +197,14 @@ int Run(const ParsedArgs& args) {
         if (lines[scanned].text.find(*options.until) != std::string::npos) seen = true;
       return seen;
     };
+    // The mix goes to the recording when one is asked for, else to the window's sound device;
+    // a headless run has none.
+    if (options.audioOut) {
+      std::string error;
+      if (!engine::AudioOutput::StartRecording(*options.audioOut, error)) throw std::runtime_error(error);
+    } else if (options.window) {
+      engine::AudioOutput::OpenDevice();
+    }
     UIStart::SetStateListener(&ShowStartState);
     std::unique_ptr<DevServer> dev;
     failure = LoadLaunchScene();
@@ -229,6 +242,7 @@ int Run(const ParsedArgs& args) {
       }
     }
     engine.Quit();
+    if (auto error = engine::AudioOutput::Close(); error && !failure) failure = *error;
     std::signal(SIGINT, previousInt);
     UIStart::SetStateListener({});
     if (dev) dev->Stop();

@@ -4,9 +4,27 @@
 # resource version (demo/src with demo/server/update laid over it) and the web bundles packed from
 # demo/server/web. Written aside and moved into place whole, so a failed pack never leaves a
 # half-staged demo.
-#   cmake -DVANTARO=<program> -DSOURCE=<demo folder> -DOUT=<staged folder> -P StageDemo.cmake
+# The generated sound clips (CLIPS, a tree like demo/src) are laid over the sources first.
+#   cmake -DVANTARO=<program> -DSOURCE=<demo folder> -DCLIPS=<clips folder> -DOUT=<staged folder> -P StageDemo.cmake
 set(work "${OUT}.staging")
 file(REMOVE_RECURSE "${work}")
+
+# Laid over file by file: file(COPY) skips a file whose time matches the one it would replace to
+# the second, and a fresh checkout writes both trees within the same second.
+function(overlay from to)
+  file(GLOB_RECURSE names RELATIVE "${from}" "${from}/*")
+  foreach(name IN LISTS names)
+    get_filename_component(folder "${to}/${name}" DIRECTORY)
+    file(MAKE_DIRECTORY "${folder}")
+    file(COPY_FILE "${from}/${name}" "${to}/${name}")
+  endforeach()
+endfunction()
+
+set(src "${work}/src-with-clips")
+file(COPY "${SOURCE}/src/" DESTINATION "${src}")
+if(CLIPS)
+  overlay("${CLIPS}" "${src}")
+endif()
 
 function(pack from to)
   execute_process(COMMAND "${VANTARO}" pack "${from}" "${to}"
@@ -18,23 +36,17 @@ function(pack from to)
 endfunction()
 
 file(COPY "${SOURCE}/data/" DESTINATION "${work}")
-pack("${SOURCE}/src" "${work}/RES/Android")
+pack("${src}" "${work}/RES/Android")
 if(IS_DIRECTORY "${SOURCE}/server")
   file(COPY "${SOURCE}/server/" DESTINATION "${work}/server" PATTERN "update" EXCLUDE PATTERN "web" EXCLUDE
        PATTERN "*.lua" EXCLUDE)
   set(newer "${work}/newer-src")
-  file(COPY "${SOURCE}/src/" DESTINATION "${newer}")
-  # Laid over file by file: file(COPY) skips a file whose time matches the one it would replace to
-  # the second, and a fresh checkout writes both trees within the same second.
-  file(GLOB_RECURSE updated RELATIVE "${SOURCE}/server/update" "${SOURCE}/server/update/*")
-  foreach(name IN LISTS updated)
-    get_filename_component(folder "${newer}/${name}" DIRECTORY)
-    file(MAKE_DIRECTORY "${folder}")
-    file(COPY_FILE "${SOURCE}/server/update/${name}" "${newer}/${name}")
-  endforeach()
+  file(COPY "${src}/" DESTINATION "${newer}")
+  overlay("${SOURCE}/server/update" "${newer}")
   pack("${newer}" "${work}/server/res")
   file(REMOVE_RECURSE "${newer}")
   pack("${SOURCE}/server/web" "${work}/server/abs")
 endif()
+file(REMOVE_RECURSE "${src}")
 file(REMOVE_RECURSE "${OUT}")
 file(RENAME "${work}" "${OUT}")

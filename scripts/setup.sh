@@ -10,6 +10,7 @@ packages=(
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libx11-dev xvfb
   python3-sgp4 tzdata ccache xdotool fonts-dejavu-core
+  libvorbis-dev libmpg123-dev
 )
 # `setup.sh --clang`: also what `scripts/test.sh --clang` builds with (libFuzzer and the
 # sanitizer runtimes come with the compiler-rt package).

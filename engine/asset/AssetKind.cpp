@@ -13,7 +13,7 @@ struct Suffix {
 };
 
 // Longer suffixes first, so "x.prefab.json" is a prefab and not a text asset.
-constexpr std::array<Suffix, 19> kSuffixes = {{
+constexpr std::array<Suffix, 21> kSuffixes = {{
     {".scene.json", AssetKind::Any, true},
     {".prefab.json", AssetKind::Prefab, false},
     {".mat.json", AssetKind::Material, false},
@@ -23,6 +23,8 @@ constexpr std::array<Suffix, 19> kSuffixes = {{
     {".jpg", AssetKind::Texture2D, false},
     {".jpeg", AssetKind::Texture2D, false},
     {".wav", AssetKind::AudioClip, false},
+    {".ogg", AssetKind::AudioClip, false},
+    {".mp3", AssetKind::AudioClip, false},
     {".ttf", AssetKind::Font, false},
     {".otf", AssetKind::Font, false},
     {".ttc", AssetKind::Font, false},

@@ -4,7 +4,7 @@
 //
 //   .png .jpg .jpeg                       Texture2D (also loadable as a Sprite over the whole picture)
 //   .txt .json .bytes .lua .csv .xml      TextAsset
-//   .wav                                  AudioClip
+//   .wav .ogg .mp3                        AudioClip (WAV, Ogg Vorbis, MP3)
 //   .prefab.json                          Prefab (a scene-object tree; Instantiate makes copies)
 //   .mat.json                             Material
 //   .atlas.json                           SpriteAtlas

@@ -287,7 +287,7 @@ bool MakeAsset(AssetKind kind, const std::string& name, const std::vector<uint8_
       out.main = New<TextAsset>(name, bytes);
       return true;
     case AssetKind::AudioClip:
-      out.main = AudioClip::FromWav(name, bytes.data(), bytes.size(), error);
+      out.main = AudioClip::FromBytes(name, bytes, error);
       return out.main != nullptr;
     case AssetKind::Material: return MakeMaterial(name, bytes, lookup, out, error);
     case AssetKind::SpriteAtlas: return MakeAtlas(name, bytes, lookup, out, error);
@@ -349,6 +349,12 @@ bool CheckAssetFile(AssetKind kind, bool scene, const std::vector<uint8_t>& byte
       case AssetKind::Manifest: {
         std::vector<bundle::ManifestBundle> bundles;
         return bundle::ParseManifest(bytes, bundles, error);
+      }
+      case AssetKind::AudioClip: {
+        AudioClip* clip = AudioClip::FromBytes("check", bytes, error);
+        if (!clip) return false;
+        Object::DestroyImmediate(clip);
+        return true;
       }
       case AssetKind::Font:
         if (LooksLikeFont(bytes)) return true;

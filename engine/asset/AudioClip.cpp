@@ -1,4 +1,5 @@
 #include "engine/asset/AudioClip.h"
+#include "engine/asset/AudioCodec.h"
 #include "engine/asset/SceneSources.h"
 
 #include <algorithm>
@@ -67,7 +68,7 @@ AudioClip::AudioClip(std::string name, int lengthSamples, int channels, int freq
       samples_(std::max(0, lengthSamples)),
       channels_(std::max(1, channels)),
       frequency_(std::max(1, frequency)),
-      data_(size_t(samples_) * size_t(channels_), 0.0f) {}
+      data_(std::make_shared<std::vector<float>>(size_t(samples_) * size_t(channels_), 0.0f)) {}
 
 AudioClip* AudioClip::FromWav(std::string name, const uint8_t* data, size_t size, std::string& error) {
   if (data == nullptr || size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) {
@@ -150,7 +151,7 @@ AudioClip* AudioClip::FromWav(std::string name, const uint8_t* data, size_t size
     return nullptr;
   }
   auto* clip = New<AudioClip>(std::move(name), int(frames), format.channels, format.frequency);
-  float* out = clip->data_.data();
+  float* out = clip->data_->data();
   size_t count = frames * size_t(format.channels);
   for (size_t i = 0; i < count; ++i) out[i] = SampleAt(samples + i * size_t(bytesPerSample), format);
   return clip;
@@ -158,23 +159,100 @@ AudioClip* AudioClip::FromWav(std::string name, const uint8_t* data, size_t size
 
 float AudioClip::length() const { return float(double(samples_) / double(frequency_)); }
 
+AudioClip* AudioClip::FromBytes(std::string name, std::vector<uint8_t> bytes, std::string& error) {
+  const AudioCodecKind kind = SniffAudio(bytes.data(), bytes.size());
+  if (kind == AudioCodecKind::Wav) return FromWav(std::move(name), bytes.data(), bytes.size(), error);
+  if (kind == AudioCodecKind::Unknown) {
+    error = "not a WAV, Ogg Vorbis or MP3 file";
+    return nullptr;
+  }
+  auto encoded = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  std::unique_ptr<AudioDecoder> decoder = OpenDecoder(kind, encoded, error);
+  if (!decoder) return nullptr;
+  if (decoder->frames() > int64_t(INT32_MAX)) {
+    error = "too many samples";
+    return nullptr;
+  }
+  const int frames = int(decoder->frames());
+  const size_t count = size_t(frames) * size_t(decoder->channels());
+  if (count * sizeof(float) > kStreamBytes) {
+    auto* clip = New<AudioClip>(std::move(name), 0, decoder->channels(), decoder->frequency());
+    clip->samples_ = frames;
+    clip->encoded_ = std::move(encoded);
+    clip->codec_ = int(kind);
+    return clip;
+  }
+  auto* clip = New<AudioClip>(std::move(name), frames, decoder->channels(), decoder->frequency());
+  const int read = decoder->Read(clip->data_->data(), frames);
+  if (read <= 0) {
+    Object::DestroyImmediate(clip);
+    error = "the stream holds no samples that decode";
+    return nullptr;
+  }
+  if (read < frames) {  // a damaged tail: keep what decoded
+    clip->samples_ = read;
+    clip->data_->resize(size_t(read) * size_t(clip->channels_));
+  }
+  return clip;
+}
+
+std::unique_ptr<AudioDecoder> AudioClip::OpenStream() const {
+  if (!encoded_) return nullptr;
+  std::string error;
+  return OpenDecoder(AudioCodecKind(codec_), encoded_, error);
+}
+
 bool AudioClip::GetData(float* data, size_t count, int offsetSamples) const {
-  if (data == nullptr || count == 0 || data_.empty() || offsetSamples < 0 || offsetSamples >= samples_) return false;
+  if (data == nullptr || count == 0 || samples_ <= 0 || offsetSamples < 0 || offsetSamples >= samples_) return false;
+  if (encoded_) {
+    // Decoded from the stream, wrapping around its end like the decoded form.
+    std::unique_ptr<AudioDecoder> decoder = OpenStream();
+    if (!decoder || !decoder->Seek(offsetSamples)) return false;
+    size_t done = 0;
+    const size_t channels = size_t(channels_);
+    std::vector<float> block(4096 * channels);
+    bool wrapped = false;  // wrapped without a sample since: nothing decodes
+    while (done < count) {
+      const size_t wantFrames = std::min<size_t>((count - done + channels - 1) / channels, 4096);
+      const int got = decoder->Read(block.data(), int(wantFrames));
+      if (got <= 0) {
+        if (wrapped || !decoder->Seek(0)) return false;
+        wrapped = true;
+        continue;
+      }
+      wrapped = false;
+      const size_t n = std::min(count - done, size_t(got) * channels);
+      std::copy_n(block.data(), n, data + done);
+      done += n;
+    }
+    return true;
+  }
+  const std::vector<float>& samples = *data_;
   size_t start = size_t(offsetSamples) * size_t(channels_);
-  for (size_t i = 0; i < count; ++i) data[i] = data_[(start + i) % data_.size()];
+  for (size_t i = 0; i < count; ++i) data[i] = samples[(start + i) % samples.size()];
   return true;
 }
 
 bool AudioClip::SetData(const float* data, size_t count, int offsetSamples) {
-  if (data == nullptr || count == 0 || data_.empty() || offsetSamples < 0 || offsetSamples >= samples_) return false;
+  if (encoded_) return false;  // a streamed clip's samples are its file's
+  if (data == nullptr || count == 0 || data_->empty() || offsetSamples < 0 || offsetSamples >= samples_) return false;
+  // The mixer may hold these samples: write a copy rather than under it.
+  if (data_.use_count() > 1) data_ = std::make_shared<std::vector<float>>(*data_);
+  std::vector<float>& samples = *data_;
   size_t start = size_t(offsetSamples) * size_t(channels_);
-  for (size_t i = 0; i < count; ++i) data_[(start + i) % data_.size()] = data[i];
+  for (size_t i = 0; i < count; ++i) samples[(start + i) % samples.size()] = data[i];
   return true;
 }
 
 Object* AudioClip::CloneObject() const {
-  auto* copy = New<AudioClip>(name(), samples_, channels_, frequency_);
-  copy->data_ = data_;
+  auto* copy = New<AudioClip>(name(), encoded_ ? 0 : samples_, channels_, frequency_);
+  copy->samples_ = samples_;
+  if (encoded_) {
+    copy->encoded_ = encoded_;
+    copy->codec_ = codec_;
+  } else {
+    *copy->data_ = *data_;
+  }
   return copy;
 }
 

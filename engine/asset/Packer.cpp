@@ -239,7 +239,8 @@ void CheckSceneComponents(const std::string& where, const AssetFileType& type, c
 
 bool StoreUncompressed(const std::string& file) {
   std::string lower = AsciiLower(file);
-  return EndsWith(lower, ".png") || EndsWith(lower, ".jpg") || EndsWith(lower, ".jpeg");
+  return EndsWith(lower, ".png") || EndsWith(lower, ".jpg") || EndsWith(lower, ".jpeg") || EndsWith(lower, ".ogg") ||
+         EndsWith(lower, ".mp3");
 }
 
 struct BundleSource {

@@ -1,6 +1,9 @@
 #pragma once
-// AudioSource: plays an AudioClip. There is no sound device here; the play state is real all the
-// same: `time` advances with the clock while playing, a clip that is not looped stops at its end.
+// AudioSource: plays an AudioClip. The play state follows the frame clock: `time` advances with
+// unscaled time while playing, a clip that is not looped stops at its end. Every change is handed
+// to the mixer (AudioOutput) when an output is open, so what is heard follows the same state;
+// changes to `loop` and `mute` are handed over at the source's next Update. A disabled source
+// falls silent and its time stands until it is enabled again.
 #include "engine/asset/AudioClip.h"
 #include "engine/json/Fields.h"
 #include "engine/object/MonoBehaviour.h"
@@ -30,8 +33,13 @@ class AudioSource final : public MonoBehaviour {
   float time() const { return time_; }
   void SetTime(float seconds);
 
+  // Hands the state of every playing source to a newly opened output.
+  static void PostAll();
+
  protected:
   void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
   void Update() override;
 
  private:
@@ -41,6 +49,12 @@ class AudioSource final : public MonoBehaviour {
   bool playing_ = false;
   bool paused_ = false;
   bool awoken_ = false;
+  bool sentLoop_ = false;
+  bool sentMute_ = false;
+
+  void PostPlay();
+  void PostSimple(int kind);
+  float audibleVolume() const { return mute ? 0.0f : volume_; }
 };
 
 // Registers AudioSource with the component registry (scene files name it).

@@ -37,7 +37,7 @@ json.dump(settings, open(sys.argv[1], "w"))
 PY
 port=9901
 
-"$vantaro" run --window --size 960x540 --data "$work/pkg" --persistent "$work/p" --seconds 600 >"$work/run.txt" 2>&1 &
+SDL_AUDIODRIVER=dummy "$vantaro" run --window --size 960x540 --data "$work/pkg" --persistent "$work/p" --seconds 600 >"$work/run.txt" 2>&1 &
 app=$!
 pids+=($app)
 

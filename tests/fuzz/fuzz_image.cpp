@@ -1,8 +1,9 @@
 // Picture and sound decoding on arbitrary bytes: Texture2D::LoadImage (PNG, JPEG) and
-// AudioClip::FromWav must fail cleanly, never read outside the input or crash.
+// AudioClip::FromBytes (WAV, Ogg Vorbis, MP3) must fail cleanly, never read outside the input or crash.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/asset/AudioClip.h"
 #include "engine/asset/ImageCodec.h"
@@ -27,7 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::Object::DestroyImmediate(texture);
 
   std::string error;
-  if (engine::AudioClip* clip = engine::AudioClip::FromWav("fuzz", data, size, error))
+  if (engine::AudioClip* clip = engine::AudioClip::FromBytes("fuzz", std::vector<uint8_t>(data, data + size), error)) {
+    // A streamed clip decodes as it is read.
+    std::vector<float> part(4096);
+    (void)clip->GetData(part, 0);
     engine::Object::DestroyImmediate(clip);
+  }
   return 0;
 }

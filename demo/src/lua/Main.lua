@@ -73,6 +73,19 @@ end
 local info = Loader.Instance:LoadAssetBundle('ui/main')
 local welcome = info and info:GetAssetTxt('welcome') or '(no welcome text)'
 print('Main: ' .. welcome)
+
+-- Background music: the ui/main bundle's loop through the audio manager of the launch scene.
+Demo.music = info and info:GetAudioClip('music')
+function Demo.SetMusic(on)
+  if Demo.music == nil then return end
+  if on then
+    AudioManager.Instance:PlayBGM(Demo.music)
+  else
+    local source = AudioManager.Instance:GetComponent('AudioSource')
+    if source ~= nil then source:Stop() end
+  end
+end
+Demo.SetMusic(true)
 Greeter.Hello(Loader.Instance.channelConfig.environment)
 
 UiKit.Label('Title', menu, '卫星探索 Satellite Explorer', 88, { 0.5, 1, 0.5, 1 }, Vector2(0, -130), Vector2(1600, 120))

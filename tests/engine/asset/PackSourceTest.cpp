@@ -117,6 +117,9 @@ TEST_F(PackSourceTest, SourceMistakesAreErrorsNamingTheFiles) {
       {"deep prefab", {{"bundles/a/p.prefab.json", deep}}, "'p.prefab.json' is not valid JSON: nested too deeply"},
       {"deep text asset", {{"bundles/a/t.json", deep}}, "'t.json' is not valid JSON: nested too deeply"},
       {"nothing to pack", {{"version.json", R"({"resVersion":1})"}}, "has nothing to pack"},
+      {"a sound that is not one", {{"bundles/a/beep.ogg", "not a sound"}},
+       "'beep.ogg' does not load: not a WAV, Ogg Vorbis or MP3 file"},
+      {"a cut Ogg file", {{"bundles/a/beep.ogg", std::string("OggS\0\2", 6)}}, "'beep.ogg' does not load: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

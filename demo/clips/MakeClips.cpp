@@ -1,0 +1,149 @@
+// Makes the demo's sound clips as Ogg Vorbis files: the button click and the chime of the Widgets
+// screen and the menu's background music, all synthesised here (short tones and a chord loop).
+//   make_demo_clips OUT   writes OUT/bundles/widgets_ui/{Btn,chime}.ogg and OUT/bundles/ui_main/music.ogg
+// The output is the same on every run (the encoder's stream serial is fixed).
+#include <vorbis/vorbisenc.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Encodes `frames` frames of `channels` channels at `rate`, each sample from `wave(t, channel)`.
+bool WriteOgg(const std::string& path, int channels, int rate, int frames, float quality,
+              const std::function<double(double, int)>& wave) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  vorbis_info info;
+  vorbis_info_init(&info);
+  if (vorbis_encode_init_vbr(&info, channels, rate, quality) != 0) {
+    std::fclose(file);
+    return false;
+  }
+  vorbis_comment comment;
+  vorbis_comment_init(&comment);
+  vorbis_dsp_state dsp;
+  vorbis_analysis_init(&dsp, &info);
+  vorbis_block block;
+  vorbis_block_init(&dsp, &block);
+  ogg_stream_state stream;
+  ogg_stream_init(&stream, 20270104);
+  ogg_packet header, headerComment, headerCode;
+  vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
+  ogg_stream_packetin(&stream, &header);
+  ogg_stream_packetin(&stream, &headerComment);
+  ogg_stream_packetin(&stream, &headerCode);
+  bool ok = true;
+  ogg_page page;
+  auto put = [&] {
+    ok = ok && std::fwrite(page.header, 1, size_t(page.header_len), file) == size_t(page.header_len) &&
+         std::fwrite(page.body, 1, size_t(page.body_len), file) == size_t(page.body_len);
+  };
+  while (ogg_stream_flush(&stream, &page)) put();
+  int at = 0;
+  bool eos = false;
+  while (!eos) {
+    const int n = std::min(1024, frames - at);
+    if (n == 0) {
+      vorbis_analysis_wrote(&dsp, 0);
+    } else {
+      float** buffer = vorbis_analysis_buffer(&dsp, n);
+      for (int i = 0; i < n; ++i)
+        for (int c = 0; c < channels; ++c) buffer[c][i] = float(wave(double(at + i) / rate, c));
+      vorbis_analysis_wrote(&dsp, n);
+      at += n;
+    }
+    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+      vorbis_analysis(&block, nullptr);
+      vorbis_bitrate_addblock(&block);
+      ogg_packet packet;
+      while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+        ogg_stream_packetin(&stream, &packet);
+        while (ogg_stream_pageout(&stream, &page)) {
+          put();
+          if (ogg_page_eos(&page)) eos = true;
+        }
+      }
+    }
+  }
+  ogg_stream_clear(&stream);
+  vorbis_block_clear(&block);
+  vorbis_dsp_clear(&dsp);
+  vorbis_comment_clear(&comment);
+  vorbis_info_clear(&info);
+  return std::fclose(file) == 0 && ok;
+}
+
+// A rise of 1 ms, so no clip starts with a step.
+double Attack(double t) { return std::min(1.0, t / 0.001); }
+
+// The button: a 50 ms tick at 1.5 kHz, mono 48 kHz.
+double Tick(double t, int) { return 0.6 * Attack(t) * std::exp(-t / 0.012) * std::sin(2 * kPi * 1500 * t); }
+
+// The chime: a bell of three partials dying away over 1.5 s, mono 44.1 kHz (played resampled).
+double Chime(double t, int) {
+  const double partials[][3] = {{880, 0.45, 0.5}, {2217, 0.22, 0.25}, {3520, 0.1, 0.15}};
+  double v = 0;
+  for (const auto& p : partials) v += p[1] * std::exp(-t / p[2]) * std::sin(2 * kPi * p[0] * t);
+  return Attack(t) * v * std::min(1.0, (1.5 - t) / 0.05);
+}
+
+// The music: four chords of 4 s (C, Am, F, G) crossfaded by overlapping raised-cosine windows
+// that sum to one, in a 16 s loop. Every partial makes whole cycles in 16 s, so the loop's end
+// meets its start without a seam; the right channel is a little detuned for width.
+constexpr double kLoop = 16.0;
+double Music(double t, int channel) {
+  const double chords[4][3] = {{261.63, 329.63, 392.0}, {220.0, 261.63, 329.63}, {174.61, 220.0, 261.63},
+                               {196.0, 246.94, 293.66}};
+  double v = 0;
+  for (int i = 0; i < 4; ++i) {
+    // Window of chord i: centred at 4i + 2 s, 8 s wide, wrapping around the loop.
+    double d = std::fmod(t - (4.0 * i + 2.0) + 2 * kLoop, kLoop);
+    if (d > kLoop / 2) d -= kLoop;
+    if (std::abs(d) >= 4.0) continue;
+    const double w = std::cos(kPi * d / 8.0) * std::cos(kPi * d / 8.0);
+    for (double f : chords[i]) {
+      const double hz = std::round((f + (channel ? 0.25 : 0.0)) * kLoop) / kLoop;
+      v += w * (std::sin(2 * kPi * hz * t) + 0.3 * std::sin(2 * kPi * 2 * hz * t));
+    }
+  }
+  return 0.09 * v;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 || std::string(argv[1]).empty() || argv[1][0] == '-') {
+    std::fprintf(stderr, "usage: make_demo_clips OUT\n  writes the demo's Ogg clips under OUT/bundles/\n");
+    return 2;
+  }
+  const std::filesystem::path out = argv[1];
+  std::error_code ec;
+  std::filesystem::create_directories(out / "bundles" / "widgets_ui", ec);
+  std::filesystem::create_directories(out / "bundles" / "ui_main", ec);
+  struct Clip {
+    std::filesystem::path path;
+    int channels, rate;
+    double seconds;
+    float quality;
+    double (*wave)(double, int);
+  };
+  const Clip clips[] = {
+      {out / "bundles" / "widgets_ui" / "Btn.ogg", 1, 48000, 0.05, 0.5f, &Tick},
+      {out / "bundles" / "widgets_ui" / "chime.ogg", 1, 44100, 1.5, 0.5f, &Chime},
+      {out / "bundles" / "ui_main" / "music.ogg", 2, 48000, kLoop, 0.3f, &Music},
+  };
+  for (const Clip& c : clips) {
+    if (!WriteOgg(c.path.string(), c.channels, c.rate, int(std::lround(c.seconds * c.rate)), c.quality, c.wave)) {
+      std::fprintf(stderr, "make_demo_clips: cannot write %s\n", c.path.string().c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
