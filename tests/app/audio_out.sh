@@ -13,7 +13,9 @@ start=$(date +%s.%N)
 "$vantaro" run --data "$demo" --persistent "$work/p" --frames 120 --audio-out "$work/mix.wav" >"$work/out.txt" 2>&1
 status=$?
 end=$(date +%s.%N)
-[ $status = 0 ] || { cat "$work/out.txt"; fail "run --audio-out exited $status"; }
+# 120 frames end the run on the start screen (exit 1, saying so): the recording is still whole.
+[ $status = 0 ] || { [ $status = 1 ] && grep -qF "ended at its limit (--frames 120)" "$work/out.txt"; } ||
+  { cat "$work/out.txt"; fail "run --audio-out exited $status"; }
 /usr/bin/python3 - "$work/mix.wav" "$start" "$end" <<'PY' || exit 1
 import struct, sys
 data = open(sys.argv[1], "rb").read()
