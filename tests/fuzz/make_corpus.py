@@ -26,6 +26,19 @@ def read(path):
     return (root / path).read_bytes()
 
 
+def small_wav():
+    """A short 16-bit mono WAV file, as the engine's WAV reader takes them."""
+    import io
+    import wave
+    out = io.BytesIO()
+    with wave.open(out, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(22050)
+        w.writeframes(struct.pack("<8h", 0, 8000, 16000, 8000, 0, -8000, -16000, -8000) * 8)
+    return out.getvalue()
+
+
 def reset(target):
     shutil.rmtree(corpus / target, ignore_errors=True)
 
@@ -94,6 +107,20 @@ put("fuzz_frames", b"\7" + frame("echo: hello") + frame("@") + frame("push 1") +
 put("fuzz_frames", b"\3" + frame("卫星 " * 200) + frame("@")[:3])
 put("fuzz_frames", b"\1" + struct.pack("<i", -1))
 
+# Sound clips: the demo's clips as a build generates them (mode byte 0: through the clip loader,
+# 1: straight to the decoders), when a build is there.
+reset("fuzz_audio")
+clips = root / "build/demo-clips/bundles"
+for clip in ("widgets_ui/Btn.ogg", "widgets_ui/chime.ogg"):
+    if (clips / clip).is_file():
+        put("fuzz_audio", b"\0" + (clips / clip).read_bytes())
+        put("fuzz_audio", b"\1" + (clips / clip).read_bytes()[:2048])
+put("fuzz_audio", b"\0" + small_wav())
+# An MPEG audio frame header with silence after it, and an ID3 tag in front of one.
+mp3 = bytes([0xFF, 0xFB, 0x90, 0x64]) + bytes(413)
+put("fuzz_audio", b"\0" + mp3 * 3)
+put("fuzz_audio", b"\1" + b"ID3\x03\x00\x00\x00\x00\x00\x0a" + bytes(10) + mp3 * 2)
+
 # The binding interpreter reads any bytes; a few fixed programs start it off.
 reset("fuzz_lua_binding")
 for seed in (b"\x00\x04\x02\x02\x01\x03", b"\x05\x04\x03\x04\x05abcde\x02\x07\x01", bytes(range(64))):
@@ -101,9 +128,9 @@ for seed in (b"\x00\x04\x02\x02\x01\x03", b"\x05\x04\x03\x04\x05abcde\x02\x07\x0
 
 # Bundles and pictures: the demo's pictures and sounds (mode byte 0: the archive itself).
 reset("fuzz_image")
-for picture in ("demo/server/mappic/orvia/map/52X25.jpg", "demo/server/mappic/pictures/ground_station.png",
-                "demo/src/bundles/widgets_ui/Btn.wav"):
+for picture in ("demo/server/mappic/orvia/map/52X25.jpg", "demo/server/mappic/pictures/ground_station.png"):
     put("fuzz_image", read(picture))
+put("fuzz_image", small_wav())
 reset("fuzz_bundle")
 put("fuzz_bundle", b"\1" + b'{"assets":[{"name":"a","kind":"text","entry":"a.txt"}]}')
 # The demo's small bundles as packed by a build (mode byte 0: the archive itself), when one is there.
