@@ -17,6 +17,7 @@ void RegisterUIContentLineLua(script::State& state);
 void RegisterSatelliteTrackFreeLua(script::State& state);
 void RegisterTrack3DProToolsLua(script::State& state);
 void RegisterTrack2DProToolsLua(script::State& state);
+void RegisterPassPredictorLua(script::State& state);
 
 void RegisterOrbitLua(script::State& state) {
   RegisterOrbitToolsLua(state);
@@ -32,6 +33,7 @@ void RegisterOrbitLua(script::State& state) {
   RegisterSatelliteTrackFreeLua(state);
   RegisterTrack3DProToolsLua(state);
   RegisterTrack2DProToolsLua(state);
+  RegisterPassPredictorLua(state);
 }
 
 }  // namespace vantaro
