@@ -18,6 +18,8 @@ void RegisterSatelliteTrackFreeLua(script::State& state);
 void RegisterTrack3DProToolsLua(script::State& state);
 void RegisterTrack2DProToolsLua(script::State& state);
 void RegisterPassPredictorLua(script::State& state);
+void RegisterSunPositionLua(script::State& state);
+void RegisterDayNightMapLua(script::State& state);
 
 void RegisterOrbitLua(script::State& state) {
   RegisterOrbitToolsLua(state);
@@ -34,6 +36,8 @@ void RegisterOrbitLua(script::State& state) {
   RegisterTrack3DProToolsLua(state);
   RegisterTrack2DProToolsLua(state);
   RegisterPassPredictorLua(state);
+  RegisterSunPositionLua(state);
+  RegisterDayNightMapLua(state);
 }
 
 }  // namespace vantaro
