@@ -1,4 +1,5 @@
-# Stages the demo's packaged folder: demo/data plus the bundles `vantaro pack` builds from demo/src,
+# Stages the demo's packaged folder: demo/data plus the bundles `vantaro pack` builds from demo/src
+# (with the Earth's pictures and map tiles made from the installed xplanet-images),
 # and the development server's folder (server/): its version answer and tiles as they are (not
 # the scripts that drew them), a newer
 # resource version (demo/src with demo/server/update laid over it) and the web bundles packed from
@@ -18,12 +19,27 @@ function(pack from to)
 endfunction()
 
 file(COPY "${SOURCE}/data/" DESTINATION "${work}")
-pack("${SOURCE}/src" "${work}/RES/Android")
+# The bundle sources with the Earth's pictures made from the installed xplanet-images, and the map
+# tiles cut from its day picture (demo/server/make_earth.lua).
+set(src "${work}/src")
+file(COPY "${SOURCE}/src/" DESTINATION "${src}")
+set(tiles "${work}/server/mappic/orvia/map")
+file(MAKE_DIRECTORY "${tiles}")
+if(EXISTS "${SOURCE}/server/make_earth.lua")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "EARTH_OUT=${src}/bundles/sat_earth" "TILES_OUT=${tiles}"
+                          "${VANTARO}" exec "${SOURCE}/server/make_earth.lua"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT status EQUAL 0)
+    file(REMOVE_RECURSE "${work}")
+    message(FATAL_ERROR "making the Earth's pictures failed:\n${output}")
+  endif()
+endif()
+pack("${src}" "${work}/RES/Android")
 if(IS_DIRECTORY "${SOURCE}/server")
   file(COPY "${SOURCE}/server/" DESTINATION "${work}/server" PATTERN "update" EXCLUDE PATTERN "web" EXCLUDE
        PATTERN "*.lua" EXCLUDE)
   set(newer "${work}/newer-src")
-  file(COPY "${SOURCE}/src/" DESTINATION "${newer}")
+  file(COPY "${src}/" DESTINATION "${newer}")
   # Laid over file by file: file(COPY) skips a file whose time matches the one it would replace to
   # the second, and a fresh checkout writes both trees within the same second.
   file(GLOB_RECURSE updated RELATIVE "${SOURCE}/server/update" "${SOURCE}/server/update/*")
@@ -36,5 +52,6 @@ if(IS_DIRECTORY "${SOURCE}/server")
   file(REMOVE_RECURSE "${newer}")
   pack("${SOURCE}/server/web" "${work}/server/abs")
 endif()
+file(REMOVE_RECURSE "${src}")
 file(REMOVE_RECURSE "${OUT}")
 file(RENAME "${work}" "${OUT}")

@@ -70,7 +70,7 @@ void DayNightMap::Paint(const engine::Texture2D& day, const engine::Texture2D& n
     }
   }
   target.SetPixels32(out);
-  target.Apply(false);
+  target.Apply(true);
 }
 
 }  // namespace vantaro

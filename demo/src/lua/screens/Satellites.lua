@@ -129,6 +129,23 @@ end
 
 local function Seconds(dt) return Tools.DTToSp(dt) end
 
+-- Unix seconds of an instant the screen shows (its date-times are UTC).
+local UNIX_EPOCH = DateTime(1970, 1, 1, 0, 0, 0)
+local function UnixSeconds(dt) return math.floor((dt - UNIX_EPOCH).TotalSeconds) end
+
+-- Day and night on the Earth's picture (the globe and the map share it): painted again once the
+-- Sun has moved a quarter of a degree (a minute of time), and the sub-solar point on the map.
+local SUN_REPAINT_SECONDS = 60
+local function Daylight(t)
+  local sp = UnixSeconds(t)
+  if S.litAt == nil or math.abs(sp - S.litAt) >= SUN_REPAINT_SECONDS then
+    DayNightMap.Paint(S.day, S.night, S.lit, sp)
+    S.litAt = sp
+  end
+  S.sunPoint = SunPosition.SubSolarPoint(sp)
+  S.sunMarker.anchoredPosition = Tools.GetPosFromLatAndLong(S.sunPoint, 760, 380)
+end
+
 local function Duration(seconds)
   if seconds >= 3600 then return string.format('%d h %02d min', seconds // 3600, seconds % 3600 // 60) end
   if seconds >= 60 then return string.format('%d min %02d s', seconds // 60, seconds % 60) end
@@ -190,6 +207,7 @@ end
 local function Show(t)
   S.shown = t
   S.earth:SetTime(t)
+  Daylight(t)
   local anyInRange = false
   for _, entry in ipairs(S.sats) do
     local ok, err = pcall(function()
@@ -406,6 +424,13 @@ local function BuildMap(panel, textures)
   local station = Box(map, 'Station', Vector2(0.5, 0.5), Vector2(0.5, 0.5),
     Tools.GetPosFromLatAndLong(STATION.lonLat, 760, 380), Vector2(12, 12))
   Panel(station, Color(1, 1, 1, 1)).raycastTarget = false
+  -- Where the Sun stands overhead: a yellow mark in a dark rim, readable by day and by night.
+  S.sunMarker = Box(map, 'Sun', Vector2(0.5, 0.5), Vector2(0.5, 0.5), Vector2(0, 0), Vector2(24, 24))
+  Panel(S.sunMarker, Color(0.1, 0.08, 0.02, 0.9)).raycastTarget = false
+  local disc = Box(S.sunMarker, 'Disc', Vector2(0.5, 0.5), Vector2(0.5, 0.5), Vector2(0, 0), Vector2(16, 16))
+  Panel(disc, Color(1, 0.95, 0.55, 1)).raycastTarget = false
+  Label(S.sunMarker, 'Name', 'Sun', 18, Color(1, 0.95, 0.55, 1), TextAnchor.MiddleLeft, Vector2(1, 0.5),
+    Vector2(0, 0.5), Vector2(4, 0), Vector2(60, 24))
 end
 
 local function Follow(labels, name, target, color)
@@ -480,7 +505,15 @@ function Satellites.Open(root)
     print('Satellites: the screen\'s bundles are missing')
     return
   end
-  local textures = { earth = earthBundle:GetAssetTexture('earth') }
+  -- The Earth by day and the city lights by night; the screen paints their blend for the Sun of
+  -- the instant shown.
+  S.day, S.night = earthBundle:GetAssetTexture('earth_day'), earthBundle:GetAssetTexture('earth_night')
+  if not (S.day and S.night) then
+    print('Satellites: the Earth\'s pictures are missing')
+    return
+  end
+  S.lit = Own(Texture2D(S.day.width, S.day.height))
+  local textures = { earth = S.lit }
 
   -- The element sets and the instant to start at.
   local latest
