@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "app/Commands.h"
+#include "app/SampleSatellites.h"
 #include "core/VersionConfig.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
@@ -131,6 +133,14 @@ struct DevServer::Impl {
     http.Get("/mappic/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
       ServeFile("mappic", req.matches[1].str(), res);
     });
+    // Element sets of the sample orbits, dated the day of the request; POST too, as the app's
+    // HTTP client asks.
+    const auto satellites = [](const httplib::Request&, httplib::Response& res) {
+      const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+      res.set_content(SampleElementSets(now.count()), "text/plain; charset=utf-8");
+    };
+    http.Get("/satellites", satellites);
+    http.Post("/satellites", satellites);
     http.set_logger([this](const httplib::Request& req, const httplib::Response& res) { Log(req, res); });
     http.set_socket_options([this](socket_t sock) {
       httplib::default_socket_options(sock);
