@@ -105,6 +105,9 @@ void SetUpFolders(const RunOptions& options) {
   UsePersistentFolder(options.persistent);
   if (options.screenshot && !engine::fs::IsDirectory(engine::fs::Parent(*options.screenshot)))
     throw std::runtime_error("no folder for the screenshot " + *options.screenshot);
+  // The build's file limits hold from the first line on: lines written before the launch
+  // component applied them would grow the log past its limit.
+  BuildSettings::ApplyFileLimits();
   engine::Log::SetFile(engine::Paths::persistent() + "/vantaro.log");
   engine::Log::Info("packaged folder " + engine::Paths::packaged());
   engine::Log::Info("persistent folder " + engine::Paths::persistent());
