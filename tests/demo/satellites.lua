@@ -9,7 +9,7 @@ local function check(ok, what) if not ok then error(what, 2) end end
 
 -- The server's element sets arrive at start; the picture is made from the bundled ones (dated
 -- 2024-03-20), so that it does not change with the day the test runs.
-App.WaitFor('element sets from the server')
+App.WaitFor('element sets from the server', 120)
 check(App.Eval('return #Demo.elementSets, Demo.elementSetsFrom') == 5, 'five sets from the server')
 App.Eval('Demo.elementSets = nil')
 Demo.fixedNow = DateTime(2024, 3, 20, 12, 0, 0)

@@ -4,7 +4,7 @@
 Screen.SetResolution(480, 270)
 App.Launch()
 local function check(ok, what) if not ok then error(what, 2) end end
-App.WaitFor('Demo: 5 element sets from the server')
+App.WaitFor('Demo: 5 element sets from the server', 120)
 local served = App.Eval('return Demo.elementSets[1][3]')
 
 Demo.Restart()
