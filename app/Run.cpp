@@ -111,6 +111,9 @@ FolderLock SetUpFolders(const RunOptions& options) {
   FolderLock lock(engine::Paths::persistent());
   if (options.screenshot && !engine::fs::IsDirectory(engine::fs::Parent(*options.screenshot)))
     throw std::runtime_error("no folder for the screenshot " + *options.screenshot);
+  // The build's file limits hold from the first line on: lines written before the launch
+  // component applied them would grow the log past its limit.
+  BuildSettings::ApplyFileLimits();
   if (options.audioOut && !engine::fs::IsDirectory(engine::fs::Parent(*options.audioOut)))
     throw std::runtime_error("no folder for the sound recording " + *options.audioOut);
   engine::Log::SetFile(engine::Paths::persistent() + "/vantaro.log");

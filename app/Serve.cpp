@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <cmath>
 #include <csignal>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "app/Commands.h"
+#include "app/SampleSatellites.h"
 #include "core/VersionConfig.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
@@ -134,6 +136,14 @@ struct DevServer::Impl {
     http.Get("/mappic/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
       ServeFile("mappic", req.matches[1].str(), res);
     });
+    // Element sets of the sample orbits, dated the day of the request; POST too, as the app's
+    // HTTP client asks.
+    const auto satellites = [](const httplib::Request&, httplib::Response& res) {
+      const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+      res.set_content(SampleElementSets(now.count()), "text/plain; charset=utf-8");
+    };
+    http.Get("/satellites", satellites);
+    http.Post("/satellites", satellites);
     http.set_logger([this](const httplib::Request& req, const httplib::Response& res) { Log(req, res); });
     // Not httplib's defaults: they set SO_REUSEPORT, with which a second server binds a port that
     // is taken and the system splits the connections between the two.

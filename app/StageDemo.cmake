@@ -1,4 +1,5 @@
-# Stages the demo's packaged folder: demo/data plus the bundles `vantaro pack` builds from demo/src,
+# Stages the demo's packaged folder: demo/data plus the bundles `vantaro pack` builds from demo/src
+# (with the Earth's pictures and map tiles made from the installed xplanet-images),
 # and the development server's folder (server/): its version answer and tiles as they are (not
 # the scripts that drew them), a newer
 # resource version (demo/src with demo/server/update laid over it) and the web bundles packed from
@@ -36,6 +37,19 @@ function(pack from to)
 endfunction()
 
 file(COPY "${SOURCE}/data/" DESTINATION "${work}")
+# The Earth's pictures made from the installed xplanet-images, and the map
+# tiles cut from its day picture (demo/server/make_earth.lua).
+set(tiles "${work}/server/mappic/orvia/map")
+file(MAKE_DIRECTORY "${tiles}")
+if(EXISTS "${SOURCE}/server/make_earth.lua")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "EARTH_OUT=${src}/bundles/sat_earth" "TILES_OUT=${tiles}"
+                          "${VANTARO}" exec "${SOURCE}/server/make_earth.lua"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT status EQUAL 0)
+    file(REMOVE_RECURSE "${work}")
+    message(FATAL_ERROR "making the Earth's pictures failed:\n${output}")
+  endif()
+endif()
 pack("${src}" "${work}/RES/Android")
 if(IS_DIRECTORY "${SOURCE}/server")
   file(COPY "${SOURCE}/server/" DESTINATION "${work}/server" PATTERN "update" EXCLUDE PATTERN "web" EXCLUDE

@@ -18,6 +18,9 @@ void RegisterUIContentLineLua(script::State& state);
 void RegisterSatelliteTrackFreeLua(script::State& state);
 void RegisterTrack3DProToolsLua(script::State& state);
 void RegisterTrack2DProToolsLua(script::State& state);
+void RegisterPassPredictorLua(script::State& state);
+void RegisterSunPositionLua(script::State& state);
+void RegisterDayNightMapLua(script::State& state);
 
 void RegisterOrbitLua(script::State& state) {
   // Scripts add the module's components by name, so a state with its classes knows their types.
@@ -35,6 +38,9 @@ void RegisterOrbitLua(script::State& state) {
   RegisterSatelliteTrackFreeLua(state);
   RegisterTrack3DProToolsLua(state);
   RegisterTrack2DProToolsLua(state);
+  RegisterPassPredictorLua(state);
+  RegisterSunPositionLua(state);
+  RegisterDayNightMapLua(state);
 }
 
 }  // namespace vantaro

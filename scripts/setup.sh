@@ -9,7 +9,7 @@ packages=(
   libturbojpeg0-dev libpng-dev libzip-dev libsqlite3-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libx11-dev xvfb
-  python3-sgp4 tzdata ccache xdotool fonts-dejavu-core
+  python3-sgp4 tzdata ccache xdotool fonts-dejavu-core xplanet-images
   libvorbis-dev libmpg123-dev
 )
 # `setup.sh --clang`: also what `scripts/test.sh --clang` builds with (libFuzzer and the

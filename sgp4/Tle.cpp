@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <stdexcept>
+#include <cstdlib>
 #include <string>
 
 #include "sgp4/Time.h"
@@ -243,6 +245,61 @@ Elements ParseTle(std::string_view name, std::string_view line1, std::string_vie
   if (name.size() >= 2 && name[0] == '0' && name[1] == ' ') name = Trim(name.substr(2));
   e.name = std::string(name);
   return e;
+}
+
+}  // namespace sgp4
+
+namespace sgp4 {
+
+namespace {
+
+// " 12345-6": the sign, five digits of the mantissa 0.12345 and the power of ten.
+std::string TleExponential(double v, const char* field) {
+  if (v == 0) return " 00000-0";
+  int exponent = static_cast<int>(std::floor(std::log10(std::fabs(v)))) + 1;
+  long mantissa = std::lround(std::fabs(v) / std::pow(10.0, exponent) * 1e5);
+  if (mantissa >= 100000) {
+    mantissa /= 10;
+    ++exponent;
+  }
+  if (exponent < -9 || exponent > 9) throw std::invalid_argument(std::string(field) + " does not fit its columns");
+  char out[48];
+  std::snprintf(out, sizeof out, "%c%05ld%c%d", v < 0 ? '-' : ' ', mantissa, exponent < 0 ? '-' : '+',
+                std::abs(exponent));
+  return out;
+}
+
+std::string TleFixed(double v, int width, int decimals, const char* field, bool zeros = false) {
+  char out[48];
+  std::snprintf(out, sizeof out, zeros ? "%0*.*f" : "%*.*f", width, decimals, v);
+  if (static_cast<int>(std::string_view(out).size()) != width) {
+    throw std::invalid_argument(std::string(field) + " does not fit its columns");
+  }
+  return out;
+}
+
+}  // namespace
+
+void FormatTle(const Elements& e, std::string& line1, std::string& line2) {
+  if (e.satnum < 0 || e.satnum > 99999) throw std::invalid_argument("the catalogue number does not fit its columns");
+  if (!(e.eccentricity >= 0 && e.eccentricity < 1)) throw std::invalid_argument("the eccentricity must lie in [0, 1)");
+  if (!(std::fabs(e.ndot) < 1)) throw std::invalid_argument("the first derivative of mean motion does not fit its columns");
+  char ndot[16];
+  std::snprintf(ndot, sizeof ndot, "%.8f", std::fabs(e.ndot));  // "0.00001000"
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, "1 %05ld%c %-8.8s %02d%s %c%s %s %s %d %4d", e.satnum, e.classification,
+                e.intldesg.c_str(), e.epochYear % 100, TleFixed(e.epochdays, 12, 8, "the epoch day", true).c_str(),
+                e.ndot < 0 ? '-' : ' ', ndot + 1, TleExponential(e.nddot, "the second derivative of mean motion").c_str(),
+                TleExponential(e.bstar, "the drag term").c_str(), e.ephtype % 10, e.elnum % 10000);
+  line1 = buffer;
+  line1 += static_cast<char>('0' + Checksum(line1));
+  std::snprintf(buffer, sizeof buffer, "2 %05ld %s %s %07ld %s %s %s%5ld", e.satnum,
+                TleFixed(e.inclination, 8, 4, "the inclination").c_str(), TleFixed(e.raan, 8, 4, "the node").c_str(),
+                std::lround(e.eccentricity * 1e7), TleFixed(e.argPerigee, 8, 4, "the argument of perigee").c_str(),
+                TleFixed(e.meanAnomaly, 8, 4, "the mean anomaly").c_str(),
+                TleFixed(e.meanMotion, 11, 8, "the mean motion").c_str(), e.revnum % 100000);
+  line2 = buffer;
+  line2 += static_cast<char>('0' + Checksum(line2));
 }
 
 }  // namespace sgp4

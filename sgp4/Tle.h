@@ -58,6 +58,12 @@ Elements ParseTle(std::string_view line1, std::string_view line2);
 // The same with a name line first (a leading "0 " is dropped from it).
 Elements ParseTle(std::string_view name, std::string_view line1, std::string_view line2);
 
+// Writes an element set as its two lines, columns as the format fixes them, each line ending in
+// its checksum: the inverse of ParseTle for every field it reads (the epoch from epochYear and
+// epochdays; mean motion to 8 decimals, angles to 4, eccentricity to 7, drag terms to 5 digits).
+// Throws std::invalid_argument for a field that does not fit its columns.
+void FormatTle(const Elements& elements, std::string& line1, std::string& line2);
+
 // The checksum digit of a line: the sum of its digits, minus signs counting 1, over columns 1-68.
 int Checksum(std::string_view line);
 

@@ -19,6 +19,9 @@ local statics = {
   PicDowner = {'Init'},
   PolyTools = {'FillPolygon', 'PloygonEnvelope', 'IsInPolygon'},
   EventTriggerListener = {'Get'},
+  PassPredictor = {'Predict'},
+  SunPosition = {'SubSolarPoint'},
+  DayNightMap = {'Paint'},
   Server = {'MITest', 'Local', 'Test', 'Boss', 'App', 'LocalQuillo', 'Orvia2', 'Orvia2Test', 'Qudao'},
   Tools = {
     -- orbit sampling and geography

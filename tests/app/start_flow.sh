@@ -42,9 +42,11 @@ in_order "$first" "UIStart: splash" "检查资源中..." "需要拷贝？True" "
   "正在进入游戏" "Main: Welcome back to the updated satellite demo."
 if grep -q '^\[E\]' <<<"$first"; then echo "error lines in the first run"; exit 1; fi
 
-second=$("$vantaro" run --data "$pkg" --persistent "$work/p" --until "Main: Welcome back" --seconds 60 2>&1)
+second=$("$vantaro" run --data "$pkg" --persistent "$work/p" --until "Demo: menu" --seconds 60 2>&1)
 echo "$second"
-in_order "$second" "需要拷贝？False" "检查更新中..." "正在进入游戏" "Main: Welcome back"
+# Into the menu once the demo has its element sets from the server.
+in_order "$second" "需要拷贝？False" "检查更新中..." "正在进入游戏" "Main: Welcome back" "serve: POST /satellites 200" \
+  "Demo: 5 element sets from the server" "Demo: menu"
 if grep -qF -e "更新完毕" -e "正在更新资源" -e "serve: GET /res/" <<<"$second"; then
   echo "the second run updated again"
   exit 1

@@ -2,6 +2,8 @@
 -- it, and the back button returns to the menu.
 Screen.SetResolution(960, 540)
 App.Launch()
+-- The menu is announced once the demo has asked the server for its element sets.
+App.WaitFor('Demo: menu', 120)
 Demo.fixedNow = DateTime(2024, 3, 20, 12, 0, 0)
 App.RunFrames(2)
 

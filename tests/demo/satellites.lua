@@ -1,15 +1,21 @@
--- The Satellites screen at a fixed instant (the golden picture), then driven as a user would: the
--- ruler's play button runs time forward and moves every satellite, a drag on the ruler turns time
--- back without turning the globe, a tap on the Earth sends the probe, and leaving the screen takes
--- everything it made with it.
+-- The Satellites screen at a fixed instant with the bundled sample element sets (the golden
+-- picture), then driven as a user would: a tap on a pass moves the ruler to it, the ruler's play
+-- button runs time forward and moves every satellite, a drag on the ruler turns time back without
+-- turning the globe, a tap on the Earth sends the probe and makes that place the ground point, and
+-- leaving the screen takes everything it made with it.
 Screen.SetResolution(960, 540)
 App.Launch()
-Demo.fixedNow = DateTime(2006, 6, 26, 14, 33, 0)
+local function check(ok, what) if not ok then error(what, 2) end end
+
+-- The server's element sets arrive at start; the picture is made from the bundled ones (dated
+-- 2024-03-20), so that it does not change with the day the test runs.
+App.WaitFor('element sets from the server', 120)
+check(App.Eval('return #Demo.elementSets, Demo.elementSetsFrom') == 5, 'five sets from the server')
+App.Eval('Demo.elementSets = nil')
+Demo.fixedNow = DateTime(2024, 3, 20, 12, 0, 0)
 local clockDiff = App.Eval('return Tools.timeDiff')
 Demo.Open('Satellites')
 App.RunFrames(3)
-
-local function check(ok, what) if not ok then error(what, 2) end end
 
 -- The screen's parts, read in the app.
 local function state(expression)
@@ -32,14 +38,33 @@ local function onScreen(object)
 end
 
 check(App.Logged('Satellites: entered'), 'no entry line')
-check(state('S.clock.text') == '2006-06-26 14:33:00 UTC', 'starts at Demo.now(): ' .. state('S.clock.text'))
-check(state('S.ruler:GetCenterTimeString()') == '14:33', 'the ruler shows the simulated day without day offsets')
--- At this instant the polar satellite is over Beijing's horizon and the other is not.
-check(state('S.sats[1].inRange') == true and state('S.sats[2].inRange') == false, 'in-range states')
-check(state('S.sats[1].status.text'):find('in range, leaves in', 1, true), state('S.sats[1].status.text'))
+check(state('S.clock.text') == '2024-03-20 12:00:00 UTC', 'starts at Demo.now(): ' .. state('S.clock.text'))
+check(state('S.ruler:GetCenterTimeString()') == '12:00', 'the ruler shows the simulated day without day offsets')
+check(state('S.setsFrom') == 'bundle' and state('#S.sats') == 5, 'the five bundled sample sets')
+-- The geostationary sample stands over Beijing's sky all day; the station-like one comes at 13:41.
+check(state('S.sats[4].inRange') == true and state('S.sats[4].status.text') == 'up for hours', state('S.sats[4].status.text'))
+check(state('S.sats[1].inRange') == false and state('S.sats[1].status.text') == 'next pass in 1 h 41 min',
+      state('S.sats[1].status.text'))
 check(state('S.stationRenderer.sharedMaterial == S.inRangeMaterial'), 'the station is coloured in range')
 check(state('S.transfer.type') == 2 and state('#S.transfer.points') > 1000, 'a transfer path')
+-- The pass list: six passes of the station-like sample above 10 degrees in the day (the pass
+-- prediction itself is checked against an independent tracker in tests/orbit).
+check(state('#S.sats[1].passes') == 6, 'passes: ' .. state('#S.sats[1].passes'))
+check(state('S.passHeader.text'):find('Passes over Beijing in the next 24 h', 1, true), state('S.passHeader.text'))
+check(state('S.passRows[2].transform:GetChild(0):GetComponent("Text").text'):find('^rise 13:41:39 S 176°'),
+      state('S.passRows[2].transform:GetChild(0):GetComponent("Text").text'))
+-- The sub-solar point near the March equinox at noon: near the equator and the prime meridian.
+check(math.abs(state('S.sunPoint.y')) < 1 and math.abs(state('S.sunPoint.x')) < 3, 'the Sun over 0, 0')
 App.MatchGolden('satellites')
+
+-- A tap on a pass moves the ruler to its rise, and the satellite is up there.
+local passX, passY = rectMiddle('S.passRows[2]')
+App.Click(passX, passY)
+App.RunFrames(2)
+check(state('S.clock.text') == '2024-03-20 13:41:39 UTC', 'to the pass: ' .. state('S.clock.text'))
+check(state('S.ruler:GetCenterTimeString()') == '13:41', 'the ruler moved too')
+check(state('S.sats[1].inRange') == true and state('S.sats[1].status.text'):find('^up, sets in'),
+      state('S.sats[1].status.text'))
 
 -- Play: time runs 30 s a frame, and the satellites, the free flight and the transfer move.
 local sat = position('S.sats[1].go.transform')
@@ -69,11 +94,14 @@ check(state('S.clock.text') < shown, 'dragged into the past: ' .. state('S.clock
 local now = table.pack(state('S.control.CurrentAngles.x, S.control.CurrentAngles.y'))
 check(now[1] == angles[1] and now[2] == angles[2], 'the camera did not turn')
 
--- A tap on the Earth sends the probe there.
+-- A tap on the Earth sends the probe there and makes the place the ground point of the passes.
 local earthX, earthY = onScreen('S.earth.transform')
 local probe = position('S.probe.transform')
 App.Click(earthX, earthY)
 check(App.Logged('Satellites: probe to'), 'the tap reached the Earth')
+check(state('S.ground.name') ~= 'Beijing' and state('S.passHeader.text'):find(state('S.ground.name'), 1, true),
+      'the passes are over the tapped place: ' .. state('S.passHeader.text'))
+check(state('S.stationLabel.text') == 'Ground point', 'the station moved to the tapped place')
 App.RunFrames(200)
 check(distance(probe, position('S.probe.transform')) > 1, 'the probe flew')
 

@@ -21,7 +21,7 @@ using engine::Vector3;
 using vantaro::Track3DProTools;
 
 template <class F>
-F Fake(const char* name) {
+F FakeEntry(const char* name) {
   void* handle = dlopen(FAKE_SATORBIT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   EXPECT_NE(handle, nullptr);
   return reinterpret_cast<F>(dlsym(handle, name));
@@ -63,8 +63,8 @@ class Track3DProToolsTest : public ::testing::Test, protected testsupport::Harne
   engine::Camera* camera = nullptr;
   int calls = 0;
   std::function<void()> count = [this] { ++calls; };
-  void (*setN)(int32_t) = Fake<void (*)(int32_t)>("Fake_SetN");
-  const double* (*args)() = Fake<const double* (*)()>("Fake_Args");
+  void (*setN)(int32_t) = FakeEntry<void (*)(int32_t)>("Fake_SetN");
+  const double* (*args)() = FakeEntry<const double* (*)()>("Fake_Args");
 };
 
 TEST_F(Track3DProToolsTest, FreeOrbitWithAPastStopTimeShowsTheStopSampleAndStaysPaused) {

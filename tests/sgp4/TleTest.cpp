@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,35 @@ TEST_F(Tle, AlphaFiveNumbersAndMismatchedLines) {
   bool named = false;
   for (const auto& m : messages) named = named || m.find("line 2 is for satellite 339999") != std::string::npos;
   EXPECT_TRUE(named);
+}
+
+}  // namespace
+
+namespace {
+
+// Written lines read back to the same lines: the sample orbits' sets (made by
+// tests/orbit/oracle/passes.py) and a verification set with negative and exponent fields.
+TEST(FormatTle, WritesWhatItReads) {
+  const char* sets[][2] = {
+      {"1 90001U          24080.00000000  .00001000  00000-0  20000-4 0  9991",
+       "2 90001  51.6400 120.0000 0005000  90.0000   0.0000 15.50000000    17"},
+      {"1 90005U          24080.00000000  .00000000  00000-0  00000-0 0  9998",
+       "2 90005  63.4000 300.0000 7200000 270.0000  10.0000  2.00600000    10"},
+      {"1 28872U 05037B   05333.02012661  .25992681  00000-0  24476-3 0  1534",
+       "2 28872  96.4736 157.9986 0303955 244.0492 110.6523 16.46015938 10708"},
+      {"1 23333U 94071A   94305.49999999 -.00172956  26967-3  10000-3 0    15",
+       "2 23333  28.7490   2.3720 9728298  30.4360   1.3500  0.07309491    70"},
+  };
+  for (const auto& set : sets) {
+    std::string line1, line2;
+    sgp4::FormatTle(sgp4::ParseTle(set[0], set[1]), line1, line2);
+    EXPECT_EQ(line1, set[0]);
+    EXPECT_EQ(line2, set[1]);
+  }
+  sgp4::Elements bad = sgp4::ParseTle(sets[0][0], sets[0][1]);
+  bad.satnum = 123456;
+  std::string l1, l2;
+  EXPECT_THROW(sgp4::FormatTle(bad, l1, l2), std::invalid_argument);
 }
 
 }  // namespace

@@ -24,8 +24,85 @@ backdrop.backgroundColor = Color(0.02, 0.04, 0.09, 1)
 -- "http://127.0.0.1:PORT/" from the resource address the version answer gave.
 Demo.serverBase = (Loader.Instance.ServerResPath or ''):match('^(https?://[^/]+/)') or ''
 
+-- Now, in UTC: the device clock corrected by the server's time (Tools.timeDiff, set from the
+-- satellites answer as Tools.SetDateTime does), unless a test fixed it.
 function Demo.now()
-  return Demo.fixedNow or DateTime.UtcNow
+  return Demo.fixedNow or DateTime.UtcNow:AddSeconds(Tools.timeDiff)
+end
+
+-- Element sets for the satellite screens, asked of the server the way the app asks for its own
+-- (the HTTP client: POST "satellites"); the last good answer is kept in the stored settings so that
+-- an offline start still has them. Demo.elementSets is a list of { name, line1, line2 }, nil
+-- until an answer or the kept one is there; Demo.elementSetsFrom says 'server' or 'kept'.
+local KEPT_SETS = 'Demo.elementSets'
+
+local UNIX_EPOCH = DateTime(1970, 1, 1, 0, 0, 0)
+-- Unix seconds of a UTC date-time.
+function Demo.UnixSeconds(dt) return math.floor((dt - UNIX_EPOCH).TotalSeconds) end
+
+-- The epoch of an element set's first line (columns 19 to 32: two-digit year, day of the year).
+function Demo.ElementSetEpoch(line1)
+  local yy, day = tonumber(line1:sub(19, 20)), tonumber(line1:sub(21, 32))
+  if line1:sub(1, 2) ~= '1 ' or not yy or not day then return nil end
+  return DateTime(yy < 57 and 2000 + yy or 1900 + yy, 1, 1, 0, 0, 0):AddDays(day - 1)
+end
+
+function Demo.ReadElementSets(text)
+  local lines, sets, serverTime = {}, {}, nil
+  for line in (text or ''):gmatch('[^\r\n]+') do
+    local t = line:match('^#%s*server time:%s*(%-?%d+)')
+    if t then
+      serverTime = tonumber(t)
+    elseif not line:match('^#') then
+      lines[#lines + 1] = line
+    end
+  end
+  for i = 1, #lines - 2, 3 do
+    local name, line1, line2 = lines[i], lines[i + 1], lines[i + 2]
+    -- Readable and propagating at its own epoch, or left out.
+    local epoch = Demo.ElementSetEpoch(line1)
+    local ok = epoch ~= nil and line2:sub(1, 2) == '2 ' and
+      (pcall(PassPredictor.Predict, line1, line2, 0, 0, 0, Demo.UnixSeconds(epoch), 0, 0))
+    if ok then sets[#sets + 1] = { name, line1, line2 } end
+  end
+  return sets, serverTime
+end
+
+local pendingClockDiff  -- a server time that came while a screen had the clock
+local function UseServerTime(sp)
+  local diff = sp - Tools.GetTimeSp()
+  if Demo.current() then pendingClockDiff = diff else Tools.timeDiff = diff end
+end
+
+local function UseKeptSets(why)
+  local sets = Demo.ReadElementSets(PlayerPrefs.GetString(KEPT_SETS, ''))
+  if #sets > 0 then
+    Demo.elementSets, Demo.elementSetsFrom = sets, 'kept'
+    print(string.format('Demo: %d element sets kept from an earlier start (%s)', #sets, why))
+  else
+    print('Demo: no element sets (' .. why .. '), the bundled ones serve')
+  end
+end
+
+-- `done` runs once the request has ended, answered or not.
+function Demo.FetchElementSets(done)
+  done = done or function() end
+  NetManager.Instance:Post('satellites', '', function(text)
+    local sets, serverTime = Demo.ReadElementSets(text)
+    if #sets == 0 then
+      UseKeptSets('the answer held none')
+    else
+      PlayerPrefs.SetString(KEPT_SETS, text)
+      PlayerPrefs.Save()
+      Demo.elementSets, Demo.elementSetsFrom = sets, 'server'
+      if serverTime then UseServerTime(serverTime) end
+      print(string.format('Demo: %d element sets from the server', #sets))
+    end
+    done()
+  end, function(err)
+    UseKeptSets(tostring(err))
+    done()
+  end)
 end
 
 local current, currentName, currentRoot
@@ -37,6 +114,9 @@ local function closeCurrent()
   current, currentName, currentRoot = nil, nil, nil
   local ok, err = pcall(screen.Close)
   if not ok then print('Demo: closing failed: ' .. tostring(err)) end
+  if pendingClockDiff then
+    Tools.timeDiff, pendingClockDiff = pendingClockDiff, nil
+  end
   if not IsNull(root) then Object.Destroy(root.gameObject) end
 end
 
@@ -127,4 +207,6 @@ end)
 GameLaunch.RegApplicationPause(function(paused)
   print('Main: paused ' .. tostring(paused))
 end)
-print('Demo: menu')
+-- The menu is announced once the element sets have been asked for, so that a start has settled
+-- (no request in flight) when the line is logged.
+Demo.FetchElementSets(function() print('Demo: menu') end)

@@ -1,17 +1,18 @@
--- The Satellites screen: two real satellites from their element sets on a turning 3D Earth and on
--- the world map, a ground station coloured by whether a satellite is in range, a user satellite in
--- free flight on a great circle, one orbit transfer, a probe that flies over a tapped place, and
--- the time ruler that drives every one of them (its play button runs time forward).
+-- The Satellites screen: the sample orbits' element sets (fetched from the server at start, kept
+-- for offline starts, bundled as a last resort) on a turning 3D Earth lit by the Sun and on the
+-- world map, a ground station coloured by whether a satellite is in range, the next passes over
+-- the chosen ground point (tap one to go there), a user satellite in free flight on a great
+-- circle, one orbit transfer, a probe that flies over a tapped place (which becomes the ground
+-- point), and the time ruler that drives every one of them (its play button runs time forward).
 --
 -- Time: the components would follow the device clock; here they are held and shown the ruler's
 -- instant instead, so everything on screen is one simulated moment. The ruler starts at
 -- Demo.now() when that lies within a month of the element sets' epochs (their predictions are good
--- for days, not years), else at the epoch itself.
+-- for days, not years), else at the latest epoch.
 local Satellites = { title = 'Satellites' }
 
 local EARTH_RADIUS = 6.371            -- scene units (1000 km)
 local RANGE = 2.2                     -- in-range chord between sub-satellite and ground point
-local PASS_MINUTES = 360              -- how far ahead the next pass is looked for
 local FLIGHT_SPEED = 7.5              -- km/s of the free flight
 local FLIGHT_HEADING = 50             -- degrees from north toward east
 local FLIGHT_RADIUS = 7.0             -- 629 km above the ground
@@ -19,12 +20,18 @@ local TRANSFER_FROM, TRANSFER_TO = Vector2(-60, -15), Vector2(90, 45)
 local TRANSFER_EPOCH = -1500          -- the transfer began this many seconds before the start
 local FLIGHT_EPOCH = -900             -- the free flight passed its start point then
 local STATION = { name = 'Beijing', lonLat = Vector2(116.4, 39.9) }
-local CAMERA_DISTANCE = 18
-local CAMERA_SHIFT = Vector3(9.6, -1.05, 0)  -- the globe sits left of centre, clear of the panels
-local SATELLITE_SETS = {
-  { asset = 'polar', color = Color(1, 0.78, 0.2, 1) },
-  { asset = 'leo', color = Color(0.35, 0.9, 1, 1) },
-}
+local CAMERA_DISTANCE = 13.5
+-- The globe's camera draws into the screen's left part, clear of the panels and the ruler, with
+-- the Earth on its axis: seen off the axis, a perspective camera would draw the globe oval.
+local GLOBE_VIEW = Rect(0, 0.19, 0.58, 0.81)
+-- One colour per satellite, clear of the station's green and red and the flight's pink.
+local PALETTE = { Color(0.35, 0.9, 1, 1), Color(1, 0.78, 0.2, 1), Color(0.72, 0.62, 1, 1), Color(0.85, 1, 0.35, 1),
+  Color(1, 0.62, 0.35, 1) }
+local PASS_HOURS = 24                 -- how far ahead the pass list looks
+local PASS_MIN_ELEVATION = 10         -- degrees: lower passes are hard to see over buildings and trees
+local PASS_REFRESH_SECONDS = 600      -- the list is made again once the shown time has moved this far
+local PASS_ROW = 28
+local COMPASS = { 'N', 'NE', 'E', 'SE', 'S', 'SW', 'W', 'NW' }
 local IN_RANGE, OUT_OF_RANGE = Color(0.3, 1, 0.4, 1), Color(1, 0.35, 0.3, 1)
 local UI_LAYER = 5
 local WORLD_LAYER = 8                 -- the screen's 3D objects: seen by its camera only
@@ -115,19 +122,27 @@ local function Model(name, parent, mesh, material, scale)
   return go
 end
 
-local function Lines(text)
-  local lines = {}
-  for line in text:gmatch('[^\r\n]+') do lines[#lines + 1] = line end
-  return lines
-end
 
--- The epoch of an element set's first line (columns 19 to 32: two-digit year, day of the year).
-local function Epoch(line1)
-  local yy, day = tonumber(line1:sub(19, 20)), tonumber(line1:sub(21, 32))
-  return DateTime(yy < 57 and 2000 + yy or 1900 + yy, 1, 1, 0, 0, 0):AddDays(day - 1)
-end
 
 local function Seconds(dt) return Tools.DTToSp(dt) end
+
+-- Unix seconds of an instant the screen shows (its date-times are UTC), and back.
+local UNIX_EPOCH = DateTime(1970, 1, 1, 0, 0, 0)
+local function UnixSeconds(dt) return Demo.UnixSeconds(dt) end
+local function FromUnix(sp) return UNIX_EPOCH:AddSeconds(sp) end
+
+-- Day and night on the Earth's picture (the globe and the map share it): painted again once the
+-- Sun has moved a quarter of a degree (a minute of time), and the sub-solar point on the map.
+local SUN_REPAINT_SECONDS = 60
+local function Daylight(t)
+  local sp = UnixSeconds(t)
+  if S.litAt == nil or math.abs(sp - S.litAt) >= SUN_REPAINT_SECONDS then
+    DayNightMap.Paint(S.day, S.night, S.lit, sp)
+    S.litAt = sp
+  end
+  S.sunPoint = SunPosition.SubSolarPoint(sp)
+  S.sunMarker.anchoredPosition = Tools.GetPosFromLatAndLong(S.sunPoint, 760, 380)
+end
 
 local function Duration(seconds)
   if seconds >= 3600 then return string.format('%d h %02d min', seconds // 3600, seconds % 3600 // 60) end
@@ -179,17 +194,92 @@ local function PlaceTransfer(t)
     Tools.ConvertDigitalToDegrees(TRANSFER_TO.x, true), Duration(math.max(0, math.min(flown, #points))), Duration(#points))
 end
 
-local function StationState(entry)
-  local code = entry.track:CheckPointState(PASS_MINUTES, S.stationDir)
-  if code == -1 then return true, 'in range for hours' end
-  if code == -2 then return false, 'no pass within ' .. PASS_MINUTES // 60 .. ' h' end
-  if code >= 2000000 then return true, 'in range, leaves in ' .. Duration(code - 2000000) end
-  return false, 'next pass in ' .. Duration(code - 1000000)
+-- ---- passes over the ground point ----
+
+local function Direction(azimuth)
+  return string.format('%s %d°', COMPASS[math.floor((azimuth + 22.5) / 45) % 8 + 1], math.floor(azimuth + 0.5) % 360)
 end
 
-local function Show(t)
+-- "14:05:12", with "(+1)" for the next day of the shown instant.
+local function ClockText(sp)
+  local days = sp // 86400 - S.passesAt // 86400
+  return FromUnix(sp):ToString('HH:mm:ss') .. (days > 0 and '(+' .. days .. ')' or '')
+end
+
+local function PassText(p)
+  local rise = p.rise <= S.passesAt and 'up now' or 'rise ' .. ClockText(p.rise)
+  local set = p.set >= S.passesAt + PASS_HOURS * 3600 and 'still up' or 'set ' .. ClockText(p.set)
+  return string.format('%s %s   top %s %d°   %s %s', rise, Direction(p.riseAzimuth), ClockText(p.culmination),
+    math.floor(p.maxElevation + 0.5), set, Direction(p.setAzimuth))
+end
+
+local Show
+
+-- The ruler to a pass: to its rise, or to its highest point for one already up.
+local function GoToPass(entry, p)
+  local sp = p.rise > S.passesAt and p.rise or p.culmination
+  if S.playing then S.ruler:SetAuto(false) S.playing = false S.playText.text = 'Play' end
+  local t = FromUnix(sp)
+  S.ruler:SetTime(t)
+  Show(t)
+  print(string.format('Satellites: to the pass of %s at %s', entry.name, t:ToString('yyyy-MM-dd HH:mm:ss')))
+end
+
+local function PassRow(y, text, color, onTap)
+  local rt = Box(S.passContent, 'Pass', Vector2(0, 1), Vector2(0, 1), Vector2(0, y), Vector2(744, PASS_ROW))
+  local label = Label(rt, 'Text', text, 20, color, TextAnchor.MiddleLeft, Vector2(0, 0.5), Vector2(0, 0.5),
+    Vector2(10, 0), Vector2(730, PASS_ROW))
+  if onTap then
+    Panel(rt, Color(1, 1, 1, 0.05))
+    rt.gameObject:AddComponent('Button').onClick:AddListener(onTap)
+  end
+  S.passRows[#S.passRows + 1] = rt
+  return label
+end
+
+-- The passes of every satellite over the ground point in the PASS_HOURS after `t`.
+local function Passes(t)
+  S.passesAt = UnixSeconds(t)
+  for _, row in ipairs(S.passRows) do Object.Destroy(row.gameObject) end
+  S.passRows = {}
+  local y, g = 0, S.ground
+  for _, entry in ipairs(S.sats) do
+    local ok, passes = pcall(PassPredictor.Predict, entry.tle[2], entry.tle[3], g.lonLat.x, g.lonLat.y, 0,
+      S.passesAt, PASS_HOURS * 3600, PASS_MIN_ELEVATION)
+    entry.passes = ok and passes or {}
+    local count = ok and (#passes == 0 and 'no pass' or #passes == 1 and '1 pass' or #passes .. ' passes')
+      or 'cannot be computed'
+    PassRow(y, entry.name .. ': ' .. count, entry.color)
+    y = y - PASS_ROW
+    for _, p in ipairs(entry.passes) do
+      PassRow(y, PassText(p), Color(0.85, 0.9, 1, 1), function() GoToPass(entry, p) end)
+      y = y - PASS_ROW
+    end
+  end
+  S.passContent.sizeDelta = Vector2(0, -y)
+  S.passContent.anchoredPosition = Vector2(0, 0)
+  S.passHeader.text = string.format('Passes over %s in the next %d h, above %d° (tap one to go there)', g.name,
+    PASS_HOURS, PASS_MIN_ELEVATION)
+end
+
+-- Whether the satellite is up over the ground point at `sp` (above the pass list's elevation), and
+-- for how long, or when it comes next, from its passes.
+local function StationState(entry, sp)
+  for _, p in ipairs(entry.passes or {}) do
+    if p.rise <= sp and sp <= p.set then
+      if p.set >= S.passesAt + PASS_HOURS * 3600 then return true, 'up for hours' end
+      return true, 'up, sets in ' .. Duration(p.set - sp)
+    end
+    if p.rise > sp then return false, 'next pass in ' .. Duration(p.rise - sp) end
+  end
+  return false, 'no pass within ' .. PASS_HOURS .. ' h'
+end
+
+Show = function(t)
   S.shown = t
   S.earth:SetTime(t)
+  Daylight(t)
+  if S.passesAt == nil or math.abs(UnixSeconds(t) - S.passesAt) >= PASS_REFRESH_SECONDS then Passes(t) end
   local anyInRange = false
   for _, entry in ipairs(S.sats) do
     local ok, err = pcall(function()
@@ -202,14 +292,10 @@ local function Show(t)
     else
       entry.failed = false
       local pos = entry.go.transform.position
-      local lonLat = Tools.GetLonLat(pos, t)
-      entry.info.text = string.format('%s  %s %s', entry.name, Tools.ConvertDigitalToDegrees(lonLat.x, true),
-        Tools.ConvertDigitalToDegrees(lonLat.y, false))
-      entry.detail.text = string.format('height %d km, speed %.2f km/s', math.floor(pos.magnitude * 1000 - 6371 + 0.5),
-        entry.track:GetSpeed().magnitude)
-      local inRange, text = StationState(entry)
+      entry.info.text = string.format('%s  %d km', entry.name, math.floor(pos.magnitude * 1000 - 6371 + 0.5))
+      local inRange, text = StationState(entry, UnixSeconds(t))
       entry.inRange = inRange
-      entry.status.text = STATION.name .. ': ' .. text
+      entry.status.text = text
       entry.status.color = inRange and IN_RANGE or OUT_OF_RANGE
       anyInRange = anyInRange or inRange
     end
@@ -252,9 +338,18 @@ local function Pointer()
         local lonLat = Tools.GetLonLat(hit.point, S.shown)
         local target = Tools.GetLocalDirByLonLat(lonLat) * 7.4
         S.probeMove:MoveTo(target, 3, S.earth.transform)
-        S.probeInfo.text = 'Probe to ' .. Tools.ConvertDigitalToDegrees(lonLat.x, true) .. ' ' ..
-          Tools.ConvertDigitalToDegrees(lonLat.y, false)
+        local place = Tools.ConvertDigitalToDegrees(lonLat.x, true) .. ' ' .. Tools.ConvertDigitalToDegrees(lonLat.y, false)
+        S.probeInfo.text = 'Probe to ' .. place .. ', the passes are over it now'
         print(string.format('Satellites: probe to %.1f, %.1f', lonLat.x, lonLat.y))
+        -- The tapped place is the ground point now: the station moves there, the passes are over it.
+        S.ground = { name = place, lonLat = lonLat }
+        S.stationDir = Tools.GetLocalDirByLonLat(lonLat)
+        S.station.transform.localPosition = S.stationDir
+        S.stationMark.anchoredPosition = Tools.GetPosFromLatAndLong(lonLat, 760, 380)
+        S.stationLabel.text = 'Ground point'
+        S.stationLabelBack.sizeDelta = Vector2(S.stationLabel.preferredWidth + 12, 34)
+        Passes(S.shown)
+        Show(S.shown)
       end
     end
     S.press = nil
@@ -265,7 +360,7 @@ end
 -- VRCamCtrl turns the camera; keeping it at its distance makes the turn an orbit about the Earth.
 local function KeepCameraInOrbit()
   local t = S.camera.transform
-  t.position = t.rotation * (Vector3(0, 0, -CAMERA_DISTANCE) + CAMERA_SHIFT)
+  t.position = t.rotation * Vector3(0, 0, -CAMERA_DISTANCE)
 end
 
 local function SetPlaying(on)
@@ -287,8 +382,9 @@ local function BuildWorld(textures)
   local camera = camGo:AddComponent('Camera')
   camera.depth = 0
   camera.clearFlags = CameraClearFlags.SolidColor
-  camera.backgroundColor = Color(0.01, 0.02, 0.06, 1)
+  camera.backgroundColor = Color(0.02, 0.04, 0.09, 1)  -- the backdrop's, so its view has no edge
   camera.fieldOfView = 70
+  camera.rect = GLOBE_VIEW
   camera.nearClipPlane = 0.3
   camera.farClipPlane = 100
   -- Its models, and the orbit components' lines on the "Track" layer (0 when no layer has that name).
@@ -322,9 +418,8 @@ local function BuildWorld(textures)
   KeepCameraInOrbit()
 
   -- The two real satellites with their ellipses.
-  for i, set in ipairs(SATELLITE_SETS) do
-    local entry = S.sats[i]
-    entry.go = Model(entry.name, world.transform, small, Swatch(set.color), 0.16)
+  for i, entry in ipairs(S.sats) do
+    entry.go = Model(entry.name, world.transform, small, Swatch(entry.color), 0.16)
     local track = entry.go:AddComponent('Track3DTools')
     track.satellite = entry.go.transform
     track:Init(earthGo, entry.tle[1], entry.tle[2], entry.tle[3], S.trackDiff, RANGE, camera, true)
@@ -332,7 +427,7 @@ local function BuildWorld(textures)
     entry.track = track
     entry.link = Polyline.Make3D('SatellitesLink' .. i, 2, 2)
     entry.link.layer = WORLD_LAYER
-    entry.link:SetColor(set.color)
+    entry.link:SetColor(entry.color)
     entry.link.active = false
   end
 
@@ -406,15 +501,27 @@ local function BuildMap(panel, textures)
   local station = Box(map, 'Station', Vector2(0.5, 0.5), Vector2(0.5, 0.5),
     Tools.GetPosFromLatAndLong(STATION.lonLat, 760, 380), Vector2(12, 12))
   Panel(station, Color(1, 1, 1, 1)).raycastTarget = false
+  S.stationMark = station
+  -- Where the Sun stands overhead: a yellow mark in a dark rim, readable by day and by night.
+  S.sunMarker = Box(map, 'Sun', Vector2(0.5, 0.5), Vector2(0.5, 0.5), Vector2(0, 0), Vector2(24, 24))
+  Panel(S.sunMarker, Color(0.1, 0.08, 0.02, 0.9)).raycastTarget = false
+  local disc = Box(S.sunMarker, 'Disc', Vector2(0.5, 0.5), Vector2(0.5, 0.5), Vector2(0, 0), Vector2(16, 16))
+  Panel(disc, Color(1, 0.95, 0.55, 1)).raycastTarget = false
+  Label(S.sunMarker, 'Name', 'Sun', 18, Color(1, 0.95, 0.55, 1), TextAnchor.MiddleLeft, Vector2(1, 0.5),
+    Vector2(0, 0.5), Vector2(4, 0), Vector2(60, 24))
 end
 
+-- A label over a 3D object, on a dark backing so that it reads over the ocean, land and space.
 local function Follow(labels, name, target, color)
-  local rt = Box(labels, name .. 'Label', Vector2(0.5, 0.5), Vector2(0, 0), Vector2(0, 0), Vector2(260, 40))
+  local rt = Box(labels, name .. 'Label', Vector2(0.5, 0.5), Vector2(0, 0), Vector2(0, 0), Vector2(420, 40))
+  local back = Box(rt, 'Back', Vector2(0, 0), Vector2(0, 0), Vector2(8, 4), Vector2(20, 34))
+  Panel(back, Color(0.01, 0.02, 0.06, 0.7)).raycastTarget = false
   local text = Label(rt, 'Text', name, 26, color, TextAnchor.LowerLeft, Vector2(0, 0), Vector2(0, 0),
-    Vector2(14, 6), Vector2(260, 34))
+    Vector2(14, 6), Vector2(420, 34))
+  back.sizeDelta = Vector2(text.preferredWidth + 12, 34)
   local follow = rt.gameObject:AddComponent('UIFollow')
   follow:Init(target, S.camera, Demo.uiCamera, S.earth.gameObject, 0, labels)
-  return text
+  return text, back
 end
 
 local function BuildUi(root, textures, bundle)
@@ -422,10 +529,13 @@ local function BuildUi(root, textures, bundle)
     Vector2(150, -30), Vector2(600, 64))
 
   local labels = Stretch(root, 'Labels')
-  for _, entry in ipairs(S.sats) do Follow(labels, entry.name, entry.go, entry.color) end
+  -- Short names over the globe ("SAMPLE STATION (LOW ORBIT)" is "STATION"); the panel has the full ones.
+  for _, entry in ipairs(S.sats) do
+    Follow(labels, (entry.name:gsub('^SAMPLE ', ''):gsub('%s*%b()', '')), entry.go, entry.color)
+  end
   Follow(labels, 'Free flight', S.flightSate, Color(1, 0.6, 0.95, 1))
   Follow(labels, 'Transfer', S.transferSate, Color(1, 1, 1, 1))
-  S.stationLabel = Follow(labels, STATION.name, S.station, OUT_OF_RANGE)
+  S.stationLabel, S.stationLabelBack = Follow(labels, STATION.name, S.station, OUT_OF_RANGE)
 
   local mapPanel = Box(root, 'MapPanel', Vector2(1, 1), Vector2(1, 1), Vector2(-24, -24), Vector2(780, 446))
   Panel(mapPanel, Color(0.05, 0.09, 0.18, 0.9))
@@ -435,24 +545,35 @@ local function BuildUi(root, textures, bundle)
 
   local info = Box(root, 'Info', Vector2(1, 1), Vector2(1, 1), Vector2(-24, -490), Vector2(780, 400))
   Panel(info, Color(0.05, 0.09, 0.18, 0.9))
-  local y = -12
-  local function Row(name, size, color)
-    local label = Label(info, name, '', size, color, TextAnchor.MiddleLeft, Vector2(0, 1), Vector2(0, 1),
-      Vector2(16, y), Vector2(750, size + 12))
-    y = y - size - 14
-    return label
+  local y = -8
+  local function Row(name, size, color, width, x, alignment)
+    return Label(info, name, '', size, color, alignment or TextAnchor.MiddleLeft, Vector2(0, 1), Vector2(0, 1),
+      Vector2(x or 16, y), Vector2(width or 750, size + 8))
   end
+  -- One row a satellite: name, height and speed; at the right whether it is in the station's range.
   for _, entry in ipairs(S.sats) do
-    entry.info = Row(entry.name, 28, entry.color)
-    entry.detail = Row(entry.name .. 'Detail', 24, Color(0.8, 0.86, 0.95, 1))
-    entry.status = Row(entry.name .. 'Status', 24, OUT_OF_RANGE)
-    y = y - 8
+    entry.info = Row(entry.name, 20, entry.color, 470)
+    entry.status = Row(entry.name .. 'Status', 20, OUT_OF_RANGE, 290, 476, TextAnchor.MiddleRight)
+    y = y - 27
   end
-  Row('Flight', 24, Color(1, 0.6, 0.95, 1)).text = string.format('Free flight: %.1f km/s, heading %d°', FLIGHT_SPEED,
-    FLIGHT_HEADING)
-  S.transferInfo = Row('TransferInfo', 24, Color(1, 1, 1, 1))
-  S.probeInfo = Row('ProbeInfo', 24, Color(0.75, 0.75, 0.8, 1))
-  S.probeInfo.text = 'Tap the Earth to send the probe'
+  y = y - 4
+  S.transferInfo = Row('TransferInfo', 20, Color(1, 1, 1, 1))
+  y = y - 27
+  S.probeInfo = Row('ProbeInfo', 20, Color(0.78, 0.8, 0.86, 1))
+  S.probeInfo.text = 'Tap the Earth to send the probe and pass over that place'
+  y = y - 31
+  S.passHeader = Row('PassHeader', 22, Color(0.85, 0.92, 1, 1))
+  y = y - 32
+  -- The pass list scrolls in what is left of the panel.
+  local view = Box(info, 'Passes', Vector2(0, 1), Vector2(0, 1), Vector2(16, y), Vector2(750, 392 + y))
+  Panel(view, Color(0, 0, 0, 0.25))
+  view.gameObject:AddComponent('RectMask2D')
+  S.passContent = Box(view, 'Content', Vector2(0, 1), Vector2(0, 1), Vector2(0, 0), Vector2(750, 0))
+  S.passContent.anchorMax = Vector2(1, 1)
+  local scroll = view.gameObject:AddComponent('ScrollRect')
+  scroll.content, scroll.viewport = S.passContent, view
+  scroll.horizontal = false
+  S.passRows = {}
 
   S.clock = Label(root, 'Clock', '', 32, Color(1, 1, 1, 1), TextAnchor.MiddleCenter, Vector2(0.5, 0),
     Vector2(0.5, 0), Vector2(90, 136), Vector2(800, 44))
@@ -480,16 +601,31 @@ function Satellites.Open(root)
     print('Satellites: the screen\'s bundles are missing')
     return
   end
-  local textures = { earth = earthBundle:GetAssetTexture('earth') }
-
-  -- The element sets and the instant to start at.
-  local latest
-  for i, set in ipairs(SATELLITE_SETS) do
-    local tle = Lines(tleBundle:GetAssetTxt(set.asset))
-    local epoch = Epoch(tle[2])
-    if latest == nil or epoch > latest then latest = epoch end
-    S.sats[i] = { name = tle[1], tle = tle, color = set.color }
+  -- The Earth by day and the city lights by night; the screen paints their blend for the Sun of
+  -- the instant shown.
+  S.day, S.night = earthBundle:GetAssetTexture('earth_day'), earthBundle:GetAssetTexture('earth_night')
+  if not (S.day and S.night) then
+    print('Satellites: the Earth\'s pictures are missing')
+    return
   end
+  S.lit = Own(Texture2D(S.day.width, S.day.height))
+  local textures = { earth = S.lit }
+
+  -- The element sets: the server's (or those kept from an earlier start), else the bundled ones.
+  local sets, from = Demo.elementSets, Demo.elementSetsFrom
+  if sets == nil or #sets == 0 then
+    sets, from = Demo.ReadElementSets(tleBundle:GetAssetTxt('samples')), 'bundle'
+  end
+  S.setsFrom = from
+  local latest
+  for i, tle in ipairs(sets) do
+    if i > #PALETTE then break end
+    local epoch = Demo.ElementSetEpoch(tle[2])
+    if latest == nil or epoch > latest then latest = epoch end
+    S.sats[i] = { name = tle[1], tle = tle, color = PALETTE[i] }
+  end
+  print(string.format('Satellites: %d element sets (%s)', #S.sats, from))
+  S.ground = STATION
   local now = Demo.now()
   S.start = math.abs(Seconds(now) - Seconds(latest)) <= 30 * 86400 and now or latest
   -- The app's clock reads the simulated day while the screen is open, so that the ruler's labels
