@@ -82,6 +82,7 @@ class Satellite {
   double meanMotion() const noexcept { return no_; }
 
  private:
+  friend class SatelliteBatch;
   void Init();
   void DeepSpaceInit(double epoch, double eccsq, double xpidot);
   void DeepSpaceSecular(double t, double& em, double& argpm, double& inclm, double& mm, double& nodem,
