@@ -24,8 +24,9 @@ engine::Texture2D* ReadScreen() {
   return texture;
 }
 
+// Screenshots, goldens and their diffs are read back by programs, not shipped: compressed for speed.
 std::optional<std::string> WritePng(engine::Texture2D& texture, const std::string& path) {
-  const std::vector<uint8_t> png = texture.EncodeToPNG();
+  const std::vector<uint8_t> png = texture.EncodeToFastPNG();
   try {
     engine::fs::WriteBytes(path, png.data(), png.size());
   } catch (const engine::IoError& e) {
