@@ -174,13 +174,20 @@ void TcpNetManager::Pump() {
     if (::poll(&p, 1, 0) > 0 && p.revents != 0) onConnect = true;
   }
 
-  std::deque<std::string> batch;
+  std::deque<ReceivedBatch> batches;
   {
     std::lock_guard lock(recMutex);
-    batch.swap(recMsgs);
+    batches.swap(recMsgs);
+    recCount = 0;
   }
-  for (const std::string& msg : batch) {
-    if (on_recv_msg) on_recv_msg(msg);
+  std::string msg;
+  for (const ReceivedBatch& batch : batches) {
+    size_t begin = 0;
+    for (const size_t end : batch.ends) {
+      msg.assign(batch.bytes, begin, end - begin);
+      begin = end;
+      if (on_recv_msg) on_recv_msg(msg);
+    }
   }
   if (threadexception) {
     std::string text;
@@ -319,13 +326,49 @@ void TcpNetManager::Recieve(std::shared_ptr<Socket> sock, std::shared_ptr<StopSi
     }
   };
   // Bytes read but not yet taken. Each read takes what is already there (so it completes at once),
-  // which also lets a frame larger than the socket buffer arrive.
+  // which also lets a frame larger than the socket buffer arrive. Every whole frame of a read is
+  // taken out of it before the next read, and the read's messages are queued under one lock.
   std::vector<uint8_t> inbox;
   size_t head = 0;
-  auto readExactly = [&](uint8_t* out, size_t size) -> bool {
-    while (inbox.size() - head < size) {
+  ReceivedBatch ready;
+  auto queueReady = [&] {
+    if (ready.ends.empty()) return;
+    std::lock_guard lock(recMutex);
+    recCount += ready.ends.size();
+    recMsgs.push_back(std::move(ready));
+    ready = {};
+  };
+  // The whole frames from `head` on; "" or the reason the stream is broken.
+  auto takeFrames = [&]() -> std::string {
+    while (inbox.size() - head >= 4) {
+      const uint8_t* b = inbox.data() + head;
+      const int32_t n = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (uint32_t(b[1]) << 8) |
+                                             (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24));
+      if (n < 0) return "invalid frame length " + std::to_string(n);
+      if (n > linkSettings.maxFrameBytes) {
+        return "frame length " + std::to_string(n) + " exceeds the limit of " +
+               std::to_string(linkSettings.maxFrameBytes) + " bytes";
+      }
+      if (inbox.size() - head - 4 < static_cast<size_t>(n)) break;
+      const char* body = reinterpret_cast<const char*>(b + 4);
+      head += 4 + static_cast<size_t>(n);
+      if (n == 0) continue;
+      if (std::string_view(body, static_cast<size_t>(n)) == heartBeatMsg) heartBeatSendTimes = 0;
+      else {
+        ready.bytes.append(body, static_cast<size_t>(n));
+        ready.ends.push_back(ready.bytes.size());
+      }
+    }
+    return {};
+  };
+
+  try {
+    while (!applicationQuit && !stop->requested() && sock->connected && CurrentSocket() == sock) {
+      const std::string broken = takeFrames();
+      queueReady();
+      if (!broken.empty()) throw std::runtime_error(broken);
       size_t available = 0;
-      if (!waitReadable(available)) return false;
+      if (!waitReadable(available)) return;
       if (head > 0 && head * 2 >= inbox.size()) {
         inbox.erase(inbox.begin(), inbox.begin() + static_cast<std::ptrdiff_t>(head));
         head = 0;
@@ -339,32 +382,6 @@ void TcpNetManager::Recieve(std::shared_ptr<Socket> sock, std::shared_ptr<StopSi
         throw std::runtime_error(ErrnoText(errno));
       }
       if (r == 0) throw std::runtime_error("connection closed by the server");
-    }
-    std::copy_n(inbox.begin() + static_cast<std::ptrdiff_t>(head), size, out);
-    head += size;
-    return true;
-  };
-
-  try {
-    while (!applicationQuit && !stop->requested() && sock->connected && CurrentSocket() == sock) {
-      if (!readExactly(len_bytes, 4)) return;
-      const int32_t n = static_cast<int32_t>(static_cast<uint32_t>(len_bytes[0]) | (uint32_t(len_bytes[1]) << 8) |
-                                             (uint32_t(len_bytes[2]) << 16) | (uint32_t(len_bytes[3]) << 24));
-      if (n == 0) continue;
-      if (n < 0) throw std::runtime_error("invalid frame length " + std::to_string(n));
-      if (n > linkSettings.maxFrameBytes) {
-        throw std::runtime_error("frame length " + std::to_string(n) + " exceeds the limit of " +
-                                 std::to_string(linkSettings.maxFrameBytes) + " bytes");
-      }
-      byte_Buffer.resize(static_cast<size_t>(n));
-      if (!readExactly(byte_Buffer.data(), byte_Buffer.size())) return;
-      std::string text(byte_Buffer.begin(), byte_Buffer.end());
-      if (text == heartBeatMsg) {
-        heartBeatSendTimes = 0;
-      } else {
-        std::lock_guard lock(recMutex);
-        recMsgs.push_back(std::move(text));
-      }
     }
   } catch (const std::exception& e) {
     Fail(*stop, std::string("6") + e.what());
