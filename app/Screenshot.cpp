@@ -29,9 +29,10 @@ engine::Texture2D* ReadScreen() {
   return texture;
 }
 
+// Screenshots, goldens and their diffs are read back by programs, not shipped: compressed for speed.
 std::optional<std::string> WritePicture(engine::Texture2D& texture, const std::string& path, PictureFormat format) {
   // The screen is read with alpha; a JPEG has none, and its encoder drops it.
-  const std::vector<uint8_t> bytes = format == PictureFormat::Jpeg ? texture.EncodeToJPG(90) : texture.EncodeToPNG();
+  const std::vector<uint8_t> bytes = format == PictureFormat::Jpeg ? texture.EncodeToJPG(90) : texture.EncodeToFastPNG();
   if (bytes.empty()) return "cannot encode the screen for " + path;
   try {
     engine::fs::WriteBytes(path, bytes.data(), bytes.size());

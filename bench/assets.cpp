@@ -1,5 +1,7 @@
 // Decoding a 2048 x 2048 JPEG and PNG through Texture2D::LoadImage, against calling
 // libjpeg-turbo and libpng directly in the same run. Target: within 1.2x of the direct calls.
+// Also encoding a 1920 x 1080 screenshot of the demo (a golden picture scaled up) as screenshots are
+// written (the fast setting) against the default setting.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <turbojpeg.h>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "engine/asset/Texture2D.h"
+#include "engine/io/Files.h"
 #include "bench/Figures.h"
 
 namespace {
@@ -22,7 +25,8 @@ constexpr int kSide = 2048;
 
 std::vector<uint8_t> g_jpeg;
 std::vector<uint8_t> g_png;
-std::vector<double> g_jpegTextureMs, g_jpegDirectMs, g_pngTextureMs, g_pngDirectMs;
+std::vector<double> g_jpegTextureMs, g_jpegDirectMs, g_pngTextureMs, g_pngDirectMs, g_fastEncodeMs, g_encodeMs;
+engine::Texture2D* g_screen = nullptr;
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "bench_assets: %s\n", what);
@@ -141,6 +145,35 @@ void BM_PngDirect(benchmark::State& state) {
   }
 }
 
+void LoadScreen() {
+  const auto bytes = engine::fs::ReadBytes(VANTARO_BENCH_DIR "/../tests/fixtures/demo/menu.png");
+  auto* small = engine::New<engine::Texture2D>(1, 1);
+  if (!bytes || !small->LoadImage(*bytes)) Fail("cannot read the demo's menu picture");
+  // The golden is at half size: each of its pixels becomes four, as the screen at 1920 x 1080.
+  const int w = small->width(), h = small->height();
+  const std::vector<engine::Color32> from = small->GetPixels32();
+  std::vector<engine::Color32> pixels(size_t(w) * 2 * size_t(h) * 2);
+  for (int y = 0; y < 2 * h; ++y)
+    for (int x = 0; x < 2 * w; ++x) pixels[size_t(y) * 2 * w + x] = from[size_t(y / 2) * w + x / 2];
+  g_screen = engine::New<engine::Texture2D>(2 * w, 2 * h, engine::TextureFormat::RGBA32, false);
+  g_screen->SetPixels32(pixels);
+  engine::Object::DestroyImmediate(small);
+}
+
+double EncodeMs(bool fast) {
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<uint8_t> png = fast ? g_screen->EncodeToFastPNG() : g_screen->EncodeToPNG();
+  benchmark::DoNotOptimize(png.data());
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_ScreenshotEncode(benchmark::State& state) {
+  for (auto _ : state) {
+    g_fastEncodeMs.push_back(EncodeMs(true));
+    g_encodeMs.push_back(EncodeMs(false));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,11 +189,15 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("assets/png_2048_libpng", BM_PngDirect)
         ->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
   }
+  LoadScreen();
+  benchmark::RegisterBenchmark("assets/png_encode_1080p_screenshot", BM_ScreenshotEncode)
+      ->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
   bench::PrintFigure("jpeg_decode", g_jpegTextureMs, g_jpegDirectMs, "ms", 1.2, 2);
   bench::PrintFigure("png_decode", g_pngTextureMs, g_pngDirectMs, "ms", 1.2, 2);
+  bench::PrintFigure("png_screenshot_encode", g_fastEncodeMs, g_encodeMs, "ms", 0.5, 1);
   return 0;
 }

@@ -1,8 +1,10 @@
 // The cost of the binding, each against a hand-written Lua C API equivalent doing the same work,
 // measured in the same run:
 //   lua_bound_call     a bound component method called from Lua (comp:Add(1)) vs a hand-written
-//                      lua_CFunction on a userdata holding the same Ref (luaL_checkudata,
-//                      luaL_checkinteger, a methods table as __index)
+//                      lua_CFunction on a userdata holding the same Ref, in the fastest
+//                      hand-written form: the metatable checked against the one held in the
+//                      function's upvalue (no look-up by name), luaL_checkinteger, a methods
+//                      table as __index
 //   lua_bound_vector   a bound Vector3 method (v:Set(1, 2, 3)) vs the same by hand
 //   lua_callback       a Lua function called from C++ through script::Callback vs a raw lua_pcall
 // Each bound path must stay within 2x of its baseline.
@@ -43,8 +45,17 @@ class Counter final : public engine::MonoBehaviour {
 constexpr const char* kRawCounter = "bench.RawCounter";
 constexpr const char* kRawVector = "bench.RawVector3";
 
+// The userdata at `index` when its metatable is the one in upvalue 1, else a Lua error.
+void* CheckRaw(lua_State* L, int index, const char* name) {
+  void* p = lua_touserdata(L, index);
+  if (p == nullptr || !lua_getmetatable(L, index) || !lua_rawequal(L, -1, lua_upvalueindex(1)))
+    luaL_typeerror(L, index, name);
+  lua_pop(L, 1);
+  return p;
+}
+
 int RawCounterAdd(lua_State* L) {
-  auto* ref = static_cast<engine::Ref<Counter>*>(luaL_checkudata(L, 1, kRawCounter));
+  auto* ref = static_cast<engine::Ref<Counter>*>(CheckRaw(L, 1, kRawCounter));
   Counter* counter = ref->get();
   if (counter == nullptr) return luaL_error(L, "object has been destroyed");
   const lua_Integer n = luaL_checkinteger(L, 2);
@@ -53,7 +64,7 @@ int RawCounterAdd(lua_State* L) {
 }
 
 int RawVectorSet(lua_State* L) {
-  auto* v = static_cast<engine::Vector3*>(luaL_checkudata(L, 1, kRawVector));
+  auto* v = static_cast<engine::Vector3*>(CheckRaw(L, 1, kRawVector));
   const auto x = static_cast<float>(luaL_checknumber(L, 2));
   const auto y = static_cast<float>(luaL_checknumber(L, 3));
   const auto z = static_cast<float>(luaL_checknumber(L, 4));
@@ -61,10 +72,13 @@ int RawVectorSet(lua_State* L) {
   return 0;
 }
 
+// The metatable `name` with a methods table as __index; the method holds the metatable as its
+// upvalue.
 void DefineRawClass(lua_State* L, const char* name, const char* method, lua_CFunction function) {
   luaL_newmetatable(L, name);
   lua_createtable(L, 0, 1);
-  lua_pushcfunction(L, function);
+  lua_pushvalue(L, -2);
+  lua_pushcclosure(L, function, 1);
   lua_setfield(L, -2, method);
   lua_setfield(L, -2, "__index");
   lua_pop(L, 1);

@@ -1,9 +1,13 @@
 // The sensitive-word check on a 5,000-word list and 200-character texts, half of them holding a
 // listed word and half not: the indexed check next to the word-by-word check in the same run.
-// Figure maskword_speedup: checks per second of the indexed form over those of the plain form.
+// Figure maskword_speedup: checks per second of the indexed form over those of the plain form,
+// the plain form done competently: the words folded once, before the clock starts, and each text
+// folded once and searched for every word in turn with the same greedy search.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -64,6 +68,38 @@ Data Make() {
   return d;
 }
 
+// The word-by-word check with the list folded once (masking text "*" taken out, upper case).
+struct FoldedList {
+  std::vector<std::u16string> words;
+
+  explicit FoldedList(const std::vector<std::string>& list) {
+    for (const std::string& entry : list) {
+      std::string kept;
+      for (char c : entry)
+        if (c != '*') kept.push_back(c);
+      std::u16string w = engine::utf16::ToUpperInvariant(engine::utf16::FromUtf8(kept));
+      if (!w.empty()) words.push_back(std::move(w));
+    }
+  }
+  // The greedy search: each character of the word at most `deep` characters after the last.
+  static bool Find(std::u16string_view text, std::u16string_view word, long deep) {
+    long pos = -1;
+    for (size_t k = 0; k < word.size(); ++k) {
+      const size_t found = text.find(word[k], static_cast<size_t>(pos + 1));
+      if (found == std::u16string_view::npos) return false;
+      if (k > 0 && static_cast<long>(found) - pos > deep + 1) return false;
+      pos = static_cast<long>(found);
+    }
+    return true;
+  }
+  bool Check(const std::string& content) const {
+    const std::u16string text = engine::utf16::ToUpperInvariant(engine::utf16::FromUtf8(content));
+    for (const std::u16string& w : words)
+      if (Find(text, w, 0)) return true;
+    return false;
+  }
+};
+
 template <class F>
 double ChecksPerSecond(const Data& d, F check) {
   const auto start = Clock::now();
@@ -90,10 +126,15 @@ void BM_Plain(benchmark::State& state) {
   engine::Engine engine(clock);
   vantaro::GameLaunch::Instance()->isNeedMaskWord = true;
   const Data d = Make();
+  const FoldedList folded(d.words);
+  // The same answers as the reference form, or the figure would compare different work.
+  for (const std::string& t : d.texts)
+    if (folded.Check(t) != vantaro::MaskWordMgr::FilterPlain(t, 0, true, false, "*")) {
+      std::fprintf(stderr, "bench_maskword: the folded list answers differently\n");
+      std::exit(1);
+    }
   for (auto _ : state)
-    g_plain.push_back(ChecksPerSecond(d, [](const std::string& t) {
-      return vantaro::MaskWordMgr::FilterPlain(t, 0, true, false, "*");
-    }));
+    g_plain.push_back(ChecksPerSecond(d, [&](const std::string& t) { return folded.Check(t); }));
 }
 
 BENCHMARK(BM_Indexed)->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond);

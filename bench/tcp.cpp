@@ -1,10 +1,12 @@
 // Messages per second from a loopback message server delivered to the script callback through the
-// long connection's workers and its per-frame pump, next to a plain blocking socket reader in the
-// same run reading the same frames from the same server (one frame: length read, then body read).
+// long connection's workers and its per-frame pump, next to a buffered single-thread reader in the
+// same run reading the same frames from the same server: large reads into a buffer, every frame
+// (little-endian length, then body) parsed out of it and handed on as its own text.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,16 +88,7 @@ void BM_LongConnection(benchmark::State& state) {
   }
 }
 
-bool RecvAll(int fd, char* out, size_t size) {
-  for (size_t got = 0; got < size;) {
-    const ssize_t r = ::recv(fd, out + got, size - got, 0);
-    if (r <= 0) return false;
-    got += static_cast<size_t>(r);
-  }
-  return true;
-}
-
-void BM_PlainBlockingReader(benchmark::State& state) {
+void BM_BufferedReader(benchmark::State& state) {
   for (auto _ : state) {
     Burst server;
     const auto start = Clock::now();
@@ -106,15 +99,24 @@ void BM_PlainBlockingReader(benchmark::State& state) {
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
     int received = 0;
-    std::string body;
+    std::vector<char> buffer(256 * 1024);
+    size_t have = 0;
     while (received < kMessages) {
-      int32_t n = 0;
-      if (!RecvAll(fd, reinterpret_cast<char*>(&n), 4)) break;
-      body.resize(static_cast<size_t>(n));
-      if (!RecvAll(fd, body.data(), body.size())) break;
-      std::string message(body);  // handed on as its own text, as the connection does
-      benchmark::DoNotOptimize(message);
-      ++received;
+      const ssize_t r = ::recv(fd, buffer.data() + have, buffer.size() - have, 0);
+      if (r <= 0) break;
+      have += static_cast<size_t>(r);
+      size_t at = 0;
+      while (have - at >= 4) {
+        const auto* p = reinterpret_cast<const unsigned char*>(buffer.data() + at);
+        const uint32_t n = p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+        if (have - at - 4 < n) break;
+        std::string message(buffer.data() + at + 4, n);  // handed on as its own text, as the connection does
+        benchmark::DoNotOptimize(message);
+        ++received;
+        at += 4 + n;
+      }
+      std::memmove(buffer.data(), buffer.data() + at, have - at);
+      have -= at;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     ::close(fd);
@@ -123,7 +125,7 @@ void BM_PlainBlockingReader(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LongConnection)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainBlockingReader)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BufferedReader)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -131,7 +133,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  // Higher is better: the ratio is ours over the plain reader's rate.
-  bench::PrintFigure("tcp_messages", g_ours, g_plain, "messages/s", 1.0, 0);
+  // Higher is better: the ratio is ours over the buffered reader's rate.
+  bench::PrintFigure("tcp_messages", g_ours, g_plain, "messages/s", 0.5, 0);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "net/FrameCodec.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace vantaro::frames {
@@ -15,16 +16,29 @@ std::string Encode(std::string_view body) {
   return frame;
 }
 
-void Decoder::Append(const char* data, size_t size) {
+void Decoder::Compact() {
   // What was handed out goes once it is most of the buffer, so appending stays linear.
   if (head_ > 0 && head_ * 2 >= buffer_.size()) {
     buffer_.erase(0, head_);
     head_ = 0;
   }
+}
+
+void Decoder::Append(const char* data, size_t size) {
+  Compact();
   buffer_.append(data, size);
 }
 
-std::optional<std::string> Decoder::Next() {
+char* Decoder::Reserve(size_t size) {
+  Compact();
+  reservedAt_ = buffer_.size();
+  buffer_.resize(reservedAt_ + size);
+  return buffer_.data() + reservedAt_;
+}
+
+void Decoder::Commit(size_t size) { buffer_.resize(std::min(buffer_.size(), reservedAt_ + size)); }
+
+std::optional<std::string_view> Decoder::NextView() {
   if (pending() < 4) return std::nullopt;
   uint32_t n = 0;
   for (int i = 0; i < 4; ++i) n |= static_cast<uint32_t>(static_cast<uint8_t>(buffer_[head_ + i])) << (8 * i);
@@ -36,9 +50,14 @@ std::optional<std::string> Decoder::Next() {
                      length);
   }
   if (pending() - 4 < static_cast<size_t>(length)) return std::nullopt;
-  std::string body = buffer_.substr(head_ + 4, static_cast<size_t>(length));
+  const std::string_view body(buffer_.data() + head_ + 4, static_cast<size_t>(length));
   head_ += 4 + static_cast<size_t>(length);
   return body;
+}
+
+std::optional<std::string> Decoder::Next() {
+  if (std::optional<std::string_view> body = NextView()) return std::string(*body);
+  return std::nullopt;
 }
 
 }  // namespace vantaro::frames

@@ -29,16 +29,31 @@ class Decoder {
   explicit Decoder(int32_t maxFrameBytes) : max_(maxFrameBytes) {}
 
   void Append(const char* data, size_t size);
+  // Room for `size` more bytes at the end, for a read straight into the buffer; Commit(n) then
+  // keeps the n that arrived (the rest of the room is dropped).
+  char* Reserve(size_t size);
+  void Commit(size_t size);
   // The body of the next whole frame, or none until more bytes arrive. Throws FrameError for a
   // length that is negative ("invalid frame length -1") or over the limit ("frame length 9 exceeds
   // the limit of 8 bytes"); the decoder is of no further use then.
   std::optional<std::string> Next();
+  // Hands the body of every whole frame to `take(std::string_view)`, in order and without a copy
+  // (a view lasts until the next Append or Reserve). Throws FrameError as Next does, after the
+  // frames before the bad length have been handed out.
+  template <class Take>
+  void ForEach(Take&& take) {
+    while (std::optional<std::string_view> body = NextView()) take(*body);
+  }
   // Bytes received and not yet handed out in a frame.
   size_t pending() const noexcept { return buffer_.size() - head_; }
 
  private:
+  std::optional<std::string_view> NextView();
+  void Compact();
+
   std::string buffer_;
   size_t head_ = 0;
+  size_t reservedAt_ = 0;
   int32_t max_;
 };
 

@@ -255,15 +255,22 @@ void TcpNetManager::Pump() {
   // Before a failure of this frame is handled: a link that proved itself ended its sequence.
   CheckLinkProved();
 
-  std::deque<std::string> batch;
+  std::deque<ReceivedBatch> batches;
   {
     std::lock_guard lock(recMutex);
-    batch.swap(recMsgs);
+    batches.swap(recMsgs);
+    recCount = 0;
   }
-  for (const std::string& msg : batch) {
-    // A copy: the callback may replace the manager's callbacks or destroy the manager.
-    if (MessageCallback deliver = on_recv_msg) deliver(msg);
-    if (!self) return;
+  std::string msg;
+  for (const ReceivedBatch& batch : batches) {
+    size_t begin = 0;
+    for (const size_t end : batch.ends) {
+      msg.assign(batch.bytes, begin, end - begin);
+      begin = end;
+      // A copy: the callback may replace the manager's callbacks or destroy the manager.
+      if (MessageCallback deliver = on_recv_msg) deliver(msg);
+      if (!self) return;
+    }
   }
   if (threadexception) {
     std::string text;
@@ -409,36 +416,46 @@ void TcpNetManager::Recieve(std::shared_ptr<Socket> sock, std::shared_ptr<StopSi
     }
   };
   // Each read takes what is already there (so it completes at once, and a frame larger than the
-  // socket buffer still arrives); the frames it completes go to the main thread under one lock.
+  // socket buffer still arrives), straight into the decoder's buffer; the messages of a read are
+  // queued for the main thread together, under one lock.
   frames::Decoder decoder(linkSettings.maxFrameBytes);
-  std::vector<char> chunk;
-  std::vector<std::string> received;
+  ReceivedBatch ready;
+  auto queueReady = [&] {
+    if (ready.ends.empty()) return;
+    std::lock_guard lock(recMutex);
+    recCount += ready.ends.size();
+    recMsgs.push_back(std::move(ready));
+    ready = {};
+  };
+  auto take = [&](std::string_view body) {
+    frameArrived = true;
+    if (body.empty()) return;
+    if (body == heartBeatMsg) {
+      heartBeatSendTimes = 0;
+    } else {
+      ready.bytes.append(body);
+      ready.ends.push_back(ready.bytes.size());
+    }
+  };
   try {
     while (!applicationQuit && !stop->requested() && sock->connected && CurrentSocket() == sock) {
       size_t available = 0;
       if (!waitReadable(available)) return;
-      chunk.resize(available);
-      const ssize_t r = ::recv(sock->fd, chunk.data(), available, 0);
+      char* into = decoder.Reserve(available);
+      const ssize_t r = ::recv(sock->fd, into, available, 0);
+      decoder.Commit(static_cast<size_t>(std::max<ssize_t>(r, 0)));
       if (r < 0) {
         if (errno == EINTR) continue;
         throw std::runtime_error(ErrnoText(errno));
       }
       if (r == 0) throw std::runtime_error("connection closed by the server");
-      decoder.Append(chunk.data(), static_cast<size_t>(r));
-      while (std::optional<std::string> text = decoder.Next()) {
-        frameArrived = true;
-        if (text->empty()) continue;
-        if (*text == heartBeatMsg) {
-          heartBeatSendTimes = 0;
-        } else {
-          received.push_back(std::move(*text));
-        }
+      try {
+        decoder.ForEach(take);
+      } catch (const frames::FrameError&) {
+        queueReady();  // the messages before a broken length still arrive
+        throw;
       }
-      if (!received.empty()) {
-        std::lock_guard lock(recMutex);
-        for (std::string& text : received) recMsgs.push_back(std::move(text));
-        received.clear();
-      }
+      queueReady();
     }
   } catch (const std::exception& e) {
     Fail(*stop, std::string("6") + e.what());

@@ -89,7 +89,7 @@ class TcpNetManager : public MonoSingleton<TcpNetManager> {
   // Received messages waiting for the next frame.
   size_t QueuedMessageCount() {
     std::lock_guard lock(recMutex);
-    return recMsgs.size();
+    return recCount;
   }
   // Whether an attempt is waiting for its host to resolve.
   bool Resolving() const { return resolution != nullptr; }
@@ -153,8 +153,15 @@ class TcpNetManager : public MonoSingleton<TcpNetManager> {
   ConnectCallback on_connect;
   FailCallback on_reconnect_fail;
 
+  // The messages of one read, back to back, and where each ends: one allocation per read, not
+  // per message, on either thread.
+  struct ReceivedBatch {
+    std::string bytes;
+    std::vector<size_t> ends;
+  };
   std::mutex recMutex;
-  std::deque<std::string> recMsgs;
+  std::deque<ReceivedBatch> recMsgs;
+  size_t recCount = 0;  // messages in recMsgs
   std::mutex failureMutex;
   std::atomic<bool> threadexception{false};
   std::string exception;

@@ -14,6 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "orbit/OrbitTools.h"
 #include "orbit/Propagation.h"
+#include "sgp4/SatelliteBatch.h"
 #include "tools/Tools.h"
 
 namespace vantaro {
@@ -81,21 +82,34 @@ void Track2DTools::Clear() {
 }
 
 Track2DTools::Sampled Track2DTools::GetPos(const sgp4::Satellite& sat, const DateTime& at, float stepSeconds) {
-  auto mapPoint = [&](const DateTime& t, sgp4::StateVector* out) {
+  // The shown instant first, then the track's points: all propagated in one batch.
+  const int32_t half = std::max(0, pointNum) / 2;
+  std::vector<DateTime> instants;
+  instants.reserve(static_cast<size_t>(2 * half + 1));
+  instants.push_back(at);
+  for (int32_t i = -half; i <= half - 1; ++i)
+    instants.push_back(at.AddSeconds(static_cast<double>(stepSeconds * static_cast<float>(i))));
+  std::vector<double> minutes;
+  minutes.reserve(instants.size());
+  for (const DateTime& t : instants) minutes.push_back(sat.MinutesSinceEpoch(ToJulianDate(t)));
+  std::vector<sgp4::StateVector> states(instants.size());
+  std::vector<sgp4::Error> errors(instants.size());
+  sgp4::SatelliteBatch::Propagate(sat, minutes, states, errors);
+
+  auto mapPoint = [&](size_t k) {
     ++propagations_;
-    const sgp4::StateVector s = PositionAt(sat, t);
-    if (out) *out = s;
+    if (errors[k] != sgp4::Error::None) throw sgp4::PropagationError(errors[k], minutes[k]);
+    const sgp4::StateVector& s = states[k];
     const engine::Vector3 p(static_cast<float>(s.position.x), static_cast<float>(s.position.z),
                             static_cast<float>(s.position.y));
-    return OrbitTools::GetPosFromLatAndLong(OrbitTools::GetLonLat(p, t), mapWidth, mapHeight);
+    return OrbitTools::GetPosFromLatAndLong(OrbitTools::GetLonLat(p, instants[k]), mapWidth, mapHeight);
   };
   Sampled out;
-  out.satellite = mapPoint(at, &out.eci);
+  out.satellite = mapPoint(0);
+  out.eci = states[0];
   std::vector<Vector2> samples;
-  samples.reserve(static_cast<size_t>(std::max(0, pointNum)));
-  const int32_t half = pointNum / 2;
-  for (int32_t i = -half; i <= half - 1; ++i)
-    samples.push_back(mapPoint(at.AddSeconds(static_cast<double>(stepSeconds * static_cast<float>(i))), nullptr));
+  samples.reserve(instants.size() - 1);
+  for (size_t k = 1; k < instants.size(); ++k) samples.push_back(mapPoint(k));
   out.pieces = CutAtDateLine(samples, mapWidth);
   return out;
 }

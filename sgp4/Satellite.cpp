@@ -533,9 +533,13 @@ void Satellite::DeepSpaceSecular(double t, double& em, double& argpm, double& in
   mm = mm + ds_.dmdt * t;
   if (ds_.irez == 0) return;
 
-  // Resonance: Euler-Maclaurin integration in half-day steps from the epoch.
+  // Resonance: Euler-Maclaurin integration in half-day steps from the epoch, resumed from the last
+  // step reached when t lies beyond it on the same side of the epoch.
   const Phases& ph = ResonancePhases();
-  double atime = 0.0, xni = no_, xli = ds_.xlamo;
+  ResonanceStep from = resonance_.Load();
+  if (from.atime == 0.0 || t * from.atime <= 0.0 || std::fabs(t) < std::fabs(from.atime))
+    from = {0.0, ds_.xlamo, no_};
+  double atime = from.atime, xni = from.xni, xli = from.xli;
   const double delt = t > 0.0 ? stepp : stepn;
   double ft = 0.0, xndt = 0.0, xldot = 0.0, xnddt = 0.0;
   for (;;) {
@@ -594,6 +598,7 @@ void Satellite::DeepSpaceSecular(double t, double& em, double& argpm, double& in
     xni = xni + xndt * delt + xnddt * step2;
     atime = atime + delt;
   }
+  if (atime != from.atime) resonance_.Store({atime, xli, xni});
 
   const double theta = std::fmod(gsto_ + t * kEarthRateRadPerMin, kTwoPi);
   nm = xni + xndt * ft + xnddt * ft * ft * 0.5;

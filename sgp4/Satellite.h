@@ -1,6 +1,7 @@
 #pragma once
 // The SGP4/SDP4 orbit model of one element set: near-Earth (SGP4) below a period of 225 minutes,
 // deep space (SDP4, lunar-solar terms and 12 h / 24 h resonances) above.
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -61,7 +62,11 @@ class Satellite {
   explicit Satellite(const Elements& elements, OpsMode mode = OpsMode::Improved, Gravity gravity = Gravity::Wgs72);
 
   // The state at `minutes` since the epoch. Returns Error::None and fills `out`, or the error of
-  // the orbit at that time (out is left as it was). Thread-safe: the model is not changed.
+  // the orbit at that time (out is left as it was). Thread-safe. A resonant deep-space orbit keeps
+  // the last step of its resonance integration (behind a lock of its own) and continues from it
+  // when the next time lies further out on the same side of the epoch, so that a run of times
+  // moving away from the epoch costs a step or so each; any other time integrates from the epoch
+  // again. Either way the steps are the same, and so are the results to the last bit.
   Error Propagate(double minutes, StateVector& out) const noexcept;
   // The same, throwing PropagationError.
   StateVector At(double minutes) const;
@@ -77,12 +82,42 @@ class Satellite {
   double meanMotion() const noexcept { return no_; }
 
  private:
+  friend class SatelliteBatch;
   void Init();
   void DeepSpaceInit(double epoch, double eccsq, double xpidot);
   void DeepSpaceSecular(double t, double& em, double& argpm, double& inclm, double& mm, double& nodem,
                         double& nm) const noexcept;
   void DeepSpacePeriodics(double t, double& ep, double& inclp, double& nodep, double& argpp,
                           double& mp) const noexcept;
+
+  // Where the resonance integration stands: `atime` minutes from the epoch (a whole number of
+  // half-day steps), with the mean longitude and mean motion reached there.
+  struct ResonanceStep {
+    double atime = 0.0, xli = 0.0, xni = 0.0;
+  };
+  // The last step reached, shared by the callers of the const Propagate. Copies take the state
+  // and get a lock of their own.
+  class ResonanceCache {
+   public:
+    ResonanceCache() = default;
+    ResonanceCache(const ResonanceCache& other) : step_(other.Load()) {}
+    ResonanceCache& operator=(const ResonanceCache& other) {
+      if (this != &other) Store(other.Load());
+      return *this;
+    }
+    ResonanceStep Load() const {
+      std::lock_guard<std::mutex> lock(mutex_);
+      return step_;
+    }
+    void Store(const ResonanceStep& step) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      step_ = step;
+    }
+
+   private:
+    mutable std::mutex mutex_;
+    ResonanceStep step_;
+  };
 
   Elements elements_;
   OpsMode mode_;
@@ -107,6 +142,7 @@ class Satellite {
            sh2 = 0, sh3 = 0, si2 = 0, si3 = 0, sl2 = 0, sl3 = 0, sl4 = 0, xfact = 0, xgh2 = 0, xgh3 = 0, xgh4 = 0,
            xh2 = 0, xh3 = 0, xi2 = 0, xi3 = 0, xl2 = 0, xl3 = 0, xl4 = 0, xlamo = 0, zmol = 0, zmos = 0;
   } ds_;
+  mutable ResonanceCache resonance_;
 };
 
 }  // namespace sgp4

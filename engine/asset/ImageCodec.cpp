@@ -202,7 +202,7 @@ bool Decode(const uint8_t* data, size_t size, const PixelAllocator& allocate, De
 }
 
 std::vector<uint8_t> EncodePng(const uint8_t* pixels, int width, int height, Layout layout,
-                               std::string& error) {
+                               std::string& error, bool fast) {
   if (!EncodableSize(width, height, error)) return {};
   std::vector<uint8_t> converted;
   if (layout == Layout::Alpha8) {
@@ -216,6 +216,7 @@ std::vector<uint8_t> EncodePng(const uint8_t* pixels, int width, int height, Lay
   png.image.format = layout == Layout::RGB24    ? PNG_FORMAT_RGB
                      : layout == Layout::ARGB32 ? PNG_FORMAT_ARGB
                                                 : PNG_FORMAT_RGBA;
+  if (fast) png.image.flags |= PNG_IMAGE_FLAG_FAST;
   png_int_32 stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(png.image));
   // The worst-case size is allocated once so the image is compressed once.
   png_alloc_size_t bytes = PNG_IMAGE_PNG_SIZE_MAX(png.image);

@@ -49,8 +49,10 @@ bool Decode(const uint8_t* data, size_t size, const PixelAllocator& allocate, De
             std::string& error, bool forceRGBA = false);
 
 // Encoders take bottom-up rows in `layout`. Empty result with `error` set on failure.
+// `fast` trades size for speed (no row filters, light deflate): the same pixels in a larger file,
+// for pictures that are only read back (screenshots, test pictures).
 std::vector<uint8_t> EncodePng(const uint8_t* pixels, int width, int height, Layout layout,
-                               std::string& error);
+                               std::string& error, bool fast = false);
 // Quality is clamped to 1..100; 4:2:0 chroma subsampling.
 std::vector<uint8_t> EncodeJpg(const uint8_t* pixels, int width, int height, Layout layout,
                                int quality, std::string& error);

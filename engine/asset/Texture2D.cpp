@@ -302,6 +302,14 @@ std::vector<uint8_t> Texture2D::EncodeToPNG() const {
   return out;
 }
 
+std::vector<uint8_t> Texture2D::EncodeToFastPNG() const {
+  if (!CheckReadable("EncodeToFastPNG")) return {};
+  std::string error;
+  auto out = image::EncodePng(pixels_.data(), width(), height(), LayoutOf(format_), error, true);
+  if (out.empty()) Log::Error("Texture2D.EncodeToFastPNG: " + error);
+  return out;
+}
+
 std::vector<uint8_t> Texture2D::EncodeToJPG(int quality) const {
   if (!CheckReadable("EncodeToJPG")) return {};
   std::string error;

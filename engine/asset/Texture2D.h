@@ -87,6 +87,8 @@ class Texture2D : public Texture {
   bool TryLoadImage(const uint8_t* data, size_t size, bool markNonReadable, std::string& error);
   // Empty (with an error logged) when the texture is not readable.
   std::vector<uint8_t> EncodeToPNG() const;
+  // The same pixels, compressed for speed rather than size: for pictures that are only read back.
+  std::vector<uint8_t> EncodeToFastPNG() const;
   std::vector<uint8_t> EncodeToJPG(int quality = 75) const;
 
   // Copies the block `source` (pixels, origin bottom-left) of the active render texture

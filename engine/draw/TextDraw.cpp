@@ -6,7 +6,33 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
 
-namespace engine::text_draw {
+namespace engine {
+
+struct Text::DrawnLayout {
+  std::string text;
+  const FontFace* face = nullptr;
+  int atlasId = 0;
+  TextSettings settings;
+  TextLayoutResult layout;
+};
+
+namespace text_draw {
+namespace {
+
+uint64_t g_layouts = 0;
+
+// Exact comparison: any change of an input is a change of the layout.
+bool SameSettings(const TextSettings& a, const TextSettings& b) {
+  return a.fontSize == b.fontSize && a.bold == b.bold && a.italic == b.italic && a.lineSpacing == b.lineSpacing &&
+         a.alignment == b.alignment && a.wrap == b.wrap && a.truncate == b.truncate && a.bestFit == b.bestFit &&
+         a.minSize == b.minSize && a.maxSize == b.maxSize && a.richText == b.richText && a.color.r == b.color.r &&
+         a.color.g == b.color.g && a.color.b == b.color.b && a.color.a == b.color.a &&
+         a.extents.x == b.extents.x && a.extents.y == b.extents.y;
+}
+
+}  // namespace
+
+uint64_t LayoutCount() { return g_layouts; }
 
 void Emit(const Text& text, const Rect& rect, const Color& color,
           const std::function<void(const Texture* atlas, const GlyphQuad& quad)>& emit) {
@@ -14,8 +40,24 @@ void Emit(const Text& text, const Rect& rect, const Color& color,
   const Font* font = text.font.get();
   FontFace* face = FontFace::Named(font ? font->name() : std::string_view());
   if (face == nullptr) return;
-  const TextLayoutResult layout = LayoutText(*face, text.text, text.layoutSettings(rect.size(), color));
+  const TextSettings settings = text.layoutSettings(rect.size(), color);
+  // The atlas first: made anew (after an engine shutdown) it no longer holds the cached glyphs.
   const Texture2D* atlas = face->atlas();
+  std::shared_ptr<Text::DrawnLayout>& drawn = text.drawnLayout;
+  if (!drawn || drawn->face != face || drawn->atlasId != atlas->GetInstanceID() ||
+      !SameSettings(drawn->settings, settings) || drawn->text != text.text) {
+    auto made = std::make_shared<Text::DrawnLayout>();
+    made->layout = LayoutText(*face, text.text, settings);
+    ++g_layouts;
+    made->text = text.text;
+    made->face = face;
+    made->settings = settings;
+    // Laying out may have grown the atlas; it is the same texture.
+    atlas = face->atlas();
+    made->atlasId = atlas->GetInstanceID();
+    drawn = std::move(made);
+  }
+  const TextLayoutResult& layout = drawn->layout;
   const float w = float(atlas->width()), h = float(atlas->height());
   for (const PlacedGlyph& g : layout.glyphs) {
     GlyphQuad q;
@@ -34,4 +76,5 @@ void Emit(const Text& text, const Rect& rect, const Color& color,
   }
 }
 
-}  // namespace engine::text_draw
+}  // namespace text_draw
+}  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // Text: a text in its rectangle, with font, size, style, alignment, line spacing, colour, the
 // rich-text flag and how lines wrap and overflow.
+#include <memory>
 #include <string>
 
 #include "engine/text/TextLayout.h"
@@ -44,6 +45,11 @@ class Text : public Graphic {
   float preferredHeight() const;
   // The layout settings for a rectangle of `extents`, drawn in `color`.
   TextSettings layoutSettings(const Vector2& extents, const Color& color) const;
+
+  // The last layout the renderer drew, with what it was made from; the renderer lays the text
+  // out again only when one of those changed.
+  struct DrawnLayout;
+  mutable std::shared_ptr<DrawnLayout> drawnLayout;
 };
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/FrameCodec.h"
@@ -30,6 +32,31 @@ TEST(FrameCodec, FramesComeOutWholeAndInOrderHoweverTheBytesArrive) {
   for (size_t piece : {size_t{1}, size_t{3}, size_t{4}, size_t{7}, size_t{4096}, stream.size()}) {
     EXPECT_EQ(DecodeInPieces(stream, piece), sent) << "pieces of " << piece;
   }
+}
+
+TEST(FrameCodec, ReadsStraightIntoTheBufferGiveTheSameFrames) {
+  // As the receive worker reads: room reserved for more than arrives, views handed out per read.
+  const std::vector<std::string> sent = {"a", std::string(5000, 'b'), "", "c"};
+  std::string stream;
+  for (const std::string& s : sent) stream += Encode(s);
+  stream += std::string("\x10\x00\x00\x80", 4);  // a negative length after them
+  Decoder decoder(1 << 16);
+  std::vector<std::string> got;
+  bool broken = false;
+  for (size_t at = 0; at < stream.size() && !broken; at += 7) {
+    const size_t n = std::min<size_t>(7, stream.size() - at);
+    char* into = decoder.Reserve(64);
+    std::copy_n(stream.data() + at, n, into);
+    decoder.Commit(n);
+    try {
+      decoder.ForEach([&](std::string_view body) { got.emplace_back(body); });
+    } catch (const FrameError& e) {
+      EXPECT_LT(e.length(), 0);
+      broken = true;
+    }
+  }
+  EXPECT_TRUE(broken);
+  EXPECT_EQ(got, sent);  // everything before the broken length
 }
 
 TEST(FrameCodec, ABadLengthIsAnErrorNamingIt) {

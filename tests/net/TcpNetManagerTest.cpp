@@ -146,6 +146,28 @@ TEST_F(TcpNetManagerTest, MessagesOfOneFrameArriveTogetherInOrderAndEchoesAreNot
   EXPECT_EQ(events.messages, (std::vector<std::string>{"one", "two", "three"}));
 }
 
+// Frames cut anywhere by the reads arrive whole and in order; the messages read together with a
+// broken length, before it, are still delivered.
+TEST_F(TcpNetManagerTest, FramesCutAcrossReadsArriveWholeAndMessagesBeforeABrokenFrameAreKept) {
+  // No echo of a heartbeat may land inside the pieces.
+  TcpNetManager::settings().heartbeatPeriodMs = 600000;
+  peer.SetEcho(false);
+  ConnectToPeer();
+  const std::string bytes = tcptest::Frame("alpha") + tcptest::Frame("@") + tcptest::Frame(std::string(300, 'b')) +
+                            tcptest::Frame("gamma");
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    ASSERT_TRUE(peer.SendRaw(bytes.substr(i, 3)));
+    if (i % 30 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(WaitFor([&] { return tcp->QueuedMessageCount() == 3; }));
+  Step();
+  EXPECT_EQ(events.messages, (std::vector<std::string>{"alpha", std::string(300, 'b'), "gamma"}));
+  ASSERT_TRUE(peer.SendRaw(tcptest::Frame("last") + tcptest::Frame("after") + tcptest::Frame("", -5)));
+  ASSERT_TRUE(Until([&] { return log().Contains("OnDisconnected>>>6invalid frame length -5  True"); }));
+  EXPECT_EQ(events.messages,
+            (std::vector<std::string>{"alpha", std::string(300, 'b'), "gamma", "last", "after"}));
+}
+
 TEST_F(TcpNetManagerTest, AFrameLargerThanTheSocketBufferArrivesWhole) {
   ConnectToPeer();
   std::string big(8 * 1024 * 1024, 'a');

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "sgp4/Satellite.h"
 
@@ -94,6 +96,45 @@ TEST(Satellite, OperationModesDifferOnlyWhereTheyShould) {
   const sgp4::StateVector c = sgp4::Satellite(low, sgp4::OpsMode::Afspc).At(600.0);
   const sgp4::StateVector d = sgp4::Satellite(low, sgp4::OpsMode::Improved).At(600.0);
   EXPECT_GT(std::fabs(c.position.x - d.position.x) + std::fabs(c.position.y - d.position.y), 1e-3);
+}
+
+// A resonant orbit resumes its integration from the last step reached: whatever order the times
+// come in, on one satellite or on its copies, from several threads at once, every state is the
+// one a fresh model computes, to the bit.
+TEST(Satellite, ResumedResonanceGivesTheStatesOfAFreshModel) {
+  const Pair kSynchronous = {"1 24208U 96044A   06177.04061740 -.00000094  00000-0  10000-3 0  1600",
+                             "2 24208   3.8536  80.0121 0026640 311.0977  48.3000  1.00778054 36119"};
+  // Forward runs, jumps back past the last step, across the epoch, exactly on steps, far out.
+  const std::vector<double> times = {43200.0, 43201.5, 44000.0, 720.0, 719.9, 1440.0, -10.0, -7200.5, -7199.0,
+                                     0.0, 525600.0, 525600.25, 500000.0, 3.0e6, 1.0, 5.0e5};
+  for (const Pair& p : {kDeep, kSynchronous}) {
+    std::vector<sgp4::StateVector> fresh;
+    for (double t : times) fresh.push_back(Make(p).At(t));
+    auto same = [&](const sgp4::Satellite& sat, size_t i) {
+      const sgp4::StateVector s = sat.At(times[i]);
+      const sgp4::StateVector& f = fresh[i];
+      return s.position.x == f.position.x && s.position.y == f.position.y && s.position.z == f.position.z &&
+             s.velocity.x == f.velocity.x && s.velocity.y == f.velocity.y && s.velocity.z == f.velocity.z;
+    };
+    const sgp4::Satellite shared = Make(p);
+    for (size_t i = 0; i < times.size(); ++i) EXPECT_TRUE(same(shared, i)) << p.line1 << " at " << times[i];
+    // A copy takes the state the original reached and goes on from it on its own.
+    sgp4::Satellite copy = shared;
+    for (size_t i = times.size(); i-- > 0;) EXPECT_TRUE(same(copy, i)) << "copy at " << times[i];
+    copy = Make(p);
+    EXPECT_TRUE(same(copy, 10));
+    // Threads that pull the shared state back and forth.
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int k = 0; k < 4; ++k)
+      threads.emplace_back([&, k] {
+        for (int round = 0; round < 50; ++round)
+          for (size_t i = 0; i < times.size(); ++i)
+            if (!same(shared, (i * (k + 1) + round) % times.size())) ++wrong[k];
+      });
+    for (std::thread& t : threads) t.join();
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(wrong[k], 0) << "thread " << k;
+  }
 }
 
 // The Debian python3-sgp4 package as an independent oracle for instants given as UTC dates.

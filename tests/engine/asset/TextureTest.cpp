@@ -76,6 +76,35 @@ TEST_F(TextureTest, PngRoundTripKeepsPixelsAndBottomUpRows) {
   EXPECT_TRUE(loaded->isReadable());
 }
 
+// The fast encoding is a larger file of the same pixels, in every layout, a big noisy picture too.
+TEST_F(TextureTest, FastPngHoldsTheSamePixels) {
+  auto* big = MakeTexture(640, 360, TextureFormat::RGB24);
+  std::vector<Color32> pixels(640 * 360);
+  uint32_t seed = 7;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    // Smooth bands with some noise, like a rendered screen.
+    pixels[i] = Color32(uint8_t(i % 640 / 3), uint8_t(i / 640), uint8_t(seed >> 28), 255);
+  }
+  big->SetPixels32(pixels);
+  Texture2D* sources[] = {Quadrants(), big, MakeTexture(2, 3, TextureFormat::ARGB32), MakeTexture(3, 1, TextureFormat::Alpha8)};
+  sources[2]->SetPixel(1, 2, Color(0.1f, 0.2f, 0.3f, 0.4f));
+  sources[3]->SetPixel(2, 0, Color(1, 1, 1, 0.6f));
+  for (Texture2D* source : sources) {
+    const std::vector<uint8_t> fast = source->EncodeToFastPNG(), small = source->EncodeToPNG();
+    ASSERT_FALSE(fast.empty());
+    auto* a = MakeTexture(1, 1);
+    auto* b = MakeTexture(1, 1);
+    ASSERT_TRUE(a->LoadImage(fast));
+    ASSERT_TRUE(b->LoadImage(small));
+    EXPECT_EQ(a->format(), b->format());
+    EXPECT_EQ(a->width(), source->width());
+    EXPECT_EQ(a->height(), source->height());
+    EXPECT_EQ(a->GetPixels32(), b->GetPixels32());
+    EXPECT_EQ(a->GetPixels32(), source->GetPixels32());
+  }
+}
+
 TEST_F(TextureTest, PngWithoutAlphaLoadsAsRGB24AndFormatsConvert) {
   auto* rgb = MakeTexture(2, 2, TextureFormat::RGB24);
   rgb->SetPixel(0, 0, Color(1, 0, 0));

@@ -2,6 +2,10 @@
 // canvases with group alpha, masks, mirrored graphics, sliced sprites and batching.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/asset/Graphics.h"
 #include "engine/asset/Material.h"
 #include "engine/asset/RenderTexture.h"
@@ -27,6 +31,7 @@
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/draw/TextDraw.h"
 #include "tests/engine/draw/DrawScene.h"
 #include "tests/support/Harness.h"
 
@@ -253,6 +258,41 @@ TEST_F(FrameRendererTest, TextsDrawTheirGlyphsInRichTextColours) {
   EXPECT_GT(green, 60);
   EXPECT_GT(text->preferredWidth(), 600);
   EXPECT_GT(text->preferredHeight(), 400);
+}
+
+// Unchanged texts are laid out once, however many frames draw them; a change of any input lays
+// that text out again, and only that one.
+TEST_F(FrameRendererTest, TextsAreLaidOutOnlyWhenTheyChange) {
+  Canvas* canvas = MakeCanvas();
+  std::vector<Text*> texts;
+  for (int i = 0; i < 3; ++i) {
+    auto* text = Box(canvas->transform(), "text", {0, 300.0f - 300 * i}, {1600, 250})->gameObject()->AddComponent<Text>();
+    text->fontSize = 120;
+    text->text = "line " + std::to_string(i);
+    texts.push_back(text);
+  }
+  RunFrames(1);
+  const uint64_t first = text_draw::LayoutCount();
+  RunFrames(5);
+  EXPECT_EQ(text_draw::LayoutCount(), first) << "five unchanged frames";
+  const std::vector<std::function<void()>> changes = {
+      [&] { texts[0]->text = "other"; },
+      [&] { texts[1]->fontSize = 100; },
+      [&] { texts[2]->color = Color(1, 0, 0, 1); },
+      [&] { texts[0]->GetComponent<RectTransform>()->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, 900); },
+      [&] { texts[1]->alignment = TextAnchor::MiddleRight; },
+  };
+  for (size_t i = 0; i < changes.size(); ++i) {
+    const uint64_t before = text_draw::LayoutCount();
+    changes[i]();
+    RunFrames(3);
+    EXPECT_EQ(text_draw::LayoutCount(), before + 1) << "change " << i;
+  }
+  // What is drawn follows the change: the red text shows red pixels.
+  int red = 0;
+  for (int y = 0; y < 108; ++y)
+    for (int x = 0; x < 192; ++x) red += At(x, y).r > 200 && At(x, y).g < 50;
+  EXPECT_GT(red, 10);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ class GoldenTest : public drawtest::DrawScene {
     actual->ReadPixels(Rect(0, 0, float(screen->width()), float(screen->height())), 0, 0);
     const std::string golden = std::string(VANTARO_SOURCE_DIR) + "/tests/fixtures/golden/" + name + ".png";
     if (const char* update = std::getenv("VANTARO_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-      auto png = actual->EncodeToPNG();
+      auto png = actual->EncodeToFastPNG();
       fs::WriteBytes(golden, png.data(), png.size());
       return;
     }
@@ -88,8 +88,8 @@ class GoldenTest : public drawtest::DrawScene {
     if (bad == 0) return;
     const std::string out = std::string(VANTARO_BINARY_DIR) + "/golden-out";
     std::filesystem::create_directories(out);
-    auto actualPng = actual->EncodeToPNG();
-    auto diffPng = diff->EncodeToPNG();
+    auto actualPng = actual->EncodeToFastPNG();
+    auto diffPng = diff->EncodeToFastPNG();
     fs::WriteBytes(out + "/" + name + ".actual.png", actualPng.data(), actualPng.size());
     fs::WriteBytes(out + "/" + name + ".diff.png", diffPng.data(), diffPng.size());
     ADD_FAILURE() << bad << " pixels of " << name << " differ from " << golden << " by more than " << kTolerance
