@@ -5,7 +5,9 @@
 #include <numbers>
 #include <stdexcept>
 
-#if defined(__x86_64__) && defined(__GLIBC__) && !defined(__EMSCRIPTEN__)
+// The vector path is compiled with GCC's per-file target options; other compilers (Clang, for the
+// fuzz and browser builds) take the one-by-one path.
+#if defined(__x86_64__) && defined(__GLIBC__) && !defined(__EMSCRIPTEN__) && !defined(__clang__)
 #define SGP4_BATCH_AVX2 1
 #include <immintrin.h>
 #endif
