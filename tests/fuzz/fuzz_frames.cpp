@@ -1,12 +1,15 @@
 // The long connection's frame decoder, which both the app's receive worker and the development
-// server's message server use, fed bytes in the pieces a socket might deliver. The first byte
+// server's message server use, fed bytes in the pieces a socket might deliver (read straight into
+// the decoder's buffer, frames handed out as views, as the receive worker does). The first byte
 // seeds the piece sizes, the rest is the stream. Decoding in pieces must give exactly the frames
 // (and the error, at the same point) that decoding the whole stream at once gives.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/FrameCodec.h"
@@ -32,10 +35,22 @@ Outcome Decode(const uint8_t* data, size_t size, uint32_t seed) {
       seed = seed * 1103515245u + 12345u;
       piece = std::min<size_t>(piece, 1 + (seed >> 16) % 64);
     }
-    decoder.Append(reinterpret_cast<const char*>(data + at), piece);
+    // The whole stream through Append and Next; pieces as the receive worker reads them: straight
+    // into reserved room (more than arrives), frames handed out as views.
+    if (seed == 0) {
+      decoder.Append(reinterpret_cast<const char*>(data + at), piece);
+    } else {
+      char* into = decoder.Reserve(piece + (seed >> 8) % 32);
+      std::copy_n(data + at, piece, into);
+      decoder.Commit(piece);
+    }
     at += piece;
     try {
-      while (std::optional<std::string> frame = decoder.Next()) out.frames.push_back(std::move(*frame));
+      if (seed == 0) {
+        while (std::optional<std::string> frame = decoder.Next()) out.frames.push_back(std::move(*frame));
+      } else {
+        decoder.ForEach([&](std::string_view body) { out.frames.emplace_back(body); });
+      }
     } catch (const vantaro::frames::FrameError& e) {
       out.badLength = e.length();
       return out;
