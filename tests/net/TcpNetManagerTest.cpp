@@ -375,9 +375,10 @@ TEST_F(TcpNetManagerTest, InvalidLengthsBreakTheLinkWithCodeSix) {
   };
   TcpNetManager::settings().maxFrameBytes = 1000;
   ConnectToPeer();
-  for (const auto& [bytes, expected] : cases) {
+  for (const auto& c : cases) {
+    const std::string& expected = c.second;  // a plain name: lambdas take it (no binding captures in Clang 14)
     const int before = peer.accepted();
-    ASSERT_TRUE(peer.SendRaw(bytes));
+    ASSERT_TRUE(peer.SendRaw(c.first));
     ASSERT_TRUE(Until([&] { return log().Contains(expected); })) << expected;
     ASSERT_TRUE(Until([&] { return peer.accepted() == before + 1 && peer.connected() && tcp->IsConnected(); }));
   }
