@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/Api.h"
+
 namespace vantaro::app {
 
 const std::vector<CommandSpec>& Commands() {
@@ -54,6 +56,15 @@ const std::vector<CommandSpec>& Commands() {
        {{"SRC", "the source folder (version.json, bundles/, lua/)"}, {"OUT", "the folder to write them to"}},
        {},
        [](const ParsedArgs& args) { return Pack(args.operands()); }},
+      {"api", "annotation files of the script surface for the Lua language server",
+       "Binds every script class as `vantaro exec` does and writes what the binding's registry holds as\n"
+       "annotation files for the Lua language server, one per module (OUT/engine.lua, OUT/core.lua, ...):\n"
+       "classes with their fields, methods with parameter and result types, constructors, operators,\n"
+       "static members and enums. Point the editor's workspace.library at OUT (docs/guide.md).\n"
+       "Creates OUT if its parent folder exists; rewrites the files it writes.",
+       {{"OUT", "the folder to write the annotation files to"}},
+       {},
+       &Api},
       {"sgp4", "positions and velocities of the element sets of a verification file",
        "Propagates each pair of element lines of FILE (line 2 carries start, stop and step minutes after\n"
        "column 69) and prints, per set, \"<satellite number> xx\" and one line per time: minutes since the\n"

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/Api.h"
 #include "app/Commands.h"
 #include "app/Folders.h"
 #include "app/Install.h"
@@ -481,6 +482,8 @@ void RegisterExecHelpers(script::State& state) {
 }
 
 }  // namespace
+
+void BindExecHelpers(script::State& state) { RegisterExecHelpers(state); }
 
 int Exec(const ParsedArgs& args) {
   const std::string script = std::filesystem::path(args.operand(0)).lexically_normal().string();

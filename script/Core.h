@@ -23,6 +23,7 @@
 #include "script/Callback.h"
 #include "script/LuaApi.h"
 #include "script/State.h"
+#include "script/SurfaceRecords.h"
 
 namespace script {
 namespace detail {
@@ -167,6 +168,7 @@ struct StateData {
   int sharedObjects = LUA_NOREF;  // weak table: pointer -> userdata (identity of shared records)
   int payloadMeta = LUA_NOREF;  // metatable whose __gc destroys a Payload
   std::vector<int> droppedFunctions;  // registry references waiting for ReleaseDroppedFunctions
+  SurfaceRecords surface;             // what describes the bound surface to editors
 
   // A stable C string with the text (names used in messages).
   const char* Intern(std::string_view text);

@@ -201,6 +201,8 @@ State::State() : core_(std::make_shared<detail::StateCore>()) {
   lua_setglobal(L, "print");
   lua_pushcfunction(L, &detail::IsNull);
   lua_setglobal(L, "IsNull");
+  detail::RecordMember(L, nullptr, "IsNull", detail::MemberKind::Function, false,
+                       {[] { return detail::FormText{{"any"}, {"boolean"}}; }});
 
   // Remember the standard file searchers (Lua files, C libraries, all-in-one) for
   // DisableFileSearchers; entry 1 is package.preload's.
