@@ -26,7 +26,9 @@ const std::vector<CommandSpec>& Commands() {
         {"--screenshot", ValueKind::Path, "FILE", "save the last frame as a PNG picture"},
         {"--window", ValueKind::Flag, "", "show the frames in a window and take its mouse and touch input"},
         {"--size", ValueKind::Text, "WxH", "the window's size in pixels (default 1280x720)"},
-        {"--touch", ValueKind::Flag, "", "in the window, the left mouse button acts as a finger (one-finger gestures)"}},
+        {"--touch", ValueKind::Flag, "", "in the window, the left mouse button acts as a finger (one-finger gestures)"},
+        {"--console", ValueKind::Flag, "",
+         "run Lua lines typed on stdin in the app's script environment between frames, printing values and errors (Ctrl-D ends it, the app goes on)"}},
        &Run},
       {"exec", "a Lua script on the engine with the whole binding",
        "Boots the engine with the whole script binding on a manual clock and runs a Lua script;\n"
@@ -35,7 +37,9 @@ const std::vector<CommandSpec>& Commands() {
        {{"SCRIPT", "the Lua script to run"}},
        {{"--data", ValueKind::Path, "DIR", "the packaged folder (default: the script's folder)"},
         {"--persistent", ValueKind::Path, "DIR",
-         "the persistent data folder, created if missing (default: a fresh temporary folder, removed at exit)"}},
+         "the persistent data folder, created if missing (default: a fresh temporary folder, removed at exit)"},
+        {"--console", ValueKind::Flag, "",
+         "run Lua lines typed on stdin after each frame (in the app's environment once App.Launch made it, else the script's) and after the script until Ctrl-D"}},
        &Exec},
       {"serve", "the development server for a folder of resources",
        "Serves DIR on 127.0.0.1: DIR/res under /res/Android/ (resources with Version.txt), DIR/abs under\n"

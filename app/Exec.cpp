@@ -20,6 +20,7 @@
 
 #include "app/Api.h"
 #include "app/Commands.h"
+#include "app/Console.h"
 #include "app/Folders.h"
 #include "app/Install.h"
 #include "app/Launch.h"
@@ -59,9 +60,21 @@ engine::ManualClock& ExecClock(const char* member) {
   return *clock;
 }
 
+// With --console: the lines typed so far run after each frame, in the app's environment once
+// App.Launch has made it, before that in the script's own.
+Console* g_console = nullptr;
+script::State* g_execState = nullptr;
+void PollConsole() {
+  if (g_console == nullptr) return;
+  GameLaunch* launch = GameLaunch::Instance();
+  script::State* app = launch ? launch->environment() : nullptr;
+  g_console->Poll(app && app->IsOpen() ? app : g_execState);
+}
+
 void Frame(double seconds = 1.0 / 60.0) {
   ExecClock("App").Advance(seconds);
   engine::Engine::Current()->RunFrame();
+  PollConsole();
 }
 
 // Frames until `done`, each advancing the clock by the real time it took but at least 1/60 s (so
@@ -513,10 +526,21 @@ int Exec(const ParsedArgs& args) {
     script::State state;
     script::Bindings::RegisterAll(state);
     RegisterExecHelpers(state);
+    std::unique_ptr<Console> console;
+    if (args.Flag("--console")) console = std::make_unique<Console>();
+    g_console = console.get();
+    g_execState = &state;
     if (auto error = state.TryDoString(*source, "@" + script)) {
       engine::Log::Error(*error);
       status = 1;
     }
+    // The console outlives the script: its lines run until the input ends.
+    while (console && !console->done()) {
+      PollConsole();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    g_console = nullptr;
+    g_execState = nullptr;
     std::fflush(stdout);
     engine.Quit();
     if (g_devServer) g_devServer->Stop();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/Commands.h"
+#include "app/DevTools.h"
 #include "app/Folders.h"
 #include "app/FrameLoop.h"
 #include "app/Install.h"
@@ -179,6 +180,7 @@ int Run(const ParsedArgs& args) {
         if (lines[scanned].text.find(*options.until) != std::string::npos) seen = true;
       return seen;
     };
+    RunTools tools(args, options.window);
     UIStart::SetStateListener(&ShowStartState);
     std::unique_ptr<DevServer> dev;
     failure = LoadLaunchScene();
@@ -194,7 +196,10 @@ int Run(const ParsedArgs& args) {
     if (!failure) {
       auto startFailed = [] { return UIStart::lastOutcome() == UIStart::Outcome::Failed; };
       const LoopEnd end = RunFrameLoop(engine, options.limits,
-                                       [&] { return startFailed() || untilSeen() || g_interrupted; });
+                                       [&] {
+                                         tools.AfterFrame();
+                                         return startFailed() || untilSeen() || g_interrupted;
+                                       });
       EndStartState();
       const bool entered = UIStart::lastOutcome() == UIStart::Outcome::Entered;
       if (end == LoopEnd::Stopped && startFailed()) {
