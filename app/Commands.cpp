@@ -28,7 +28,9 @@ const std::vector<CommandSpec>& Commands() {
         {"--size", ValueKind::Text, "WxH", "the window's size in pixels (default 1280x720)"},
         {"--touch", ValueKind::Flag, "", "in the window, the left mouse button acts as a finger (one-finger gestures)"},
         {"--console", ValueKind::Flag, "",
-         "run Lua lines typed on stdin in the app's script environment between frames, printing values and errors (Ctrl-D ends it, the app goes on)"}},
+         "run Lua lines typed on stdin in the app's script environment between frames, printing values and errors (Ctrl-D ends it, the app goes on)"},
+        {"--watch", ValueKind::Path, "SRC",
+         "live reload: on a change in the pack source folder SRC, repack what changed into the persistent folder and reload the changed Lua modules in place (those with __reload) or restart the app in place"}},
        &Run},
       {"exec", "a Lua script on the engine with the whole binding",
        "Boots the engine with the whole script binding on a manual clock and runs a Lua script;\n"

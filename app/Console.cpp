@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/GameLaunch.h"
 #include "script/Core.h"
 #include "script/LuaApi.h"
 #include "script/State.h"
@@ -29,6 +30,12 @@ bool Unfinished(lua_State* L) {
 }
 
 }  // namespace
+
+script::State* AppScriptEnvironment() {
+  for (GameLaunch* launch : engine::Object::FindObjectsOfType<GameLaunch>(true))
+    if (script::State* env = launch->environment(); env != nullptr && env->IsOpen()) return env;
+  return nullptr;
+}
 
 Console::Console(int fd) : fd_(fd), interactive_(isatty(fd) != 0) {
   Prompt();

@@ -19,6 +19,9 @@ class State;
 
 namespace vantaro::app {
 
+// The app's open script environment, or null; never makes a launch component.
+script::State* AppScriptEnvironment();
+
 class Console {
  public:
   // Starts reading file descriptor `fd` (stdin by default).

@@ -4,6 +4,7 @@
 
 #include "app/Console.h"
 #include "app/Options.h"
+#include "app/Watch.h"
 #include "core/GameLaunch.h"
 #include "engine/log/Log.h"
 #include "script/State.h"
@@ -11,6 +12,7 @@
 namespace vantaro::app {
 
 RunTools::RunTools(const ParsedArgs& args, bool /*window*/) {
+  if (auto src = args.Text("--watch")) watch_ = std::make_unique<Watch>(*src);
   if (args.Flag("--console")) console_ = std::make_unique<Console>();
 }
 
@@ -21,9 +23,9 @@ RunTools::~RunTools() {
 }
 
 void RunTools::AfterFrame() {
+  if (watch_) watch_->AfterFrame();
   if (console_) {
-    GameLaunch* launch = GameLaunch::Instance();
-    console_->Poll(launch ? launch->environment() : nullptr);
+    console_->Poll(AppScriptEnvironment());
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// What `vantaro run` offers script authors around the app's own frames: the console (--console).
+// What `vantaro run` offers script authors around the app's own frames: the console (--console)
+// and live reload (--watch SRC).
 // Run makes one before the first frame and calls AfterFrame between frames.
 #include <memory>
 
@@ -7,6 +8,7 @@ namespace vantaro::app {
 
 class ParsedArgs;
 class Console;
+class Watch;
 
 class RunTools {
  public:
@@ -19,6 +21,7 @@ class RunTools {
 
  private:
   std::unique_ptr<Console> console_;
+  std::unique_ptr<Watch> watch_;
 };
 
 }  // namespace vantaro::app

@@ -66,9 +66,8 @@ Console* g_console = nullptr;
 script::State* g_execState = nullptr;
 void PollConsole() {
   if (g_console == nullptr) return;
-  GameLaunch* launch = GameLaunch::Instance();
-  script::State* app = launch ? launch->environment() : nullptr;
-  g_console->Poll(app && app->IsOpen() ? app : g_execState);
+  script::State* app = AppScriptEnvironment();
+  g_console->Poll(app != nullptr ? app : g_execState);
 }
 
 void Frame(double seconds = 1.0 / 60.0) {
