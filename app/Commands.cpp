@@ -31,7 +31,9 @@ const std::vector<CommandSpec>& Commands() {
         {"--console", ValueKind::Flag, "",
          "run Lua lines typed on stdin in the app's script environment between frames, printing values and errors (Ctrl-D ends it, the app goes on)"},
         {"--watch", ValueKind::Path, "SRC",
-         "live reload: on a change in the pack source folder SRC, repack what changed into the persistent folder and reload the changed Lua modules in place (those with __reload) or restart the app in place"}},
+         "live reload: on a change in the pack source folder SRC, repack what changed into the persistent folder and reload the changed Lua modules in place (those with __reload) or restart the app in place"},
+        {"--profile", ValueKind::Path, "FILE",
+         "write one CSV row per frame: frame time and its parts, time in Lua, draw calls, live objects and textures, Lua memory (draws every frame; F3 in the window shows the same)"}},
        &Run},
       {"exec", "a Lua script on the engine with the whole binding",
        "Boots the engine with the whole script binding on a manual clock and runs a Lua script;\n"

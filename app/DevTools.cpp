@@ -2,17 +2,24 @@
 
 #include <cctype>
 #include <cstdio>
+#include <optional>
 
 #include "app/Console.h"
 #include "app/Options.h"
 #include "app/Overlay.h"
+#include "app/Profiler.h"
+#include "app/Folders.h"
 #include "app/Watch.h"
 #include "engine/window/Window.h"
 #include "script/State.h"
 
 namespace vantaro::app {
 
-RunTools::RunTools(const ParsedArgs& args, bool window) {
+RunTools::RunTools(const ParsedArgs& args, bool window, engine::Engine& engine) {
+  // First: its marks must come before every other hook of a phase.
+  const std::optional<std::string> csv = args.Text("--profile");
+  if (csv || window) profiler_ = std::make_unique<Profiler>(engine, csv ? NormalPath(*csv) : std::string());
+  profileCsv_ = csv.has_value();
   if (auto src = args.Text("--watch")) watch_ = std::make_unique<Watch>(*src);
   if (args.Flag("--console")) console_ = std::make_unique<Console>();
   if (window) {
@@ -20,6 +27,7 @@ RunTools::RunTools(const ParsedArgs& args, bool window) {
     errors_ = std::make_unique<engine::LogCapture>();
     engine::Window::SetToolKeyListener([this](const std::string& key) {
       if (key == "Escape") dismiss_ = true;
+      if (key == "F3") toggleProfile_ = true;
     });
   }
 }
@@ -73,6 +81,12 @@ void RunTools::ScanErrors() {
 }
 
 void RunTools::AfterFrame() {
+  if (profiler_) profiler_->EndFrame();
+  if (overlay_ && (toggleProfile_ || showProfile_)) {
+    if (toggleProfile_) showProfile_ = !showProfile_;
+    toggleProfile_ = false;
+    overlay_->ShowProfile(showProfile_ ? profiler_->Summary() : std::string());
+  }
   if (watch_) watch_->AfterFrame();
   if (console_) console_->Poll(AppScriptEnvironment());
   ScanErrors();

@@ -163,8 +163,9 @@ int Run(const ParsedArgs& args) {
   }
   {
     engine::Engine engine;
+    RunTools tools(args, options.window, engine);
     // Without a window nobody sees a frame that is not read back: draw only those.
-    if (options.window) engine::FrameRenderer::Install(engine);
+    if (options.window || tools.drawsEveryFrame()) engine::FrameRenderer::Install(engine);
     else engine::FrameRenderer::InstallOnDemand();
     if (options.window) {
       engine::Window::SetMouseAsTouch(options.touch);
@@ -180,7 +181,6 @@ int Run(const ParsedArgs& args) {
         if (lines[scanned].text.find(*options.until) != std::string::npos) seen = true;
       return seen;
     };
-    RunTools tools(args, options.window);
     UIStart::SetStateListener(&ShowStartState);
     std::unique_ptr<DevServer> dev;
     failure = LoadLaunchScene();

@@ -230,6 +230,14 @@ bool State::IsOpen() const { return core_ != nullptr && !core_->closed; }
 
 lua_State* State::L() const { return IsOpen() ? core_->L : nullptr; }
 
+double State::ScriptSeconds() { return static_cast<double>(detail::ScriptClock::nanoseconds) * 1e-9; }
+
+size_t State::MemoryBytes() const {
+  lua_State* L = this->L();
+  if (L == nullptr) return 0;
+  return static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + static_cast<size_t>(lua_gc(L, LUA_GCCOUNTB, 0));
+}
+
 void State::DoString(std::string_view text, std::string_view chunkName) {
   lua_State* L = detail::CheckOpen(*this);
   auto core = core_;

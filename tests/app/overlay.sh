@@ -43,6 +43,20 @@ wait_for() {
   exit 1
 }
 say() { printf '%s\n' "$1" >&4; }
+# A key goes through the X server and reaches the app in some later frame: asks again (up to
+# 30 s) until LABEL's line reads WANT.
+n_asked=0
+ask_until() {
+  local label=$1 expr=$2 want=$3
+  for _ in $(seq 1 150); do
+    n_asked=$((n_asked + 1))
+    say "print('$label $n_asked', $expr)"
+    wait_for "$work/run.err" "$label $n_asked"$'\t'
+    grep -qF "$label $n_asked"$'\t'"$want" "$work/run.err" && return 0
+    sleep 0.2
+  done
+  fail "$label: never '$want': $(grep -F "$label" "$work/run.err" | tail -n 1)"
+}
 shown="GameObject.Find('vantaro overlay/error') ~= nil"
 text="GameObject.Find('vantaro overlay/error/text'):GetComponent('Text').text"
 
@@ -57,9 +71,7 @@ grep -qF $'check 1\ttrue\ttrue\ttrue' "$work/run.err" || fail "the overlay does 
 window=$(xdotool search --name '^vantaro$' 2>/dev/null | head -n1)
 [ -n "$window" ] || fail "no window named vantaro"
 xdotool key --window "$window" Escape
-say "print('check 2', $shown)"
-wait_for "$work/run.err" "check 2"
-grep -qF $'check 2\tfalse' "$work/run.err" || fail "Escape did not hide the overlay: $(grep -F 'check 2' "$work/run.err")"
+ask_until "Escape hides" "$shown" false
 
 # Again, then a successful reload hides it.
 say "fired = false"
@@ -79,6 +91,14 @@ wait_for "$work/run.err" "watch: not taken:"
 say "print('check 5', $shown, ($text):find('UiKit.lua:%d+:') ~= nil)"
 wait_for "$work/run.err" "check 5"
 grep -qF $'check 5\ttrue\ttrue' "$work/run.err" || fail "the reload error is not shown"
+# F3 shows the profiler's figures, F3 again hides them.
+xdotool key --window "$window" F3
+ask_until "F3 shows" "GameObject.Find('vantaro overlay/profile') ~= nil" true
+say "print('check 6', (GameObject.Find('vantaro overlay/profile/text'):GetComponent('Text').text):find('draw calls %d+') ~= nil)"
+wait_for "$work/run.err" "check 6"
+grep -qF $'check 6\ttrue' "$work/run.err" || fail "the profile shows no figures: $(grep -F 'check 6' "$work/run.err")"
+xdotool key --window "$window" F3
+ask_until "F3 hides" "GameObject.Find('vantaro overlay/profile') ~= nil" false
 say "print('overlay test done')"
 exec 4>&-
 wait "$pid"
