@@ -220,6 +220,10 @@ void Watch::Apply() {
     auto it = scripts_.find(name);
     if (it == scripts_.end() || it->second != text) changedScripts.push_back(name);
   }
+  // A loaded module cannot be taken back: a script that is gone restarts the app.
+  std::string removed;
+  for (const auto& entry : scripts_)
+    if (scripts.count(entry.first) == 0) removed += (removed.empty() ? "" : ", ") + entry.first;
   // A script that does not compile stops the whole change, before anything is copied.
   {
     lua_State* check = luaL_newstate();
@@ -276,6 +280,7 @@ void Watch::Apply() {
   for (const std::string& name : changedFiles)
     if (name != "lua.ab" && name != manifestBundle) names += (names.empty() ? "" : ", ") + name;
   if (!names.empty()) return Restart(names + " changed");
+  if (!removed.empty()) return Restart(removed + " removed");
   try {
     loader->LoadLua();
   } catch (const std::exception& e) {
