@@ -88,8 +88,9 @@ void RunTools::AfterFrame() {
     overlay_->ShowProfile(showProfile_ ? profiler_->Summary() : std::string());
   }
   if (watch_) watch_->AfterFrame();
-  if (console_) console_->Poll(AppScriptEnvironment());
+  // Before the console: what a line asks about the overlay sees the errors of the frame before it.
   ScanErrors();
+  if (console_) console_->Poll(AppScriptEnvironment());
 }
 
 }  // namespace vantaro::app

@@ -75,10 +75,7 @@ ask_until "Escape hides" "$shown" false
 
 # Again, then a successful reload hides it.
 say "fired = false"
-wait_for "$work/run.err" "module 'screens.Nope' not found" 2
-say "print('check 3', $shown)"
-wait_for "$work/run.err" "check 3"
-grep -qF $'check 3\ttrue' "$work/run.err" || fail "the second error is not shown"
+ask_until "shown again" "$shown" true
 sed -i 's/^return UiKit$/function UiKit.Answer() return 42 end\nreturn UiKit/' "$work/src/lua/UiKit.lua"
 wait_for "$work/run.err" "watch: reloaded UiKit in place"
 say "print('check 4', $shown)"
