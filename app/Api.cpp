@@ -10,6 +10,7 @@
 #include "app/Commands.h"
 #include "app/Folders.h"
 #include "app/Install.h"
+#include "app/Options.h"
 #include "engine/io/Files.h"
 #include "engine/loop/Engine.h"
 #include "script/Annotations.h"
@@ -19,6 +20,8 @@
 namespace vantaro::app {
 
 int Api(const ParsedArgs& args) {
+  // An empty name would be the current folder: never written into by accident.
+  if (args.operand(0).empty()) throw UsageError("OUT must name a folder");
   const std::string out = NormalPath(args.operand(0));
   if (engine::fs::Exists(out) && !engine::fs::IsDirectory(out)) throw std::runtime_error(out + " is not a folder");
   if (!engine::fs::IsDirectory(engine::fs::Parent(out)))

@@ -35,6 +35,8 @@ call api
 expect 2 "missing OUT" "no operand"
 call api a b
 expect 2 "unexpected argument" "two operands"
+call api ''
+expect 2 "OUT must name a folder" "an empty OUT"
 touch "$work/file"
 call api "$work/file"
 expect 1 "is not a folder" "a file in the way"
