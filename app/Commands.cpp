@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/Api.h"
+
 namespace vantaro::app {
 
 const std::vector<CommandSpec>& Commands() {
@@ -24,11 +26,18 @@ const std::vector<CommandSpec>& Commands() {
         {"--seconds", ValueKind::Seconds, "S", "stop after S seconds (a positive number)"},
         {"--until", ValueKind::Text, "TEXT", "stop once a log line contains TEXT (exit 1 if the run ends first)"},
         {"--screenshot", ValueKind::Path, "FILE", "save the last frame as a picture: PNG for .png, JPEG for .jpg or .jpeg"},
-        {"--window", ValueKind::Flag, "", "show the frames in a window and take its mouse and touch input"},
+        {"--window", ValueKind::Flag, "",
+         "show the frames in a window and take its mouse and touch input; uncaught script errors show on an overlay (Escape hides it)"},
         {"--size", ValueKind::Text, "WxH", "the window's size in pixels (default 1280x720)"},
         {"--touch", ValueKind::Flag, "", "in the window, the left mouse button acts as a finger (one-finger gestures)"},
         {"--audio-out", ValueKind::Path, "FILE",
-         "record the sound mix, frame by frame, to a 16-bit stereo 48 kHz WAV file (instead of the window's sound device)"}},
+         "record the sound mix, frame by frame, to a 16-bit stereo 48 kHz WAV file (instead of the window's sound device)"},
+        {"--console", ValueKind::Flag, "",
+         "run Lua lines typed on stdin in the app's script environment between frames, printing values and errors (Ctrl-D ends it, the app goes on)"},
+        {"--watch", ValueKind::Path, "SRC",
+         "live reload: on a change in the pack source folder SRC, repack what changed into the persistent folder and reload the changed Lua modules in place (those with __reload) or restart the app in place"},
+        {"--profile", ValueKind::Path, "FILE",
+         "write one CSV row per frame: frame time and its parts, time in Lua, draw calls, live objects and textures, Lua memory (draws every frame; F3 in the window shows the same)"}},
        &Run},
       {"exec", "a Lua script on the engine with the whole binding",
        "Boots the engine with the whole script binding on a manual clock and runs a Lua script;\n"
@@ -39,7 +48,9 @@ const std::vector<CommandSpec>& Commands() {
        {{"--data", ValueKind::Path, "DIR", "the packaged folder (default: the script's folder)"},
         {"--persistent", ValueKind::Path, "DIR",
          "the persistent data folder, created if missing (default: a fresh temporary folder, removed at exit)"},
-        {"--audio-out", ValueKind::Path, "FILE", "record the sound mix of the whole script to a WAV file (as App.RecordAudio)"}},
+        {"--audio-out", ValueKind::Path, "FILE", "record the sound mix of the whole script to a WAV file (as App.RecordAudio)"},
+        {"--console", ValueKind::Flag, "",
+         "run Lua lines typed on stdin after each frame (in the app's environment once App.Launch made it, else the script's) and after the script until Ctrl-D"}},
        &Exec},
       {"serve", "the development server for a folder of resources",
        "Serves DIR on 127.0.0.1: DIR/res under /res/Android/ (resources with Version.txt), DIR/abs under\n"
@@ -60,6 +71,15 @@ const std::vector<CommandSpec>& Commands() {
        {{"SRC", "the source folder (version.json, bundles/, lua/)"}, {"OUT", "the folder to write them to"}},
        {},
        [](const ParsedArgs& args) { return Pack(args.operands()); }},
+      {"api", "annotation files of the script surface for the Lua language server",
+       "Binds every script class as `vantaro exec` does and writes what the binding's registry holds as\n"
+       "annotation files for the Lua language server, one per module (OUT/engine.lua, OUT/core.lua, ...):\n"
+       "classes with their fields, methods with parameter and result types, constructors, operators,\n"
+       "static members and enums. Point the editor's workspace.library at OUT (docs/guide.md).\n"
+       "Creates OUT if its parent folder exists; rewrites the files it writes.",
+       {{"OUT", "the folder to write the annotation files to"}},
+       {},
+       &Api},
       {"sgp4", "positions and velocities of the element sets of a verification file",
        "Propagates each pair of element lines of FILE (line 2 carries start, stop and step minutes after\n"
        "column 69) and prints, per set, \"<satellite number> xx\" and one line per time: minutes since the\n"

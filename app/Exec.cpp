@@ -20,7 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/Api.h"
 #include "app/Commands.h"
+#include "app/Console.h"
 #include "app/Folders.h"
 #include "app/Install.h"
 #include "app/Launch.h"
@@ -63,9 +65,20 @@ engine::ManualClock& ExecClock(const char* member) {
   return *clock;
 }
 
+// With --console: the lines typed so far run after each frame, in the app's environment once
+// App.Launch has made it, before that in the script's own.
+Console* g_console = nullptr;
+script::State* g_execState = nullptr;
+void PollConsole() {
+  if (g_console == nullptr) return;
+  script::State* app = AppScriptEnvironment();
+  g_console->Poll(app != nullptr ? app : g_execState);
+}
+
 void Frame(double seconds = 1.0 / 60.0) {
   ExecClock("App").Advance(seconds);
   engine::Engine::Current()->RunFrame();
+  PollConsole();
 }
 
 // Frames until `done`, each advancing the clock by the real time it took but at least 1/60 s (so
@@ -551,6 +564,8 @@ void ReportThreadsLeftRunning() {
 
 }  // namespace
 
+void BindExecHelpers(script::State& state) { RegisterExecHelpers(state); }
+
 int Exec(const ParsedArgs& args) {
   const std::string script = std::filesystem::path(args.operand(0)).lexically_normal().string();
   auto source = engine::fs::ReadText(script);
@@ -580,6 +595,10 @@ int Exec(const ParsedArgs& args) {
     script::State state;
     script::Bindings::RegisterAll(state);
     RegisterExecHelpers(state);
+    std::unique_ptr<Console> console;
+    if (args.Flag("--console")) console = std::make_unique<Console>();
+    g_console = console.get();
+    g_execState = &state;
     std::string audioError;
     if (auto audio = args.Text("--audio-out"); audio && !engine::AudioOutput::StartRecording(NormalPath(*audio), audioError)) {
       engine::Log::Error("--audio-out: " + audioError);
@@ -588,6 +607,13 @@ int Exec(const ParsedArgs& args) {
       engine::Log::Error(*error);
       status = 1;
     }
+    // The console outlives the script: its lines run until the input ends.
+    while (console && !console->done()) {
+      PollConsole();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    g_console = nullptr;
+    g_execState = nullptr;
     std::fflush(stdout);
     engine.Quit();
     if (auto error = engine::AudioOutput::Close()) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/Commands.h"
+#include "app/DevTools.h"
 #include "app/Folders.h"
 #include "app/FrameLoop.h"
 #include "app/Install.h"
@@ -183,8 +184,9 @@ int Run(const ParsedArgs& args) {
   }
   {
     engine::Engine engine;
+    RunTools tools(args, options.window, engine);
     // Without a window nobody sees a frame that is not read back: draw only those.
-    if (options.window) engine::FrameRenderer::Install(engine);
+    if (options.window || tools.drawsEveryFrame()) engine::FrameRenderer::Install(engine);
     else engine::FrameRenderer::InstallOnDemand();
     if (options.window) {
       engine::Window::SetMouseAsTouch(options.touch);
@@ -223,7 +225,10 @@ int Run(const ParsedArgs& args) {
     if (!failure) {
       auto startFailed = [] { return UIStart::lastOutcome() == UIStart::Outcome::Failed; };
       const LoopEnd end = RunFrameLoop(engine, options.limits,
-                                       [&] { return startFailed() || untilSeen() || g_interrupted; });
+                                       [&] {
+                                         tools.AfterFrame();
+                                         return startFailed() || untilSeen() || g_interrupted;
+                                       });
       EndStartState();
       const bool entered = UIStart::lastOutcome() == UIStart::Outcome::Entered;
       if (end == LoopEnd::Stopped && startFailed()) {

@@ -86,12 +86,17 @@ void Bindings::RegisterAll(State& state) {
   if (done) return;
   lua_pushboolean(L, 1);
   lua_rawsetp(L, LUA_REGISTRYINDEX, &kRegisteredKey);
+  detail::SurfaceRecords& surface = detail::Data(L).surface;
+  surface.module = "engine";
   RegisterEngine(state);
   // By index: a registration function may add further modules.
   for (size_t i = 0; i < Modules().size(); ++i) {
     const RegisterFunction function = Modules()[i].function;
+    surface.module = detail::Data(L).Intern(Modules()[i].name);
     function(state);
   }
+  // What the program binds after this (its own helpers) counts as the program's.
+  surface.module = "app";
 }
 
 }  // namespace script

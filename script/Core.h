@@ -7,6 +7,7 @@
 // ended, with no C++ object alive on the way out. Conversions therefore report bad arguments by
 // throwing (ArgError), never by calling luaL_error or luaL_check*.
 #include <cassert>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "script/Callback.h"
 #include "script/LuaApi.h"
 #include "script/State.h"
+#include "script/SurfaceRecords.h"
 
 namespace script {
 namespace detail {
@@ -48,14 +50,27 @@ struct StateCore : std::enable_shared_from_this<StateCore> {
 // thread running now, or the main thread outside any call.
 void ReleaseDroppedFunctions(lua_State* L, StateData& data) noexcept;
 
+// Time inside script environments: the outermost calls from C++ into any of them (a call from one
+// environment into another counts once). Main thread only, like the States.
+struct ScriptClock {
+  static inline int depth = 0;
+  static inline std::chrono::steady_clock::time_point entered;
+  static inline int64_t nanoseconds = 0;
+};
+
 // Marks one call from C++ into the runtime; the last one out frees a runtime closed meanwhile.
 class EntryScope {
  public:
   explicit EntryScope(StateCore& core) noexcept : core_(core) {
+    if (ScriptClock::depth++ == 0) ScriptClock::entered = std::chrono::steady_clock::now();
     if (core_.depth++ == 0 && core_.L != nullptr) ReleaseDroppedFunctions(core_.L, *core_.data);
   }
   ~EntryScope() {
     if (--core_.depth == 0 && core_.closed && core_.L != nullptr) core_.Finish();
+    if (--ScriptClock::depth == 0)
+      ScriptClock::nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                      std::chrono::steady_clock::now() - ScriptClock::entered)
+                                      .count();
   }
   EntryScope(const EntryScope&) = delete;
   EntryScope& operator=(const EntryScope&) = delete;
@@ -167,6 +182,7 @@ struct StateData {
   int sharedObjects = LUA_NOREF;  // weak table: pointer -> userdata (identity of shared records)
   int payloadMeta = LUA_NOREF;  // metatable whose __gc destroys a Payload
   std::vector<int> droppedFunctions;  // registry references waiting for ReleaseDroppedFunctions
+  SurfaceRecords surface;             // what describes the bound surface to editors
 
   // A stable C string with the text (names used in messages).
   const char* Intern(std::string_view text);

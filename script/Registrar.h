@@ -60,6 +60,7 @@
 
 #include "script/Convert.h"
 #include "script/Function.h"
+#include "script/Signature.h"
 #include "script/State.h"
 
 namespace script {
@@ -240,6 +241,8 @@ class Class {
   Class& Constructor(F... forms) {
     detail::PushFunction<2>(L_, cls_->name, nullptr, &detail::FunctionThunk<2, F...>, std::move(forms)...);
     detail::SetConstructor(L_, *cls_);
+    detail::RecordMember(L_, cls_, "__call", detail::MemberKind::Constructor, false,
+                         {&detail::FormTextOf<false, F>...});
     return *this;
   }
 
@@ -249,6 +252,7 @@ class Class {
     detail::PushFunction<2>(L_, detail::Qualify(L_, *cls_, name), cls_, &detail::MethodThunk<T, F...>,
                             std::move(forms)...);
     detail::AddMember(L_, *cls_, name, detail::Slot::Method);
+    detail::RecordMember(L_, cls_, name, detail::MemberKind::Method, false, {&detail::FormTextOf<true, F>...});
     return *this;
   }
 
@@ -258,6 +262,7 @@ class Class {
     detail::PushFunction<1>(L_, detail::Qualify(L_, *cls_, name), nullptr, &detail::FunctionThunk<1, F...>,
                             std::move(forms)...);
     detail::AddMember(L_, *cls_, name, detail::Slot::Static);
+    detail::RecordMember(L_, cls_, name, detail::MemberKind::StaticMethod, false, {&detail::FormTextOf<false, F>...});
     return *this;
   }
 
@@ -266,7 +271,7 @@ class Class {
   Class& Field(std::string_view name, M C::*field) {
     static_assert(std::is_base_of_v<C, T>, "the field must belong to the class or a base");
     auto* data = detail::NewPayload<detail::FieldData<T, C, M>>(L_, field);
-    AddAccessor(name, data);
+    AddAccessor(name, data, &detail::ValueTextOf<M>);
     return *this;
   }
   // A data member that scripts may only read.
@@ -279,14 +284,14 @@ class Class {
   template <class G>
   Class& Property(std::string_view name, G getter) {
     auto* data = detail::NewPayload<detail::PropertyData<T, G, detail::NoSetter>>(L_, std::move(getter), detail::NoSetter{});
-    AddAccessor(name, data);
+    AddAccessor(name, data, &detail::ValueTextOf<typename detail::Sig<G>::Ret>);
     return *this;
   }
   // A read and write property: `setter` takes self and the value.
   template <class G, class S>
   Class& Property(std::string_view name, G getter, S setter) {
     auto* data = detail::NewPayload<detail::PropertyData<T, G, S>>(L_, std::move(getter), std::move(setter));
-    AddAccessor(name, data);
+    AddAccessor(name, data, &detail::ValueTextOf<typename detail::Sig<G>::Ret>);
     return *this;
   }
 
@@ -294,20 +299,20 @@ class Class {
   template <class V>
   Class& StaticField(std::string_view name, V* variable) {
     auto* data = detail::NewPayload<detail::StaticFieldData<V>>(L_, variable);
-    AddStaticAccessor(name, data);
+    AddStaticAccessor(name, data, &detail::ValueTextOf<V>);
     return *this;
   }
   // A static property: `getter` takes nothing; `setter` takes the value.
   template <class G>
   Class& StaticProperty(std::string_view name, G getter) {
     auto* data = detail::NewPayload<detail::StaticPropertyData<G, detail::NoSetter>>(L_, std::move(getter), detail::NoSetter{});
-    AddStaticAccessor(name, data);
+    AddStaticAccessor(name, data, &detail::ValueTextOf<typename detail::Sig<G>::Ret>);
     return *this;
   }
   template <class G, class S>
   Class& StaticProperty(std::string_view name, G getter, S setter) {
     auto* data = detail::NewPayload<detail::StaticPropertyData<G, S>>(L_, std::move(getter), std::move(setter));
-    AddStaticAccessor(name, data);
+    AddStaticAccessor(name, data, &detail::ValueTextOf<typename detail::Sig<G>::Ret>);
     return *this;
   }
 
@@ -318,6 +323,7 @@ class Class {
     if (op == Op::Eq) detail::PushFunction<1>(L_, name, nullptr, &detail::EqualThunk<F...>, std::move(forms)...);
     else detail::PushFunction<1>(L_, name, nullptr, &detail::FunctionThunk<1, F...>, std::move(forms)...);
     detail::SetMetamethod(L_, *cls_, op);
+    detail::RecordMember(L_, cls_, OpName(op), detail::MemberKind::Operator, false, {&detail::FormTextOf<false, F>...});
     return *this;
   }
 
@@ -326,11 +332,13 @@ class Class {
   Class& RawMethod(std::string_view name, lua_CFunction function) {
     lua_pushcfunction(L_, function);
     detail::AddMember(L_, *cls_, name, detail::Slot::Method);
+    detail::RecordMember(L_, cls_, name, detail::MemberKind::Method, false, {});
     return *this;
   }
   Class& RawStaticMethod(std::string_view name, lua_CFunction function) {
     lua_pushcfunction(L_, function);
     detail::AddMember(L_, *cls_, name, detail::Slot::Static);
+    detail::RecordMember(L_, cls_, name, detail::MemberKind::StaticMethod, false, {});
     return *this;
   }
 
@@ -384,22 +392,24 @@ class Class {
     return "__unknown";
   }
   template <class D>
-  void AddAccessor(std::string_view name, D* data) {
+  void AddAccessor(std::string_view name, D* data, detail::FormText (*type)()) {
     data->name = detail::Qualify(L_, *cls_, name);
     data->owner = cls_;
     const bool writable = data->set != nullptr;
     if (writable) lua_pushvalue(L_, -1);
     detail::AddMember(L_, *cls_, name, detail::Slot::Getter);
     if (writable) detail::AddMember(L_, *cls_, name, detail::Slot::Setter);
+    detail::RecordMember(L_, cls_, name, detail::MemberKind::Property, writable, {type});
   }
   template <class D>
-  void AddStaticAccessor(std::string_view name, D* data) {
+  void AddStaticAccessor(std::string_view name, D* data, detail::FormText (*type)()) {
     data->name = detail::Qualify(L_, *cls_, name);
     data->owner = cls_;
     const bool writable = data->set != nullptr;
     if (writable) lua_pushvalue(L_, -1);
     detail::AddMember(L_, *cls_, name, detail::Slot::StaticGetter);
     if (writable) detail::AddMember(L_, *cls_, name, detail::Slot::StaticSetter);
+    detail::RecordMember(L_, cls_, name, detail::MemberKind::StaticProperty, writable, {type});
   }
 
   lua_State* L_;
@@ -414,6 +424,7 @@ void Enum(State& state, std::string_view name, std::initializer_list<std::pair<s
   entries.reserve(values.size());
   for (const auto& [key, value] : values) entries.emplace_back(key, static_cast<lua_Integer>(value));
   detail::DefineEnum(detail::CheckOpen(state), name, entries);
+  detail::RecordEnum(detail::CheckOpen(state), name, detail::TypeId<E>());
 }
 
 // A global function (forms as for methods, without self).
@@ -422,6 +433,7 @@ void Function(State& state, std::string_view name, F... forms) {
   lua_State* L = detail::CheckOpen(state);
   detail::PushFunction<1>(L, detail::Intern(L, name), nullptr, &detail::FunctionThunk<1, F...>, std::move(forms)...);
   detail::SetGlobalValue(L, name);
+  detail::RecordMember(L, nullptr, name, detail::MemberKind::Function, false, {&detail::FormTextOf<false, F>...});
 }
 
 }  // namespace script

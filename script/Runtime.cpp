@@ -566,6 +566,7 @@ ClassInfo& OpenClass(lua_State* L, std::string_view name, const ClassTraits& tra
 
   if (data.byTypeId.size() <= id) data.byTypeId.resize(id + 1, nullptr);
   data.byTypeId[id] = &cls;
+  data.surface.classModules.emplace_back(&cls, data.surface.module);
   if (cls.isObject) {
     data.objectClasses.push_back(&cls);
     data.byDynamicType.clear();
@@ -716,6 +717,21 @@ void DefineEnum(lua_State* L, std::string_view name, const std::vector<std::pair
   lua_setmetatable(L, -2);
   lua_remove(L, -2);
   SetGlobalValue(L, name);
+  EnumRecord& record = Data(L).surface.enums.emplace_back();
+  record.name = interned;
+  record.module = Data(L).surface.module;
+  for (const auto& [key, value] : values) record.values.emplace_back(std::string(key), static_cast<int64_t>(value));
+}
+
+void RecordEnum(lua_State* L, std::string_view name, int typeId) {
+  for (EnumRecord& record : Data(L).surface.enums)
+    if (name == record.name) record.typeId = typeId;
+}
+
+void RecordMember(lua_State* L, const ClassInfo* owner, std::string_view name, MemberKind kind, bool writable,
+                  std::vector<FormText (*)()> forms) {
+  StateData& data = Data(L);
+  data.surface.members.push_back(MemberRecord{owner, data.Intern(name), kind, writable, std::move(forms), data.surface.module});
 }
 
 // ---- State internals ----

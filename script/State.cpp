@@ -206,6 +206,8 @@ State::State() : core_(std::make_shared<detail::StateCore>()) {
   lua_setglobal(L, "print");
   lua_pushcfunction(L, &detail::IsNull);
   lua_setglobal(L, "IsNull");
+  detail::RecordMember(L, nullptr, "IsNull", detail::MemberKind::Function, false,
+                       {[] { return detail::FormText{{"any"}, {"boolean"}}; }});
 
   // Remember the standard file searchers (Lua files, C libraries, all-in-one) for
   // DisableFileSearchers; entry 1 is package.preload's.
@@ -232,6 +234,14 @@ void State::Close() {
 bool State::IsOpen() const { return core_ != nullptr && !core_->closed; }
 
 lua_State* State::L() const { return IsOpen() ? core_->L : nullptr; }
+
+double State::ScriptSeconds() { return static_cast<double>(detail::ScriptClock::nanoseconds) * 1e-9; }
+
+size_t State::MemoryBytes() const {
+  lua_State* L = this->L();
+  if (L == nullptr) return 0;
+  return static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + static_cast<size_t>(lua_gc(L, LUA_GCCOUNTB, 0));
+}
 
 void State::DoString(std::string_view text, std::string_view chunkName) {
   lua_State* L = detail::CheckOpen(*this);

@@ -72,6 +72,9 @@ class State {
   // tables from the globals. Throws ScriptError (also when there is no such function).
   void CallGlobal(std::string_view name);
 
+  // The environment's memory in use, in bytes; 0 once closed.
+  size_t MemoryBytes() const;
+
   // Adds a module searcher in front of the standard ones in package.searchers (searchers added
   // later come after earlier added ones, all before the standard ones). A found module is loaded
   // as text under the chunk name "@<name>"; a searcher that has nothing makes `require` go on to
@@ -80,6 +83,10 @@ class State {
   // Removes the standard searchers that read package.path / package.cpath from the file system,
   // so modules come only from package.preload and the added searchers.
   void DisableFileSearchers();
+
+  // Seconds spent running scripts (in any environment) since the program started: the time of the
+  // outermost calls from C++ into them, so a call from one environment into another counts once.
+  static double ScriptSeconds();
 
   // The shared core behind the State (the "alive" token callbacks hold). Internal to the binding.
   const std::shared_ptr<detail::StateCore>& core() const { return core_; }

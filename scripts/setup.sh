@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  liblua5.4-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev ca-certificates
+  liblua5.4-dev lua5.4 nlohmann-json3-dev libcurl4-openssl-dev libssl-dev ca-certificates
   libturbojpeg0-dev libpng-dev libzip-dev libsqlite3-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libx11-dev xvfb

@@ -27,6 +27,7 @@ namespace {
 SDL_Window* g_window = nullptr;
 SDL_GLContext g_context = nullptr;
 bool g_mouseAsTouch = false;
+std::function<void(const std::string&)> g_toolKeys;
 constexpr int kMouseFinger = 0;
 
 void Release() {
@@ -85,6 +86,7 @@ void Pump(Engine& engine) {
       case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_BACKSPACE)
           if (InputField* field = SelectedField()) field->Backspace();
+        if (g_toolKeys && e.key.repeat == 0) g_toolKeys(SDL_GetKeyName(e.key.keysym.sym));
         break;
       case SDL_MOUSEWHEEL: Input::FeedScroll(Vector2(float(e.wheel.x), float(e.wheel.y))); break;
       case SDL_FINGERDOWN:
@@ -119,6 +121,8 @@ void Present() {
 }  // namespace
 
 bool Window::supported() { return true; }
+
+void Window::SetToolKeyListener(std::function<void(const std::string&)> listener) { g_toolKeys = std::move(listener); }
 
 bool Window::Open(int width, int height, const std::string& title, std::string& error) {
   if (g_window) return true;
@@ -203,6 +207,7 @@ void Window::Attach(Engine&) {}
 void Window::SetMouseAsTouch(bool) {}
 bool Window::mouseAsTouch() { return false; }
 bool Window::isOpen() { return false; }
+void Window::SetToolKeyListener(std::function<void(const std::string&)>) {}
 unsigned long Window::x11Window() { return 0; }
 void Window::Close() {}
 

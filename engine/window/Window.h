@@ -5,6 +5,7 @@
 // buffer. Closing the window quits the engine the way the app quits.
 //
 // Builds without SDL2 have no window: supported() is false and Open() says so.
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -24,6 +25,9 @@ class Window {
   static void SetMouseAsTouch(bool on);
   static bool mouseAsTouch();
   static bool isOpen();
+  // Key presses for the program's own tools (an overlay's keys), by key name ("F3", "Escape");
+  // the app's input does not see keys. An empty listener stops them.
+  static void SetToolKeyListener(std::function<void(const std::string& key)> listener);
   // The X11 window id when the window is on X11 (for tests that click through the X server), else 0.
   static unsigned long x11Window();
   static void Close();

@@ -201,6 +201,15 @@ function Demo.EntryPosition(name)
   return p.x, p.y
 end
 
+-- Live reload (`vantaro run --watch`) restarts the app for a change of this module: the screen
+-- that was open comes back.
+function OnReloadSave()
+  return { screen = Demo.current() }
+end
+function OnReloadRestore(saved)
+  if saved and saved.screen then Demo.Open(saved.screen) end
+end
+
 GameLaunch.RegTimer(function()
   clock.text = 'UTC ' .. Demo.now():ToString('yyyy-MM-dd HH:mm:ss')
 end)

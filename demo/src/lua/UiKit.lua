@@ -1,5 +1,8 @@
 -- Small builders for the demo's UI: rectangles, panels, labels and buttons made from script calls.
-local UiKit = {}
+local UiKit = {
+  -- Only functions: live reload may replace them in the table other modules hold.
+  __reload = true,
+}
 
 -- A RectTransform child of `parent`. `anchor` is {minX, minY, maxX, maxY} (default: the centre),
 -- `pos` and `size` are anchored position and size delta in reference pixels.
