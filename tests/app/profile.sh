@@ -6,7 +6,9 @@ source "$(dirname "$0")/lib.sh" "$1"
 data=$2
 
 call run --data "$data" --persistent "$work/p" --frames 120 --profile "$work/profile.csv"
-[ "$status" = 0 ] || fail "run --profile: exit $status: $(tail -n 3 <<<"$err")"
+# 120 frames end the run on the start screen, which it says with exit 1: the profile is still whole.
+[ "$status" = 0 ] || { [ "$status" = 1 ] && grep -qF "ended at its limit (--frames 120)" <<<"$err"; } ||
+  fail "run --profile: exit $status: $(tail -n 3 <<<"$err")"
 check=$(/usr/bin/python3 - "$work/profile.csv" 120 <<'PY'
 import csv, sys
 rows = list(csv.DictReader(open(sys.argv[1])))
