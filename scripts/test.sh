@@ -63,6 +63,26 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}"
 summary=()
 failed=0
 
+# only_tracer_crashes LOG: true when every test that failed in LOG (ctest --output-on-failure)
+# ended with LeakSanitizer's tracer crashing and with no sanitizer report or failed check of its own.
+only_tracer_crashes() {
+  awk '
+    function flush() {
+      if (name != "" && !(tracer && !other)) bad = 1
+      name = ""
+    }
+    / Test +#[0-9]+: / {
+      flush()
+      if ($0 ~ /\*\*\*(Failed|Exception)/) { name = $0; tracer = 0; other = 0; failed++ }
+      next
+    }
+    /^ +Start +[0-9]+: / || /tests passed, / { flush(); next }
+    name != "" && /Tracer caught signal/ { tracer = 1 }
+    name != "" && (/ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer: detected|\[  FAILED  \]|FAIL:|Failure$/) { other = 1 }
+    END { flush(); exit !(failed > 0 && !bad) }
+  ' "$1"
+}
+
 # suite NAME DIR CMAKE-ARGS...: configures, builds and runs the tests of one build. A failure is
 # recorded and the next suite still runs: every suite's summary line is printed at the end.
 suite() {
@@ -81,6 +101,12 @@ suite() {
   [ "$name" = release ] && select=(-E '^net\.TcpSoak\.')
   if ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 "${select[@]}" 2>&1 | tee "$log"; then
     summary+=("$name: $(grep -E 'tests passed' "$log" | tail -1)")
+  elif only_tracer_crashes "$log" && ctest --test-dir "$dir" --output-on-failure --rerun-failed --timeout 300 2>&1 |
+    tee "$dir/ctest-rerun.log"; then
+    # LeakSanitizer's own thread that stops the others at exit crashes now and then ("Tracer caught
+    # signal 11"), after the test has passed and before any leak is looked for: that says nothing
+    # about the code, so those tests run once more, alone.
+    summary+=("$name: $(grep -E 'tests passed' "$log" | tail -1); rerun after LeakSanitizer's tracer crashed: $(grep -E 'tests passed' "$dir/ctest-rerun.log" | tail -1)")
   else
     echo "== test.sh: $name suite FAILED" >&2
     summary+=("$name: FAILED: $(grep -E 'tests passed|No tests were found' "$log" | tail -1)")
