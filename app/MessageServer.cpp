@@ -32,8 +32,6 @@ constexpr std::string_view kHeartbeat = "@";
 // Received texts are logged up to this many bytes.
 constexpr size_t kLoggedBytes = 200;
 
-std::string FrameOf(std::string_view body) { return frames::Encode(body); }
-
 // At most kLoggedBytes of `text`, cut before a character rather than inside one.
 std::string Shortened(const std::string& text) {
   if (text.size() <= kLoggedBytes) return text;
@@ -122,16 +120,16 @@ struct MessageServer::Impl {
     }
   }
 
-  void Push(Connection& c) { c.out += FrameOf("push " + std::to_string(++c.pushes)); }
+  void Push(Connection& c) { c.out += frames::Encode("push " + std::to_string(++c.pushes)); }
 
   void Handle(Connection& c, std::string body) {
     if (body.empty()) return;
     if (body == kHeartbeat) {
-      c.out += FrameOf(kHeartbeat);
+      c.out += frames::Encode(kHeartbeat);
       return;
     }
     Log(c, "says " + Shortened(body));
-    c.out += FrameOf("echo: " + body);
+    c.out += frames::Encode("echo: " + body);
     if (settings.pushInterval.count() <= 0) Push(c);
   }
 

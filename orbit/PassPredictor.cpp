@@ -193,17 +193,21 @@ std::vector<SatellitePass> PassPredictor::Predict(const std::string& line1, cons
     const double top = hi > lo ? sky.Highest(lo, hi) : lo;
     double culminationAbove = sky.Above(top);
     p.culmination = second(top);
-    // The ends of the bracket count too: a pass cut by the window can be highest there.
-    for (const double t : {rise, set}) {
-      const double a = sky.Above(t);
+    // The ends of the bracket count too: a pass cut by the window can be highest there. One look
+    // at each end gives both its elevation and its direction.
+    double ends[2][2];  // {elevation, azimuth} at rise and at set
+    sky.Look(rise, ends[0][0], ends[0][1]);
+    sky.Look(set, ends[1][0], ends[1][1]);
+    for (int i = 0; i < 2; ++i) {
+      const double a = ends[i][0] - minElevationDeg;
       if (a > culminationAbove) {
         culminationAbove = a;
-        p.culmination = t;
+        p.culmination = i == 0 ? rise : set;
       }
     }
     p.maxElevation = culminationAbove + minElevationDeg;
-    p.riseAzimuth = sky.Azimuth(rise);
-    p.setAzimuth = sky.Azimuth(set);
+    p.riseAzimuth = ends[0][1];
+    p.setAzimuth = ends[1][1];
     passes.push_back(p);
   };
 

@@ -92,6 +92,7 @@ void AudioMixer::EndRamp(Voice& v) {
 void AudioMixer::Start(Voice& v, AudioCommand& c) {
   v.used = true;
   v.id = c.id;
+  Retire(std::move(v.clip));  // a voice replayed at gain 0 still holds its clip
   v.clip = std::move(c.clip);
   v.data = v.clip.stream ? nullptr : v.clip.samples ? v.clip.samples->data() : nullptr;
   if (!v.data && !v.clip.stream) v.clip.frames = 0;
@@ -128,7 +129,7 @@ void AudioMixer::Apply(AudioCommand& c) {
           tail->phase = Voice::Phase::Stopping;
           SetGoal(*tail, 0.0f);
         }
-        *v = Voice{};
+        Release(*v);  // with no spare voice, the old clip is freed off the audio thread too
       }
       if (!v) v = FreeVoice();
       if (!v) {
