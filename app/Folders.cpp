@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/io/Files.h"
+#include "engine/io/PersistentLayout.h"
 
 namespace vantaro::app {
 namespace stdfs = std::filesystem;
@@ -68,7 +69,7 @@ std::optional<std::string> StagedDemoFolder() {
 }
 
 FolderLock::FolderLock(const std::string& folder) {
-  const std::string path = folder + "/.vantaro.lock";
+  const std::string path = engine::PersistentPath(folder, engine::Persistent::Lock);
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd_ < 0) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
   if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {

@@ -31,6 +31,7 @@
 #include "engine/asset/Texture2D.h"
 #include "engine/draw/FrameRenderer.h"
 #include "engine/io/Files.h"
+#include "engine/io/PersistentLayout.h"
 #include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
 #include "engine/loop/Time.h"
@@ -117,7 +118,7 @@ FolderLock SetUpFolders(const RunOptions& options) {
   BuildSettings::ApplyFileLimits();
   if (options.audioOut && !engine::fs::IsDirectory(engine::fs::Parent(*options.audioOut)))
     throw std::runtime_error("no folder for the sound recording " + *options.audioOut);
-  engine::Log::SetFile(engine::Paths::persistent() + "/vantaro.log");
+  engine::Log::SetFile(engine::PersistentPath(engine::Persistent::Log));
   engine::Log::Info("packaged folder " + engine::Paths::packaged());
   engine::Log::Info("persistent folder " + engine::Paths::persistent());
   return lock;

@@ -9,6 +9,7 @@
 #include "core/ResourceFiles.h"
 #include "engine/asset/AssetBundle.h"
 #include "engine/io/Files.h"
+#include "engine/io/PersistentLayout.h"
 #include "engine/log/Log.h"
 #include "engine/object/GameObject.h"
 #include "engine/web/WebRoundTrip.h"
@@ -16,8 +17,8 @@
 namespace vantaro {
 
 void BundleLoader::Awake() {
-  platformPath = "/ABS" + platform;
-  bundlePath = engine::Paths::persistent() + platformPath + "/";
+  platformPath = "/" + std::string(engine::PersistentName(engine::Persistent::WebBundles)) + platform;
+  bundlePath = engine::PersistentPath(engine::Persistent::WebBundles) + platform + "/";
   VersionPath_P = bundlePath + "Version.txt";
   engine::fs::CreateDirectories(bundlePath);
   engine::Log::Info(bundlePath);

@@ -6,6 +6,7 @@
 #include "core/GameLaunch.h"
 #include "core/ResourceFiles.h"
 #include "engine/io/Files.h"
+#include "engine/io/PersistentLayout.h"
 #include "engine/json/Json.h"
 #include "engine/log/Log.h"
 #include "engine/web/WebRequest.h"
@@ -55,9 +56,10 @@ Loader::Loader() = default;
 Loader::~Loader() = default;
 
 void Loader::Init() {
-  platformPath = "/RES" + platform;
+  // The packaged folder holds its resources the way the persistent folder does.
+  platformPath = "/" + std::string(engine::PersistentName(engine::Persistent::Resources)) + platform;
   StreamingAssetsPath = engine::Paths::packaged() + platformPath;
-  PersistentDataPath = engine::Paths::persistent() + platformPath;
+  PersistentDataPath = engine::PersistentPath(engine::Persistent::Resources) + platform;
   LocalAssetPath = GameLaunch::Instance()->assetsFromStreaming ? StreamingAssetsPath : PersistentDataPath;
   VersionPath_S = StreamingAssetsPath + "/Version.txt";
   VersionPath_P = PersistentDataPath + "/Version.txt";

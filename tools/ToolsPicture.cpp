@@ -10,6 +10,7 @@
 #include "engine/asset/Sprite.h"
 #include "engine/asset/Texture2D.h"
 #include "engine/io/Files.h"
+#include "engine/io/PersistentLayout.h"
 #include "engine/log/Log.h"
 #include "engine/object/GameObject.h"
 #include "engine/platformsvc/Services.h"
@@ -80,7 +81,7 @@ Texture2D* Tools::DeCompress(const engine::Texture& source) {
 void Tools::LoadTextureFromUrl(const std::string& url, PicCallback callBack, const std::string& file_name) {
   const std::filesystem::path name(file_name);
   const std::string size_file_name = (name.parent_path() / name.stem()).string() + ".txt";
-  const std::string localPath = engine::Paths::persistent() + "/textures/";
+  const std::string localPath = engine::PersistentPath(engine::Persistent::Pictures) + "/";
   if (auto waiting = downLoadingDic.find(url); waiting != downLoadingDic.end()) {
     waiting->second.push_back(std::move(callBack));
     return;
@@ -292,7 +293,7 @@ void Tools::ShareTex(const engine::Texture& tex, const std::string& subject, con
   Texture2D* copy = DeCompress(tex);
   const std::vector<uint8_t> png = copy->EncodeToPNG();
   engine::Object::DestroyImmediate(copy);
-  const std::string file = engine::Paths::persistent() + "/Image.png";
+  const std::string file = engine::PersistentPath(engine::Persistent::SharedPicture);
   engine::fs::AtomicReplace(file, png.data(), png.size());
   CallShare(file, subject, text, url);
 }

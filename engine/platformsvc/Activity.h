@@ -21,6 +21,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/io/PersistentLayout.h"
+
 namespace engine::platformsvc {
 
 // An error raised by the platform side (no activity, no such method, a failure in the method).
@@ -51,6 +53,7 @@ class AndroidActivity {
 class DesktopActivity : public AndroidActivity {
  public:
   static constexpr std::string_view kRecordFile = "platform/activity.jsonl";
+  static_assert(kRecordFile.starts_with(PersistentName(Persistent::PlatformRecords)));
   // The receiver configured answers go to.
   static constexpr std::string_view kDefaultReceiver = "MySDK";
 

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/io/PersistentLayout.h"
 #include "engine/json/Value.h"
 
 namespace engine::platformsvc {
@@ -42,6 +43,8 @@ class DesktopAnalytics : public AnalyticsSdk {
  public:
   static constexpr std::string_view kEventsFile = "analytics/events.jsonl";
   static constexpr std::string_view kDeviceIdFile = "analytics/device_id";
+  static_assert(kEventsFile.starts_with(PersistentName(Persistent::Analytics)) &&
+                kDeviceIdFile.starts_with(PersistentName(Persistent::Analytics)));
 
   void Track(std::string_view event, const Properties* properties, std::string_view appId) override;
   void UserSet(const Properties& properties, std::string_view appId) override;

@@ -180,7 +180,7 @@ void DesktopCrashReporter::SetDebug(bool debug) { state().debug = debug; }
 void DesktopCrashReporter::Init(std::string_view appId) {
   std::lock_guard lock(configMutex());
   CrashState& s = state();
-  const std::string folder = fs::Join(Paths::persistent(), kCrashFolder);
+  const std::string folder = PersistentPath(Persistent::CrashReports);
   try {
     fs::CreateDirectories(folder);
   } catch (const std::exception& error) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/io/PersistentLayout.h"
+
 namespace engine::platformsvc {
 
 class CrashReporter {
@@ -24,7 +26,7 @@ class CrashReporter {
 
 class DesktopCrashReporter : public CrashReporter {
  public:
-  static constexpr std::string_view kCrashFolder = "crashes";
+  static constexpr std::string_view kCrashFolder = PersistentName(Persistent::CrashReports);
 
   void SetDebug(bool debug) override;
   void Init(std::string_view appId) override;

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/io/PersistentLayout.h"
+
 namespace engine::platformsvc {
 
 enum class RuntimePlatform { Desktop, Android };
@@ -51,6 +53,7 @@ class DesktopDevice : public Device {
   void PickImage(std::string_view title, std::string_view mimeType, PickDone done) override;
   void SetPickedImage(std::optional<std::string> path);
   static constexpr std::string_view kRecordFile = "platform/device.jsonl";
+  static_assert(kRecordFile.starts_with(PersistentName(Persistent::PlatformRecords)));
   void OpenURL(std::string_view url) override;
   // The addresses opened so far, in order.
   std::vector<std::string> openedUrls() const;

@@ -10,13 +10,12 @@
 #include <optional>
 
 #include "engine/io/Files.h"
+#include "engine/io/PersistentLayout.h"
 #include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
 
 namespace engine {
 namespace {
-
-constexpr const char* kFileName = "prefs.db";
 
 // Stored settings are saved durably when the app goes to the background (it may never return)
 // and when it quits: listeners added to the running engine once there is something to save. The
@@ -93,7 +92,7 @@ class Store {
  private:
   static std::string CurrentPath() {
     const std::string& folder = Paths::persistent();
-    return folder.empty() ? std::string() : fs::Join(folder, kFileName);
+    return folder.empty() ? std::string() : PersistentPath(folder, Persistent::Settings);
   }
 
   // Opens the database of the current persistent folder. A change of folder first saves to and
