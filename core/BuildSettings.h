@@ -4,7 +4,9 @@
 // anew. Read from "BuildSettings.json" in the packaged folder:
 //   {"serverHosts": {"Orvia2": "api.example.org", "Test": "10.0.0.5"}, "logRotateBytes": 1048576}
 // "logRotateBytes" left out keeps the engine's 1 MiB; 0 lets the files grow without bound.
-// The program and tests may override single values.
+// A view of the packaged configuration reader (engine/settings/PackagedConfig.h), whose error rule
+// it follows: a member of the wrong kind gives no hosts and no limit. The program and tests may
+// override single hosts.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,7 +28,7 @@ class BuildSettings {
   // Gives the engine the file's size limit for the log file and the record files (the launch
   // component does this when it is created); without one in the file the limits stay as they are.
   static void ApplyFileLimits();
-  // Drops what was read and every override; the file is read again on next use.
+  // Drops every override, and what was read of the file (the next use reads it again).
   static void Reset();
 };
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "engine/io/Files.h"
-#include "engine/json/Value.h"
+#include "engine/io/PersistentLayout.h"
 #include "engine/log/Log.h"
 #include "engine/web/WebRequest.h"
 #include "engine/web/WebRoundTrip.h"
@@ -16,25 +16,12 @@ namespace vantaro {
 
 using engine::Vector2;
 
-std::string PicDowner::localPathBase;
-std::string PicDowner::baseUrl = std::string(PicDowner::kDefaultTileServer) + PicDowner::kTilePath;
-int PicDowner::lv = 6;
-bool PicDowner::inited = false;
-bool PicDowner::tileServerSet_ = false;
-std::string PicDowner::fallbackTileServer_ = PicDowner::kDefaultTileServer;
-
 namespace {
 
-std::string Fill(std::string pattern, int column, int row) {
-  auto replace = [&pattern](const std::string& key, const std::string& value) {
-    for (size_t at = pattern.find(key); at != std::string::npos; at = pattern.find(key, at + value.size())) {
-      pattern.replace(at, key.size(), value);
-    }
-  };
-  replace("{0}", std::to_string(column));
-  replace("{1}", std::to_string(row));
-  return pattern;
-}
+constexpr std::string_view kTileFolderOnServer = "/orvia/map/";
+static_assert(std::string_view(PicDowner::kTilePath).starts_with(kTileFolderOnServer));
+
+std::string TileName(int column, int row) { return std::to_string(column) + "X" + std::to_string(row) + ".jpg"; }
 
 }  // namespace
 
@@ -42,36 +29,20 @@ void PicDowner::DeclareFields(engine::FieldList<PicDowner>& f) {
   f("images", &PicDowner::images)("defultColor", &PicDowner::defultColor);
 }
 
-void PicDowner::SetTileServer(const std::string& base) {
-  baseUrl = base + kTilePath;
-  tileServerSet_ = true;
+std::string PicDowner::localPathBase() { return engine::PersistentPath(engine::Persistent::Tiles, "{0}X{1}.jpg"); }
+
+std::string PicDowner::baseUrl() { return MapTileSettings::Server() + kTilePath; }
+
+std::string PicDowner::TileFile(int column, int row) {
+  return engine::PersistentPath(engine::Persistent::Tiles, TileName(column, row));
 }
 
-void PicDowner::SetFallbackTileServer(const std::string& base) { fallbackTileServer_ = base; }
-
-void PicDowner::ResetTileServer() {
-  baseUrl = std::string(kDefaultTileServer) + kTilePath;
-  tileServerSet_ = false;
-  fallbackTileServer_ = kDefaultTileServer;
+std::string PicDowner::TileUrl(int column, int row) {
+  return MapTileSettings::Server() + std::string(kTileFolderOnServer) + TileName(column, row);
 }
-
-namespace {
-
-// The build's tile server ("tileServer" in the packaged BuildSettings.json), if it names one.
-std::optional<std::string> BuildTileServer() {
-  const std::optional<std::string> text = engine::fs::ReadText(engine::Paths::packaged() + "/BuildSettings.json");
-  if (!text) return std::nullopt;
-  const std::optional<engine::json::Value> settings = engine::json::TryParse(*text);
-  if (!settings || !(*settings)["tileServer"].isString()) return std::nullopt;
-  std::string base = (*settings)["tileServer"].AsString();
-  while (!base.empty() && base.back() == '/') base.pop_back();
-  return base;
-}
-
-}  // namespace
 
 void PicDowner::Init(const std::string& /*a*/) {
-  const std::string folder = engine::Paths::persistent() + "/mappic";
+  const std::string folder = engine::PersistentPath(engine::Persistent::Tiles);
   if (!engine::fs::IsDirectory(folder)) {
     try {
       engine::fs::CreateDirectories(folder);
@@ -79,9 +50,6 @@ void PicDowner::Init(const std::string& /*a*/) {
       engine::Log::Error(e.what());
     }
   }
-  localPathBase = engine::Paths::persistent() + "/mappic/{0}X{1}.jpg";
-  if (!tileServerSet_) baseUrl = BuildTileServer().value_or(fallbackTileServer_) + kTilePath;
-  inited = true;
 }
 
 Vector2 PicDowner::wgs84_to_tile(float x, float y, int level) {
@@ -151,7 +119,7 @@ bool PicDowner::Show(engine::RawImage* image, const uint8_t* data, size_t size, 
 engine::Task PicDowner::DownloadPic(Vector2 pos, engine::Ref<engine::RawImage> image, Callback onDown) {
   const int column = static_cast<int>(pos.x);
   const int row = static_cast<int>(pos.y);
-  const std::string localPath = Fill(localPathBase, column, row);
+  const std::string localPath = TileFile(column, row);
   if (engine::fs::IsFile(localPath)) {
     std::string error;
     const std::optional<std::vector<uint8_t>> bytes = engine::fs::ReadBytes(localPath);
@@ -164,7 +132,7 @@ engine::Task PicDowner::DownloadPic(Vector2 pos, engine::Ref<engine::RawImage> i
     engine::fs::DeleteFile(localPath);
   }
 
-  std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Get(Fill(baseUrl, column, row));
+  std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Get(TileUrl(column, row));
   request->SetTimeout(10);
   request->SetOwner(this);
   auto trip = engine::WebRoundTrip(std::move(request));

@@ -16,14 +16,18 @@
 #include "engine/object/Ref.h"
 #include "engine/task/Task.h"
 #include "engine/ui/RawImage.h"
+#include "imaging/MapTileSettings.h"
 
 namespace vantaro {
 
 class PicDowner : public engine::MonoBehaviour {
  public:
   using Callback = std::function<void()>;
-  static constexpr const char* kDefaultTileServer = "http://127.0.0.1:8086";
+  static constexpr const char* kDefaultTileServer = MapTileSettings::kDefaultServer;
+  // The tile's address below the server: "{0}" is the column, "{1}" the row.
   static constexpr const char* kTilePath = "/orvia/map/{0}X{1}.jpg";
+  // Zoom level of the mosaic.
+  static constexpr int lv = 6;
   // The deepest zoom level wgs84_to_tile takes: 2^24 tiles a side, the most whose numbers a float
   // (the result's type) holds exactly.
   static constexpr int kMaxLevel = 24;
@@ -35,20 +39,18 @@ class PicDowner : public engine::MonoBehaviour {
   std::vector<engine::Ref<engine::RawImage>> images;
   engine::Color defultColor = engine::Color(1, 1, 1, 1);
 
-  static std::string localPathBase;
-  static std::string baseUrl;
-  static int lv;
-  static bool inited;
+  // The cache file pattern ("<persistent>/mappic/{0}X{1}.jpg") and the download address pattern
+  // (the tile server followed by kTilePath), and the two for one tile.
+  static std::string localPathBase();
+  static std::string baseUrl();
+  static std::string TileFile(int column, int row);
+  static std::string TileUrl(int column, int row);
 
-  // The tile server's base address (scheme, host, port, maybe a path; no trailing "/"):
-  // "tileServer" of the packaged BuildSettings.json, read at Init, unless the program or a test
-  // set one here.
-  static void SetTileServer(const std::string& base);
-  // The address used when the build names none (kDefaultTileServer until set): the program points
-  // it at the development server it runs in-process.
-  static void SetFallbackTileServer(const std::string& base);
-  // Back to the build's setting (or the default when the build names none).
-  static void ResetTileServer();
+  // The tile server (MapTileSettings): set for this run, the fallback when the build names none,
+  // back to the build's setting (or the default when the build names none).
+  static void SetTileServer(const std::string& base) { MapTileSettings::SetServer(base); }
+  static void SetFallbackTileServer(const std::string& base) { MapTileSettings::SetFallbackServer(base); }
+  static void ResetTileServer() { MapTileSettings::Reset(); }
 
   static void Init(const std::string& a);
   void SetLonLat(float lon, float lat, Callback allDown);
@@ -62,8 +64,6 @@ class PicDowner : public engine::MonoBehaviour {
   void OnDestroy() override;
 
  private:
-  static bool tileServerSet_;
-  static std::string fallbackTileServer_;
   // Shows a decoded tile; false (nothing changed) when the bytes are no picture.
   bool Show(engine::RawImage* image, const uint8_t* data, size_t size, std::string& error);
   // The tile each cell (by instance id) got from this component last, released with it.

@@ -2,60 +2,51 @@
 
 #include <map>
 
-#include "engine/io/Files.h"
-#include "engine/json/Value.h"
-#include "engine/log/Log.h"
+#include "engine/settings/PackagedConfig.h"
 
 namespace vantaro {
 namespace {
 
-struct Cache {
-  bool loaded = false;
-  std::string folder;
-  std::map<std::string, std::string, std::less<>> file;
-  std::map<std::string, std::string, std::less<>> overrides;
+struct PlatformSection {
+  std::string crashReportAppId;
+  std::string adPermissionSuffix;
+  static void DeclareFields(engine::FieldList<PlatformSection>& f) {
+    f(PlatformSettings::kCrashReportAppId, &PlatformSection::crashReportAppId)(PlatformSettings::kAdPermissionSuffix,
+                                                                                &PlatformSection::adPermissionSuffix);
+  }
 };
 
-Cache& cache() {
-  static Cache c;
-  return c;
-}
+// This view's member of the file.
+struct PlatformFile {
+  PlatformSection platform;
+  static void DeclareFields(engine::FieldList<PlatformFile>& f) { f("platform", &PlatformFile::platform); }
+};
 
-void LoadIfNeeded() {
-  Cache& c = cache();
-  const std::string& folder = engine::Paths::packaged();
-  if (c.loaded && c.folder == folder) return;
-  c.loaded = true;
-  c.folder = folder;
-  c.file.clear();
-  const std::string path = engine::fs::Join(folder, PlatformSettings::kFileName);
-  auto text = engine::fs::ReadText(path);
-  if (!text) return;
-  auto root = engine::json::TryParse(*text);
-  if (!root || !root->isObject()) {
-    engine::Log::Error("PlatformSettings: " + path + " is not a JSON object");
-    return;
-  }
-  for (const auto& member : (*root)["platform"].members())
-    if (member.value.isString() && !member.value.AsString().empty()) c.file[member.key] = member.value.AsString();
+std::map<std::string, std::string, std::less<>>& overrides() {
+  static std::map<std::string, std::string, std::less<>> values;
+  return values;
 }
 
 }  // namespace
 
 std::optional<std::string> PlatformSettings::Get(std::string_view key) {
-  LoadIfNeeded();
-  Cache& c = cache();
-  if (auto it = c.overrides.find(key); it != c.overrides.end()) return it->second;
-  if (auto it = c.file.find(key); it != c.file.end()) return it->second;
-  return std::nullopt;
+  if (auto it = overrides().find(key); it != overrides().end()) return it->second;
+  const PlatformSection section = engine::PackagedConfig::View<PlatformFile>(kFileName).platform;
+  const std::string* value = key == kCrashReportAppId      ? &section.crashReportAppId
+                             : key == kAdPermissionSuffix ? &section.adPermissionSuffix
+                                                          : nullptr;
+  if (value == nullptr || value->empty()) return std::nullopt;
+  return *value;
 }
 
 void PlatformSettings::Set(std::string_view key, std::optional<std::string> value) {
-  Cache& c = cache();
-  if (value) c.overrides[std::string(key)] = std::move(*value);
-  else if (auto it = c.overrides.find(key); it != c.overrides.end()) c.overrides.erase(it);
+  if (value) overrides()[std::string(key)] = std::move(*value);
+  else if (auto it = overrides().find(key); it != overrides().end()) overrides().erase(it);
 }
 
-void PlatformSettings::Reset() { cache() = Cache{}; }
+void PlatformSettings::Reset() {
+  overrides().clear();
+  engine::PackagedConfig::Forget(kFileName);
+}
 
 }  // namespace vantaro

@@ -3,7 +3,9 @@
 // the packaged folder:
 //   {"platform": {"crashReportAppId": "0a1b2c3d4e",
 //                 "adPermissionSuffix": ".permission.AD_SDK"}}
-// The program and tests may override single values.
+// A view of the packaged configuration reader (engine/settings/PackagedConfig.h), whose error rule
+// it follows: a member of "platform" that is no text gives no identifiers. The program and tests
+// may override single values.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,11 +18,11 @@ class PlatformSettings {
   static constexpr std::string_view kCrashReportAppId = "crashReportAppId";
   static constexpr std::string_view kAdPermissionSuffix = "adPermissionSuffix";
 
-  // The configured text of `key`, or none.
+  // The configured text of `key` (one of the two above), or none; an empty text is none.
   static std::optional<std::string> Get(std::string_view key);
   // Overrides the file's value for this run (none removes the override).
   static void Set(std::string_view key, std::optional<std::string> value);
-  // Drops what was read and every override.
+  // Drops every override, and what was read of the file (the next use reads it again).
   static void Reset();
 };
 

@@ -24,6 +24,7 @@ namespace {
 
 std::string g_packaged;
 std::string g_persistent;
+uint64_t g_packagedGeneration = 0;
 
 std::string TrimTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -134,7 +135,11 @@ void SyncFolder(const std::string& folder) {
 
 const std::string& Paths::packaged() { return g_packaged; }
 const std::string& Paths::persistent() { return g_persistent; }
-void Paths::SetPackaged(std::string path) { g_packaged = TrimTrailingSlashes(std::move(path)); }
+void Paths::SetPackaged(std::string path) {
+  g_packaged = TrimTrailingSlashes(std::move(path));
+  ++g_packagedGeneration;
+}
+uint64_t Paths::packagedGeneration() { return g_packagedGeneration; }
 void Paths::SetPersistent(std::string path) { g_persistent = TrimTrailingSlashes(std::move(path)); }
 
 namespace fs {

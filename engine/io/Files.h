@@ -21,6 +21,8 @@ class Paths {
   static const std::string& packaged();
   static const std::string& persistent();
   static void SetPackaged(std::string path);
+  // Counts the calls of SetPackaged: what was read from the packaged folder is stale once it moves.
+  static uint64_t packagedGeneration();
   static void SetPersistent(std::string path);
 };
 

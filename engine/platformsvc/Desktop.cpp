@@ -9,46 +9,13 @@
 
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
+#include "engine/settings/PackagedConfig.h"
 
 namespace engine::platformsvc {
-namespace {
 
-struct ConfigCache {
-  bool loaded = false;
-  std::string folder;
-  json::Value root;
-};
+const json::Value& DesktopConfig(std::string_view section) { return PackagedConfig::File(kDesktopConfigFile)[section]; }
 
-ConfigCache& cache() {
-  static ConfigCache c;
-  return c;
-}
-
-const json::Value& Root() {
-  ConfigCache& c = cache();
-  const std::string& folder = Paths::packaged();
-  if (c.loaded && c.folder == folder) return c.root;
-  c.loaded = true;
-  c.folder = folder;
-  c.root = json::Value();
-  const std::string path = fs::Join(folder, kDesktopConfigFile);
-  auto text = fs::ReadText(path);
-  if (!text) return c.root;
-  std::string error;
-  auto parsed = json::TryParse(*text, &error);
-  if (!parsed || !parsed->isObject()) {
-    Log::Error("desktop platform: " + path + " is not a JSON object" + (error.empty() ? "" : ": " + error));
-    return c.root;
-  }
-  c.root = std::move(*parsed);
-  return c.root;
-}
-
-}  // namespace
-
-const json::Value& DesktopConfig(std::string_view section) { return Root()[section]; }
-
-void ReloadDesktopConfig() { cache() = ConfigCache{}; }
+void ReloadDesktopConfig() { PackagedConfig::Forget(kDesktopConfigFile); }
 
 namespace {
 std::atomic<uint64_t> g_recordFileLimit{uint64_t{1} << 20};

@@ -2,8 +2,9 @@
 // What the desktop stand-ins of the phone's services share: their configuration file and the
 // JSON-lines files they keep in the persistent folder.
 //
-// The configuration is "DesktopPlatform.json" in the packaged folder, read again whenever the
-// packaged folder changes; every member is optional:
+// The configuration is "DesktopPlatform.json" in the packaged folder, read by the packaged
+// configuration reader (engine/settings/PackagedConfig.h, which also gives its error rule); every
+// member is optional:
 //   {"permissions": {"granted": ["android.permission.VIBRATE"]},   // "*" grants all (the default)
 //    "xiaomi": {"loginCode": 0, "uid": 10086, "sessionId": "s-1", "nikename": "Ann",
 //               "exitCode": 10001},
@@ -19,8 +20,7 @@ namespace engine::platformsvc {
 
 inline constexpr std::string_view kDesktopConfigFile = "DesktopPlatform.json";
 
-// The member `section` of the configuration (null when absent or unreadable; an unreadable file
-// is reported once in the log).
+// The member `section` of the configuration (null when absent or the file is broken).
 const json::Value& DesktopConfig(std::string_view section);
 // Forgets the configuration read so far (tests write a new file).
 void ReloadDesktopConfig();

@@ -161,18 +161,18 @@ TEST_F(PicDownerTest, TheBuildSettingNamesTheTileServer) {
                         "{\"tileServer\": \"" + server.Base() + "/\"}");
   ASSERT_NO_FATAL_FAILURE(Load(0, 0));
   EXPECT_EQ(server.TotalRequests(), 9);
-  EXPECT_EQ(PicDowner::baseUrl, server.Base() + PicDowner::kTilePath);
+  EXPECT_EQ(PicDowner::baseUrl(), server.Base() + PicDowner::kTilePath);
 
   // The program's fallback (its in-process server) never overrides what the build names.
   PicDowner::SetFallbackTileServer("http://127.0.0.1:1");
   PicDowner::Init("");
-  EXPECT_EQ(PicDowner::baseUrl, server.Base() + PicDowner::kTilePath);
+  EXPECT_EQ(PicDowner::baseUrl(), server.Base() + PicDowner::kTilePath);
 }
 
 TEST_F(PicDownerTest, TheFallbackServesWhenTheBuildNamesNoTileServer) {
   PicDowner::ResetTileServer();
   PicDowner::Init("");
-  EXPECT_EQ(PicDowner::baseUrl, std::string(PicDowner::kDefaultTileServer) + PicDowner::kTilePath);
+  EXPECT_EQ(PicDowner::baseUrl(), std::string(PicDowner::kDefaultTileServer) + PicDowner::kTilePath);
   PicDowner::SetFallbackTileServer(server.Base());
   ASSERT_NO_FATAL_FAILURE(Load(0, 0));
   EXPECT_EQ(server.TotalRequests(), 9);

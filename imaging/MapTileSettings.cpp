@@ -1,0 +1,44 @@
+#include "imaging/MapTileSettings.h"
+
+#include <optional>
+
+#include "engine/settings/PackagedConfig.h"
+
+namespace vantaro {
+namespace {
+
+// This view's member of the file.
+struct TileServerFile {
+  std::string tileServer;
+  static void DeclareFields(engine::FieldList<TileServerFile>& f) { f("tileServer", &TileServerFile::tileServer); }
+};
+
+struct RunChoice {
+  std::optional<std::string> server;
+  std::string fallback = MapTileSettings::kDefaultServer;
+};
+
+RunChoice& choice() {
+  static RunChoice c;
+  return c;
+}
+
+}  // namespace
+
+std::string MapTileSettings::Server() {
+  if (choice().server) return *choice().server;
+  std::string base = engine::PackagedConfig::View<TileServerFile>(kFileName).tileServer;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base.empty() ? choice().fallback : base;
+}
+
+void MapTileSettings::SetServer(std::string base) { choice().server = std::move(base); }
+
+void MapTileSettings::SetFallbackServer(std::string base) { choice().fallback = std::move(base); }
+
+void MapTileSettings::Reset() {
+  choice() = RunChoice{};
+  engine::PackagedConfig::Forget(kFileName);
+}
+
+}  // namespace vantaro
