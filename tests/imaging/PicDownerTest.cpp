@@ -179,6 +179,21 @@ TEST_F(PicDownerTest, TheFallbackServesWhenTheBuildNamesNoTileServer) {
   EXPECT_EQ(Shown(4), std::make_pair(32, 32));
 }
 
+// A tile server that is no text is an error of the build's file, logged once however often the
+// mosaic loads; the fallback serves.
+TEST_F(PicDownerTest, ABrokenTileServerSettingIsReportedOnceAndTheFallbackServes) {
+  PicDowner::ResetTileServer();
+  PicDowner::SetFallbackTileServer(server.Base());
+  engine::fs::WriteText(engine::Paths::packaged() + "/BuildSettings.json", R"({"tileServer": 8086})");
+  ASSERT_NO_FATAL_FAILURE(Load(0, 0));
+  ASSERT_NO_FATAL_FAILURE(Load(-120, -40));
+  EXPECT_EQ(PicDowner::baseUrl(), server.Base() + PicDowner::kTilePath);
+  EXPECT_EQ(server.TotalRequests(), 18);
+  EXPECT_EQ(log().Count(engine::LogLevel::Error), 1u);
+  EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "BuildSettings: " + engine::Paths::packaged() +
+                                                          "/BuildSettings.json: tileServer: expected a string"));
+}
+
 TEST_F(PicDownerTest, ScriptMembers) {
   script::State state;
   imagingtest::OpenImaging(state);

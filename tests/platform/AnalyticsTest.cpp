@@ -162,5 +162,18 @@ TEST_F(Analytics, TheCrashReportingIdComesFromTheBuildSettingsFile) {
   EXPECT_EQ(reporter->calls[1], "Init ");
 }
 
+// An identifier that is no text is an error of the file, named once, and no identifier at all.
+TEST_F(Analytics, AnIdentifierOfTheWrongKindIsReportedNamingTheMember) {
+  PlatformSettings::Reset();
+  engine::fs::WriteText(engine::fs::Join(packaged(), "BuildSettings.json"),
+                        R"({"platform": {"crashReportAppId": 5, "adPermissionSuffix": ".AD"}})");
+  EXPECT_EQ(PlatformSettings::Get(PlatformSettings::kCrashReportAppId), std::nullopt);
+  EXPECT_EQ(PlatformSettings::Get(PlatformSettings::kAdPermissionSuffix), std::nullopt);
+  EXPECT_EQ(log().Count(LogLevel::Error), 1u);
+  EXPECT_TRUE(log().Contains(LogLevel::Error, "BuildSettings: " + engine::fs::Join(packaged(), "BuildSettings.json") +
+                                                  ": platform.crashReportAppId: expected a string"));
+  PlatformSettings::Reset();
+}
+
 }  // namespace
 }  // namespace vantaro::testing
