@@ -6,13 +6,13 @@
 
 #include "core/ABInfo.h"
 #include "core/HttpDownLoad.h"
+#include "core/RecordFetch.h"
 #include "core/ResourceFiles.h"
 #include "engine/asset/AssetBundle.h"
 #include "engine/io/Files.h"
 #include "engine/io/PersistentLayout.h"
 #include "engine/log/Log.h"
 #include "engine/object/GameObject.h"
-#include "engine/web/WebRoundTrip.h"
 
 namespace vantaro {
 
@@ -43,28 +43,13 @@ void BundleLoader::SaveVersion() {
 }
 
 engine::Task BundleLoader::DoLoadVersion(std::string path, VersionCallback onComplete, TextCallback onError) {
-  std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Get(path);
-  ResourceFiles::Limit(*request);
-  auto trip = engine::WebRoundTrip(std::move(request));
-  engine::WebResponse response = co_await trip;
-  std::string error;
-  std::optional<VersionConfig> config;
-  if (!response.ok()) {
-    error = response.error;
-  } else {
-    try {
-      config = VersionConfig::Parse(response.body);
-    } catch (const std::exception& e) {
-      error = "invalid answer from " + path + ": " + e.what();
-    }
-  }
-  if (!config) {
-    engine::Log::Info("DoLoadVersion:" + path);
-    engine::Log::Error("DoLoadVersion" + error);
-    if (onError) onError(error);
-    co_return;
-  }
-  if (onComplete) onComplete(*config);
+  std::function<void(VersionConfig)> deliver = [onComplete = std::move(onComplete)](VersionConfig config) {
+    if (onComplete) onComplete(config);
+  };
+  // Without the start line the resource loader's fetch writes.
+  engine::Task fetch = FetchRecord<VersionConfig>(std::move(path), "", "DoLoadVersion", VersionConfig::Parse,
+                                                  std::move(deliver), std::move(onError));
+  co_await fetch;
 }
 
 void BundleLoader::FixBundles(Callback onComplete, TextCallback onError) {

@@ -16,14 +16,14 @@ namespace vantaro {
 void HttpDownLoad::DownLoad(const std::string& url, const std::string& filePath, Callback callBack,
                             TextCallback errCallBack) {
   Begin();
-  StartCoroutine(DoDownLoad(url, filePath, std::move(callBack), std::move(errCallBack)));
+  StartCoroutine(Run(url, filePath, &HttpDownLoad::StoreFile, std::move(callBack), std::move(errCallBack)));
 }
 
 void HttpDownLoad::DownLoadPic(const std::string& url, const std::string& filePath, Callback callBack,
                                TextCallback errCallBack) {
   if (!callBack || !errCallBack) throw std::invalid_argument("DownLoadPic needs both callbacks");
   Begin();
-  StartCoroutine(DoDownLoadPic(url, filePath, std::move(callBack), std::move(errCallBack)));
+  StartCoroutine(Run(url, filePath, &HttpDownLoad::StorePicture, std::move(callBack), std::move(errCallBack)));
 }
 
 void HttpDownLoad::Begin() {
@@ -42,9 +42,13 @@ engine::Texture2D* ScalePicture(const engine::Texture2D& source, int targetWidth
   return target;
 }
 
-engine::Task HttpDownLoad::DoDownLoadPic(std::string url, std::string filePath, Callback callBack,
-                                         TextCallback errCallBack) {
-  auto trip = Fetch(url, filePath);
+engine::Task HttpDownLoad::Run(std::string url, std::string filePath, Store store, Callback callBack,
+                               TextCallback errCallBack) {
+  engine::Log::Info(url + "  " + filePath);
+  std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Get(url);
+  ResourceFiles::Limit(*request);
+  request_ = request;
+  engine::WebRoundTrip trip(std::move(request));
   engine::WebResponse response = co_await trip;
   request_.reset();
 
@@ -53,73 +57,52 @@ engine::Task HttpDownLoad::DoDownLoadPic(std::string url, std::string filePath, 
     engine::Log::Info("dowloadError!" + response.body);
     error = response.error;
   } else {
-    engine::Log::Info(filePath + "       downloaded");
-    engine::Texture2D picture(2, 2, engine::TextureFormat::RGBA32, false);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(response.body.data());
-    if (!picture.TryLoadImage(bytes, response.body.size(), false, error)) {
-      error = "DownLoadPic: " + url + " is no picture: " + error;
-    } else if (picture.width() < 2) {
-      // The square's side comes from the width; a 1-pixel-wide picture has none.
-      error = "DownLoadPic: " + url + " is too narrow to cache (" + std::to_string(picture.width()) + " pixel)";
-    } else {
-      const std::filesystem::path path(filePath);
-      const std::string folder = path.parent_path().string();
-      const std::string sizeFile = (path.parent_path() / path.stem()).string() + ".txt";
-      int side = 1;
-      while (side * 2 < picture.width()) side *= 2;
-      engine::Texture2D* scaled = ScalePicture(picture, side, side);
-      const std::vector<uint8_t> jpg = scaled->EncodeToJPG();
-      engine::Object::DestroyImmediate(scaled);
-      try {
-        if (!folder.empty()) engine::fs::CreateDirectories(folder);
-        // The size file first: a picture in the cache always has its size beside it.
-        engine::fs::AtomicReplace(sizeFile, std::to_string(picture.width()) + "|" + std::to_string(picture.height()));
-        engine::fs::AtomicReplace(filePath, jpg.data(), jpg.size());
-      } catch (const engine::IoError& e) {
-        error = e.what();
-      }
+    try {
+      error = (this->*store)(url, filePath, response.body);
+    } catch (const engine::IoError& e) {
+      error = e.what();
     }
     if (!error.empty()) engine::Log::Error(error);
   }
   Finish(error, callBack, errCallBack);
 }
 
+std::string HttpDownLoad::StoreFile(const std::string& /*url*/, const std::string& filePath, const std::string& body) {
+  if (expectedMD5_) {
+    if (std::optional<std::string> mismatch = ResourceFiles::DigestMismatch(filePath, body, *expectedMD5_))
+      return *mismatch;
+  }
+  engine::Log::Info(filePath + "       downloaded");
+  engine::fs::AtomicReplace(filePath, body);
+  return {};
+}
+
+std::string HttpDownLoad::StorePicture(const std::string& url, const std::string& filePath, const std::string& body) {
+  engine::Log::Info(filePath + "       downloaded");
+  engine::Texture2D picture(2, 2, engine::TextureFormat::RGBA32, false);
+  std::string error;
+  if (!picture.TryLoadImage(reinterpret_cast<const uint8_t*>(body.data()), body.size(), false, error))
+    return "DownLoadPic: " + url + " is no picture: " + error;
+  // The square's side comes from the width; a 1-pixel-wide picture has none.
+  if (picture.width() < 2)
+    return "DownLoadPic: " + url + " is too narrow to cache (" + std::to_string(picture.width()) + " pixel)";
+  const std::filesystem::path path(filePath);
+  const std::string folder = path.parent_path().string();
+  const std::string sizeFile = (path.parent_path() / path.stem()).string() + ".txt";
+  int side = 1;
+  while (side * 2 < picture.width()) side *= 2;
+  engine::Texture2D* scaled = ScalePicture(picture, side, side);
+  const std::vector<uint8_t> jpg = scaled->EncodeToJPG();
+  engine::Object::DestroyImmediate(scaled);
+  if (!folder.empty()) engine::fs::CreateDirectories(folder);
+  // The size file first: a picture in the cache always has its size beside it.
+  engine::fs::AtomicReplace(sizeFile, std::to_string(picture.width()) + "|" + std::to_string(picture.height()));
+  engine::fs::AtomicReplace(filePath, jpg.data(), jpg.size());
+  return {};
+}
+
 void HttpDownLoad::Update() {
   if (std::shared_ptr<engine::WebRequest> request = request_.lock()) progress = request->downloadProgress();
-}
-
-engine::Task HttpDownLoad::DoDownLoad(std::string url, std::string filePath, Callback callBack,
-                                      TextCallback errCallBack) {
-  auto trip = Fetch(url, filePath);
-  engine::WebResponse response = co_await trip;
-  request_.reset();
-
-  std::string error;
-  if (!response.ok()) {
-    engine::Log::Info("dowloadError!" + response.body);
-    error = response.error;
-  } else if (auto mismatch = expectedMD5_ ? ResourceFiles::DigestMismatch(filePath, response.body, *expectedMD5_)
-                                          : std::nullopt) {
-    engine::Log::Error(*mismatch);
-    error = *mismatch;
-  } else {
-    engine::Log::Info(filePath + "       downloaded");
-    try {
-      engine::fs::AtomicReplace(filePath, response.body);
-    } catch (const engine::IoError& e) {
-      error = e.what();
-      engine::Log::Error(error);
-    }
-  }
-  Finish(error, callBack, errCallBack);
-}
-
-engine::WebRoundTrip HttpDownLoad::Fetch(const std::string& url, const std::string& filePath) {
-  engine::Log::Info(url + "  " + filePath);
-  std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Get(url);
-  ResourceFiles::Limit(*request);
-  request_ = request;
-  return engine::WebRoundTrip(std::move(request));
 }
 
 void HttpDownLoad::Finish(const std::string& error, const Callback& callBack, const TextCallback& errCallBack) {

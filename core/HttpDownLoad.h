@@ -48,10 +48,15 @@ class HttpDownLoad : public engine::MonoBehaviour {
   void Update() override;
 
  private:
-  engine::Task DoDownLoad(std::string url, std::string filePath, Callback callBack, TextCallback errCallBack);
-  engine::Task DoDownLoadPic(std::string url, std::string filePath, Callback callBack, TextCallback errCallBack);
-  // The round trip both downloads await; its request is kept for the progress while it runs.
-  engine::WebRoundTrip Fetch(const std::string& url, const std::string& filePath);
+  // What a download does with the body that arrived: the error text, or empty when it is in place.
+  // An engine::IoError it throws is that error.
+  using Store = std::string (HttpDownLoad::*)(const std::string& url, const std::string& filePath,
+                                              const std::string& body);
+  // Both downloads: fetch (the request kept for the progress while it runs), store, log a
+  // failure, call back.
+  engine::Task Run(std::string url, std::string filePath, Store store, Callback callBack, TextCallback errCallBack);
+  std::string StoreFile(const std::string& url, const std::string& filePath, const std::string& body);
+  std::string StorePicture(const std::string& url, const std::string& filePath, const std::string& body);
   // Marks the download done, calls back once and destroys this (unless the callback did).
   void Finish(const std::string& error, const Callback& callBack, const TextCallback& errCallBack);
   void Begin();
