@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include "core/ABInfo.h"
@@ -65,20 +66,14 @@ engine::Task BundleLoader::DoFixBundles(Callback onComplete, TextCallback onErro
   co_await fetch;
   if (!server) co_return;  // reported by DoLoadVersion
 
-  // A manifest naming a path outside the bundle folder is refused whole: nothing of it is deleted,
-  // adopted or saved.
-  for (const auto& [name, digest] : server->fileList) {
-    if (auto unsafe = ResourceFiles::UnsafeName(name, bundlePath)) {
-      engine::Log::Error("FixBundles: " + *unsafe);
-      if (onError) onError(*unsafe);
-      co_return;
-    }
-  }
-  *absVersionConfig_Server = std::move(*server);
-  if (!absVersionConfig_P) absVersionConfig_P = std::make_shared<VersionConfig>();
-
   std::string error;
   try {
+    // A manifest naming a path outside the bundle folder is refused whole: nothing of it is
+    // deleted, adopted or saved.
+    for (const auto& [name, digest] : server->fileList)
+      if (auto unsafe = ResourceFiles::UnsafeName(name, bundlePath)) throw std::runtime_error(*unsafe);
+    *absVersionConfig_Server = std::move(*server);
+    if (!absVersionConfig_P) absVersionConfig_P = std::make_shared<VersionConfig>();
     if (absVersionConfig_P->resVersion < absVersionConfig_Server->resVersion) {
       std::stack<DownLoadFileInfo> difference = absVersionConfig_P->CompareVersion(*absVersionConfig_Server);
       for (; !difference.empty(); difference.pop()) {
