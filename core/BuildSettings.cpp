@@ -20,7 +20,7 @@ struct BuildSettingsFile {
 
 BuildSettingsFile FileSettings() { return engine::PackagedConfig::View<BuildSettingsFile>(BuildSettings::kFileName); }
 
-std::map<Server, std::string>& overrides() {
+std::map<Server, std::string>& hostOverrides() {
   static std::map<Server, std::string> hosts;
   return hosts;
 }
@@ -28,7 +28,7 @@ std::map<Server, std::string>& overrides() {
 }  // namespace
 
 std::optional<std::string> BuildSettings::ServerHost(Server server) {
-  if (auto it = overrides().find(server); it != overrides().end()) return it->second;
+  if (auto it = hostOverrides().find(server); it != hostOverrides().end()) return it->second;
   const BuildSettingsFile file = FileSettings();
   if (auto it = file.serverHosts.find(std::string(ServerName(server))); it != file.serverHosts.end() && !it->second.empty())
     return it->second;
@@ -46,13 +46,13 @@ void BuildSettings::ApplyFileLimits() {
 
 void BuildSettings::SetServerHost(Server server, std::string host) {
   if (host.empty())
-    overrides().erase(server);
+    hostOverrides().erase(server);
   else
-    overrides()[server] = std::move(host);
+    hostOverrides()[server] = std::move(host);
 }
 
 void BuildSettings::Reset() {
-  overrides().clear();
+  hostOverrides().clear();
   engine::PackagedConfig::Forget(kFileName);
 }
 

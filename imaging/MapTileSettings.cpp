@@ -18,7 +18,7 @@ struct RunChoice {
   std::string fallback = MapTileSettings::kDefaultServer;
 };
 
-RunChoice& choice() {
+RunChoice& tileServerChoice() {
   static RunChoice c;
   return c;
 }
@@ -26,18 +26,18 @@ RunChoice& choice() {
 }  // namespace
 
 std::string MapTileSettings::Server() {
-  if (choice().server) return *choice().server;
+  if (tileServerChoice().server) return *tileServerChoice().server;
   std::string base = engine::PackagedConfig::View<TileServerFile>(kFileName).tileServer;
   while (!base.empty() && base.back() == '/') base.pop_back();
-  return base.empty() ? choice().fallback : base;
+  return base.empty() ? tileServerChoice().fallback : base;
 }
 
-void MapTileSettings::SetServer(std::string base) { choice().server = std::move(base); }
+void MapTileSettings::SetServer(std::string base) { tileServerChoice().server = std::move(base); }
 
-void MapTileSettings::SetFallbackServer(std::string base) { choice().fallback = std::move(base); }
+void MapTileSettings::SetFallbackServer(std::string base) { tileServerChoice().fallback = std::move(base); }
 
 void MapTileSettings::Reset() {
-  choice() = RunChoice{};
+  tileServerChoice() = RunChoice{};
   engine::PackagedConfig::Forget(kFileName);
 }
 

@@ -52,6 +52,7 @@ class PicDowner : public engine::MonoBehaviour {
   static void SetFallbackTileServer(const std::string& base) { MapTileSettings::SetFallbackServer(base); }
   static void ResetTileServer() { MapTileSettings::Reset(); }
 
+  // Makes sure the tile cache folder exists (`a` is not used); SetLonLat runs it first.
   static void Init(const std::string& a);
   void SetLonLat(float lon, float lat, Callback allDown);
   // Tile column and row of a point; rows stay within 0 .. 2^level - 1 (the latitude is clamped to

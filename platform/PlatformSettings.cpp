@@ -22,7 +22,7 @@ struct PlatformFile {
   static void DeclareFields(engine::FieldList<PlatformFile>& f) { f("platform", &PlatformFile::platform); }
 };
 
-std::map<std::string, std::string, std::less<>>& overrides() {
+std::map<std::string, std::string, std::less<>>& platformOverrides() {
   static std::map<std::string, std::string, std::less<>> values;
   return values;
 }
@@ -30,7 +30,7 @@ std::map<std::string, std::string, std::less<>>& overrides() {
 }  // namespace
 
 std::optional<std::string> PlatformSettings::Get(std::string_view key) {
-  if (auto it = overrides().find(key); it != overrides().end()) return it->second;
+  if (auto it = platformOverrides().find(key); it != platformOverrides().end()) return it->second;
   const PlatformSection section = engine::PackagedConfig::View<PlatformFile>(kFileName).platform;
   const std::string* value = key == kCrashReportAppId      ? &section.crashReportAppId
                              : key == kAdPermissionSuffix ? &section.adPermissionSuffix
@@ -40,12 +40,12 @@ std::optional<std::string> PlatformSettings::Get(std::string_view key) {
 }
 
 void PlatformSettings::Set(std::string_view key, std::optional<std::string> value) {
-  if (value) overrides()[std::string(key)] = std::move(*value);
-  else if (auto it = overrides().find(key); it != overrides().end()) overrides().erase(it);
+  if (value) platformOverrides()[std::string(key)] = std::move(*value);
+  else if (auto it = platformOverrides().find(key); it != platformOverrides().end()) platformOverrides().erase(it);
 }
 
 void PlatformSettings::Reset() {
-  overrides().clear();
+  platformOverrides().clear();
   engine::PackagedConfig::Forget(kFileName);
 }
 

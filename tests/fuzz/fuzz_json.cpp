@@ -91,6 +91,7 @@ void BuildSettingsFile(std::string_view text) {
   (void)vantaro::PlatformSettings::Get(vantaro::PlatformSettings::kAdPermissionSuffix);
   vantaro::PicDowner::ResetTileServer();
   vantaro::PicDowner::Init("");
+  (void)vantaro::PicDowner::baseUrl();
 }
 
 void SceneFile(std::string_view text) {
