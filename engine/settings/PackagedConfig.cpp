@@ -28,6 +28,12 @@ void ReportOnce(ConfigFile& file, std::string_view name, std::string_view reason
   Log::Error(std::string(stem) + ": " + PackagedConfig::PathOf(name) + ": " + std::string(reason));
 }
 
+// The whole file is unusable.
+void ReportFile(ConfigFile& file, std::string_view name, const std::string& reason) {
+  ReportOnce(file, name,
+             reason + "; " + std::string(name) + " is not a JSON object, so every setting in it keeps its default");
+}
+
 ConfigFile& Load(std::string_view name) {
   auto& all = files();
   const uint64_t generation = Paths::packagedGeneration();
@@ -41,15 +47,15 @@ ConfigFile& Load(std::string_view name) {
   if (path.empty() || !fs::Exists(path)) return file;
   const std::optional<std::string> text = fs::ReadText(path);
   if (!text) {
-    ReportOnce(file, name, "cannot be read");
+    ReportFile(file, name, "cannot be read");
     return file;
   }
   std::string error;
   std::optional<json::Value> parsed = json::TryParse(*text, &error);
   if (!parsed) {
-    ReportOnce(file, name, error);
+    ReportFile(file, name, error);
   } else if (!parsed->isObject()) {
-    ReportOnce(file, name, std::string("expected a JSON object, got ") + json::TypeName(parsed->type()));
+    ReportFile(file, name, std::string("expected a JSON object, got ") + json::TypeName(parsed->type()));
   } else {
     file.root = std::move(*parsed);
   }

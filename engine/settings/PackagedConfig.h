@@ -14,7 +14,9 @@
 //     view reads as its defaults, other views of the file are unaffected;
 //   - each such error is logged once per reading of the file, as one error line
 //     "<file name without .json>: <path>: <reason>", the reason naming the member:
-//     "BuildSettings: /app/BuildSettings.json: serverHosts.Orvia2: expected a string, got the number 7".
+//     "BuildSettings: /app/BuildSettings.json: serverHosts.Orvia2: expected a string, got the number 7",
+//     or for the whole file: "...: not valid JSON: ...; BuildSettings.json is not a JSON object, so
+//     every setting in it keeps its default".
 // Main thread only. References from File stay valid until the file is read again.
 #include <string>
 #include <string_view>

@@ -3,6 +3,9 @@
 -- is written outside the persistent folder.
 Screen.SetResolution(480, 270)
 App.Launch()
+-- The menu of this first start comes after the element sets' request: it must not be taken for
+-- the menu of the restart below.
+App.WaitUntilLogged('Demo: menu', 120)
 
 local function loggedSince(from, text)
   local lines = App.LogLines()
