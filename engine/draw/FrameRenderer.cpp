@@ -766,7 +766,8 @@ void FrameRenderer::Render() {
   for (Camera* camera : cameras) RenderCamera(*camera, canvases);
   RenderOverlays(canvases);
   // Lists of canvases that were not drawn go (their canvas is gone, disabled or nested now).
-  std::erase_if(KeptCanvases(), [](const auto& entry) { return entry.second.usedInRender != g_renderSerial; });
+  if (!g_fullWalk)
+    std::erase_if(KeptCanvases(), [](const auto& entry) { return entry.second.usedInRender != g_renderSerial; });
 }
 
 bool FrameRenderer::RenderOnce(Camera& camera) {
