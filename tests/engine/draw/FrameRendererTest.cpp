@@ -419,7 +419,7 @@ TEST_F(KeptListsTest, ChangesBetweenFramesDrawWhatTheFullWalkDraws) {
          Fill(doomed, Color(1, 1, 0, 1));
          doomed->gameObject()->AddComponent<SelfDestroyer>();
        }},
-      {"the image's transform replaced", [&] {
+      {"an object without a rectangle in between", [&] {
          auto* plain = GameObject::Create("plain");
          plain->transform()->SetParent(items[1], false);
          Fill(Box(plain->transform(), "under plain", {0, 0}, {100, 100}), Color(1, 0, 0, 1));
