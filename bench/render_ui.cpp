@@ -50,7 +50,7 @@ constexpr int kPanelsPerCanvas = 25;
 constexpr int kImagesPerPanel = 159;
 constexpr int kTextsPerPanel = 39;
 
-std::vector<double> g_listsMs, g_walkMs, g_listsCpuMs, g_walkCpuMs;
+std::vector<double> g_listsMs, g_walkMs, g_listsCpuMs, g_walkCpuMs, g_rebuiltMs, g_rebuiltCpuMs;
 
 double ThreadCpuMs() {
   timespec t{};
@@ -129,11 +129,18 @@ void BuildScene() {
   }
 }
 
-void Frames(bool fullWalk, std::vector<double>& samples, std::vector<double>& cpu, benchmark::State& state) {
-  engine::FrameRenderer::SetFullWalk(fullWalk);
+enum class Way { KeptLists, FullWalk, ListsMadeEveryFrame };
+
+void Frames(Way way, std::vector<double>& samples, std::vector<double>& cpu, benchmark::State& state) {
+  engine::FrameRenderer::SetFullWalk(way == Way::FullWalk);
+  engine::GameObject* changing = engine::GameObject::Create("changing");
   engine::FrameRenderer::Render();  // warm: uploads, programs, glyphs, layouts, lists
   glFinish();
   for (auto _ : state) {
+    // The worst case of the kept lists: a component comes and goes before every frame, so every
+    // list is made again (outside the clock, only the drawing is timed).
+    if (way == Way::ListsMadeEveryFrame)
+      engine::Object::DestroyImmediate(changing->AddComponent<engine::CanvasGroup>());
     const double cpuStart = ThreadCpuMs();
     auto start = Clock::now();
     engine::FrameRenderer::Render();
@@ -141,24 +148,36 @@ void Frames(bool fullWalk, std::vector<double>& samples, std::vector<double>& cp
     samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     cpu.push_back(ThreadCpuMs() - cpuStart);
   }
+  engine::Object::DestroyImmediate(changing);
   state.counters["draw_calls"] = engine::FrameRenderer::lastDrawCalls();
   state.counters["objects"] = g_objects;
   engine::FrameRenderer::SetFullWalk(false);
 }
 
-// Both paths take turns on the same scene, so that drift of the shared machine hits both.
+// Both ways take turns on the same scene, so that drift of the shared machine hits both.
 void BM_Ui10000(benchmark::State& state) {
   engine::Engine engine;
   engine::Screen::SetResolution(1920, 1080);
   BuildScene();
   engine.RunFrame();
-  const bool walk = state.range(0) != 0;
-  Frames(walk, walk ? g_walkMs : g_listsMs, walk ? g_walkCpuMs : g_listsCpuMs, state);
+  const auto way = static_cast<Way>(state.range(0));
+  if (way == Way::FullWalk) Frames(way, g_walkMs, g_walkCpuMs, state);
+  if (way == Way::KeptLists) Frames(way, g_listsMs, g_listsCpuMs, state);
+  if (way == Way::ListsMadeEveryFrame) Frames(way, g_rebuiltMs, g_rebuiltCpuMs, state);
 }
 
 }  // namespace
 
-BENCHMARK(BM_Ui10000)->ArgName("full_walk")->Arg(1)->Arg(0)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// 0: kept lists, 1: full walk, 2: kept lists made again every frame.
+BENCHMARK(BM_Ui10000)
+    ->ArgName("way")
+    ->Arg(1)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 int main(int argc, char** argv) {
   setenv("LP_NUM_THREADS", "1", 0);
@@ -170,6 +189,8 @@ int main(int argc, char** argv) {
   std::printf("wall-clock ms per frame, rasteriser included: kept lists %.2f, full walk %.2f, ratio %.2f\n",
               bench::Median(g_listsMs), bench::Median(g_walkMs),
               bench::Median(g_listsMs) / std::max(1e-9, bench::Median(g_walkMs)));
+  std::printf("lists made again every frame: main-thread %.2f ms, wall-clock %.2f ms\n", bench::Median(g_rebuiltCpuMs),
+              bench::Median(g_rebuiltMs));
   bench::PrintFigure("render_ui_10000", g_listsCpuMs, g_walkCpuMs, "main-thread ms per frame", kTarget, 2);
   return 0;
 }
