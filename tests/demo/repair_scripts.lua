@@ -3,6 +3,9 @@
 -- is written outside the persistent folder.
 Screen.SetResolution(480, 270)
 App.Launch()
+-- Launch returns once Main runs; the menu (after the satellites request) may come later, and a
+-- restart asked before it would be met by this start's own menu line.
+App.WaitUntilLogged('Demo: menu', 120)
 
 local function loggedSince(from, text)
   local lines = App.LogLines()
