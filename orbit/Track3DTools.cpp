@@ -1,5 +1,6 @@
 #include "orbit/Track3DTools.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <exception>
@@ -16,6 +17,7 @@
 #include "engine/render/LayerMask.h"
 #include "orbit/EarthRotation.h"
 #include "orbit/Propagation.h"
+#include "sgp4/SatelliteBatch.h"
 #include "tools/Tools.h"
 
 namespace vantaro {
@@ -42,6 +44,54 @@ sgp4::StateVector Track3DTools::Query(const sgp4::Satellite& sat, const DateTime
   ++propagations_;
   return PositionAt(sat, d);
 }
+
+void Track3DTools::PropagateAhead(const std::vector<DateTime>& instants, Vector3 g) {
+  if (!orbit) return;
+  std::vector<double> minutes;
+  std::vector<int64_t> keys;
+  for (const DateTime& d : instants) {
+    if (IsCached(d, g) || ahead_.count(d.Ticks())) continue;
+    keys.push_back(d.Ticks());
+    minutes.push_back(orbit->MinutesSinceEpoch(ToJulianDate(d)));
+  }
+  if (keys.empty()) return;
+  std::vector<sgp4::StateVector> states(keys.size());
+  std::vector<sgp4::Error> errors(keys.size());
+  sgp4::SatelliteBatch::Propagate(*orbit, minutes, states, errors);
+  for (size_t k = 0; k < keys.size(); ++k) ahead_[keys[k]] = {states[k], errors[k], minutes[k]};
+}
+
+template <class F>
+void Track3DTools::AheadFor(int index, int count, Vector3 g, int& blockEnd, int& block, F&& instantAt) {
+  if (index < blockEnd) return;
+  std::vector<DateTime> instants;
+  for (int i = index; i < std::min(count, index + block); ++i) instants.push_back(instantAt(i));
+  PropagateAhead(instants, g);
+  blockEnd = index + block;
+  block = std::min(block * 2, 256);
+}
+
+sgp4::StateVector Track3DTools::StateAt(const DateTime& d) {
+  const auto it = ahead_.find(d.Ticks());
+  if (it == ahead_.end()) return Query(*orbit, d);
+  ++propagations_;
+  const AheadState a = it->second;
+  ahead_.erase(it);
+  // The error the propagator raises for that instant.
+  if (a.error != sgp4::Error::None) throw sgp4::PropagationError(a.error, a.minutes);
+  return a.state;
+}
+
+namespace {
+
+// Empties the look-ahead when a search ends, however it ends.
+template <class M>
+struct ClearAtEnd {
+  M& map;
+  ~ClearAtEnd() { map.clear(); }
+};
+
+}  // namespace
 
 engine::Transform* Track3DTools::RequireSatellite() const {
   engine::Transform* s = satellite.get();
@@ -185,7 +235,7 @@ bool Track3DTools::IsInRange(const DateTime& d, Vector3 g) {
   auto found = isInRangeCache.find(key);
   if (found != isInRangeCache.end())
     if (const bool* hit = Find(found->second, dir)) return *hit;
-  const sgp4::StateVector s = Query(*orbit, d);
+  const sgp4::StateVector s = StateAt(d);
   const Vector3 n = Vector3(static_cast<float>(s.position.x), static_cast<float>(s.position.z),
                             static_cast<float>(s.position.y))
                         .normalized();
@@ -208,8 +258,12 @@ bool Track3DTools::IsInRange(const DateTime& d, Vector3 g) {
 }
 
 int64_t Track3DTools::GetEnterTime(Vector3 localDir) {
+  ClearAtEnd<decltype(ahead_)> clear{ahead_};
+  int blockEnd = 0, block = 8;
+  auto minute = [&](int i) { return dt.AddTicks(i * TimeSpan::TicksPerMinute); };
   for (int i = 0; i < 1440; ++i) {
-    const DateTime d = dt.AddTicks(i * TimeSpan::TicksPerMinute);
+    AheadFor(i, 1440, localDir, blockEnd, block, minute);
+    const DateTime d = minute(i);
     if (IsInRange(d, localDir)) return Tools::DTToSp(d.AddSeconds(static_cast<double>(-timeDiff)));
   }
   return -1;
@@ -217,11 +271,18 @@ int64_t Track3DTools::GetEnterTime(Vector3 localDir) {
 
 int32_t Track3DTools::GetTimeOfPoint(const DateTime& startTime, Vector3 localDir, int32_t maxMinute, bool isInRange) {
   const DateTime base(startTime.Ticks() - startTime.Ticks() % TimeSpan::TicksPerMinute, startTime.Kind());
+  ClearAtEnd<decltype(ahead_)> clear{ahead_};
+  int minuteBlockEnd = 1, minuteBlock = 8;
+  auto minute = [&](int i) { return base.AddTicks(static_cast<int64_t>(i) * TimeSpan::TicksPerMinute); };
   for (int32_t i = 1; i <= maxMinute; ++i) {
-    const DateTime d = base.AddTicks(static_cast<int64_t>(i) * TimeSpan::TicksPerMinute);
+    AheadFor(i, maxMinute + 1, localDir, minuteBlockEnd, minuteBlock, minute);
+    const DateTime d = minute(i);
     if (IsInRange(d, localDir) != isInRange) continue;
+    int secondBlockEnd = 1, secondBlock = 8;
+    auto second = [&](int j) { return d.AddTicks(-static_cast<int64_t>(j) * TimeSpan::TicksPerSecond); };
     for (int j = 1; j <= 60; ++j) {
-      const DateTime t = d.AddTicks(-static_cast<int64_t>(j) * TimeSpan::TicksPerSecond);
+      AheadFor(j, 61, localDir, secondBlockEnd, secondBlock, second);
+      const DateTime t = second(j);
       if (IsInRange(t, localDir) == isInRange) continue;
       // Passes shorter than about a minute do not count as entering.
       if (isInRange && !IsInRange(t.AddTicks(60 * TimeSpan::TicksPerSecond), localDir)) break;

@@ -74,7 +74,8 @@ class Track3DTools : public engine::MonoBehaviour {
 
   // Whether the ground direction `g` is within range of the satellite at instant `d` (memoised).
   bool IsInRange(const engine::DateTime& d, engine::Vector3 g);
-  // For measurements and tests: propagator queries made so far, and what the memo holds.
+  // For measurements and tests: propagator queries made so far (states the searches computed
+  // ahead in one batch count when they are used), and what the memo holds.
   int64_t propagations() const { return propagations_; }
   size_t cachedInstants() const { return CacheKeys.size(); }
   bool IsCached(const engine::DateTime& d, engine::Vector3 g) const;
@@ -92,6 +93,21 @@ class Track3DTools : public engine::MonoBehaviour {
 
   std::vector<engine::Color> RampColors(bool visible) const;
   sgp4::StateVector Query(const sgp4::Satellite& sat, const engine::DateTime& d);
+  // The searches over many instants propagate the instants they will look at next (those not
+  // memoised for the direction) in one batch; IsInRange takes a state from here before asking the
+  // propagator. Emptied when the search ends.
+  struct AheadState {
+    sgp4::StateVector state;
+    sgp4::Error error;
+    double minutes;
+  };
+  std::unordered_map<int64_t, AheadState> ahead_;
+  void PropagateAhead(const std::vector<engine::DateTime>& instants, engine::Vector3 g);
+  // Calls PropagateAhead for instants first .. count - 1 of `instantAt` in growing blocks (8, 16,
+  // ... 256 instants) as `index` reaches the end of the last block.
+  template <class F>
+  void AheadFor(int index, int count, engine::Vector3 g, int& blockEnd, int& block, F&& instantAt);
+  sgp4::StateVector StateAt(const engine::DateTime& d);
   engine::Transform* RequireSatellite() const;
   void Apply(const engine::DateTime& shown, const sgp4::StateVector& state);
   void Analyse();

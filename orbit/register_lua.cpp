@@ -21,6 +21,7 @@ void RegisterTrack2DProToolsLua(script::State& state);
 void RegisterPassPredictorLua(script::State& state);
 void RegisterSunPositionLua(script::State& state);
 void RegisterDayNightMapLua(script::State& state);
+void RegisterSatelliteSetLua(script::State& state);
 
 void RegisterOrbitLua(script::State& state) {
   // Scripts add the module's components by name, so a state with its classes knows their types.
@@ -41,6 +42,7 @@ void RegisterOrbitLua(script::State& state) {
   RegisterPassPredictorLua(state);
   RegisterSunPositionLua(state);
   RegisterDayNightMapLua(state);
+  RegisterSatelliteSetLua(state);
 }
 
 }  // namespace vantaro

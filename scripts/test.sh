@@ -56,7 +56,11 @@ if [ "${free_kb:-0}" -lt $((6 * 1024 * 1024)) ]; then
 fi
 
 # A sanitizer report ends the test that found it (and so fails the suite), with a stack trace.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_stack_use_after_return=1}"
+# This compiler's runtime misreads glibc's table of dynamic thread-local blocks where it follows
+# __tls_get_addr, and LeakSanitizer's tracer then crashes at exit ("Tracer caught signal 11")
+# depending on the memory layout of the run, after the test has passed. Without that tracking
+# blocks of dlopen'd libraries are not scanned, which can only add leak reports, never hide one.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}"
 

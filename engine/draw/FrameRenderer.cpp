@@ -1,6 +1,7 @@
 #include "engine/draw/FrameRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -23,6 +24,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/loop/Time.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/HierarchyVersion.h"
 #include "engine/object/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
@@ -41,6 +43,7 @@ namespace engine {
 namespace {
 
 bool g_batching = true;
+bool g_fullWalk = false;  // the older way of finding what to draw, for comparisons
 int g_drawCalls = 0;
 
 // ---- meshes ----
@@ -209,10 +212,10 @@ struct View {
   Rect pixels;  // the viewport in target pixels
 };
 
-// The screen-pixel box a rectangle covers, for clipping.
-Clip ClipOf(const RectTransform& rt, const View& view) {
+// The screen-pixel box a rectangle covers (its corners in the world), for clipping.
+Clip ClipOf(const std::array<Vector3, 4>& worldCorners, const View& view) {
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-  for (const Vector3& corner : rt.GetWorldCorners()) {
+  for (const Vector3& corner : worldCorners) {
     Vector4 c = view.viewProjection * Vector4(corner.x, corner.y, corner.z, 1);
     if (c.w <= 0) continue;
     float sx = view.pixels.x + (c.x / c.w * 0.5f + 0.5f) * view.pixels.width;
@@ -224,6 +227,14 @@ Clip ClipOf(const RectTransform& rt, const View& view) {
   return {true, ix0, iy0, int(std::lround(x1)) - ix0, int(std::lround(y1)) - iy0};
 }
 
+// RectTransform::GetWorldCorners for a rectangle and matrix already at hand.
+std::array<Vector3, 4> WorldCorners(const Rect& r, const Matrix4x4& toWorld) {
+  return {toWorld.MultiplyPoint3x4(Vector3(r.xMin(), r.yMin(), 0.0f)),
+          toWorld.MultiplyPoint3x4(Vector3(r.xMin(), r.yMax(), 0.0f)),
+          toWorld.MultiplyPoint3x4(Vector3(r.xMax(), r.yMax(), 0.0f)),
+          toWorld.MultiplyPoint3x4(Vector3(r.xMax(), r.yMin(), 0.0f))};
+}
+
 Clip Intersect(const Clip& a, const Clip& b) {
   if (!a.on) return b;
   if (!b.on) return a;
@@ -232,16 +243,103 @@ Clip Intersect(const Clip& a, const Clip& b) {
   return {true, x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+enum class GraphicKind : uint8_t { Image, RawImage, Line, Text, Other };
+
+GraphicKind KindOf(Graphic& graphic) {
+  if (dynamic_cast<Image*>(&graphic)) return GraphicKind::Image;
+  if (dynamic_cast<RawImage*>(&graphic)) return GraphicKind::RawImage;
+  if (dynamic_cast<UILine*>(&graphic)) return GraphicKind::Line;
+  if (dynamic_cast<Text*>(&graphic)) return GraphicKind::Text;
+  return GraphicKind::Other;
+}
+
+// What the walk over a canvas needs to know of its objects, found once and kept while the
+// hierarchy version stays the same (so while no component, parent or sibling order changed):
+// the objects depth first, each with its rectangle, canvas groups, first mask, first mirror and
+// graphics. Activity, enabled flags, alphas, positions and sizes are read every frame.
+struct KeptNode {
+  GameObject* object;
+  Transform* transform;
+  RectTransform* rect;  // null when the object's transform is not a RectTransform
+  const RectMask2D* mask;
+  const UIMirror* mirror;
+  uint32_t parent;  // node index; the canvas's own node has none
+  uint32_t end;     // one past the last node below it
+  uint32_t groupsBegin, groupsEnd;
+  uint32_t graphicsBegin, graphicsEnd;
+};
+
+struct KeptGraphic {
+  Graphic* graphic;
+  GraphicKind kind;
+};
+
+struct KeptCanvas {
+  uint64_t version = 0;
+  uint64_t usedInRender = 0;
+  std::vector<KeptNode> nodes;
+  std::vector<const CanvasGroup*> groups;
+  std::vector<KeptGraphic> graphics;
+};
+
+constexpr uint32_t kNoNode = UINT32_MAX;
+int g_keptBuilds = 0;
+
+void KeepNodes(KeptCanvas& kept, Transform* t, uint32_t parent) {
+  const uint32_t index = uint32_t(kept.nodes.size());
+  GameObject* object = t->gameObject();
+  KeptNode node{object, t, dynamic_cast<RectTransform*>(t), nullptr, nullptr, parent, 0, 0, 0, 0, 0};
+  node.groupsBegin = uint32_t(kept.groups.size());
+  node.graphicsBegin = uint32_t(kept.graphics.size());
+  for (Component* c : object->components()) {
+    if (auto* group = dynamic_cast<CanvasGroup*>(c)) kept.groups.push_back(group);
+    if (auto* mask = dynamic_cast<RectMask2D*>(c); mask && node.mask == nullptr) node.mask = mask;
+    if (auto* mirror = dynamic_cast<UIMirror*>(c); mirror && node.mirror == nullptr) node.mirror = mirror;
+    if (auto* graphic = dynamic_cast<Graphic*>(c)) kept.graphics.push_back({graphic, KindOf(*graphic)});
+  }
+  node.groupsEnd = uint32_t(kept.groups.size());
+  node.graphicsEnd = uint32_t(kept.graphics.size());
+  kept.nodes.push_back(node);
+  for (Transform* child : t->children()) KeepNodes(kept, child, index);
+  kept.nodes[index].end = uint32_t(kept.nodes.size());
+}
+
+std::unordered_map<int, KeptCanvas>& KeptCanvases() {
+  static auto* kept = new std::unordered_map<int, KeptCanvas>;
+  return *kept;
+}
+uint64_t g_renderSerial = 0;
+
+KeptCanvas& KeptFor(Canvas& canvas) {
+  KeptCanvas& kept = KeptCanvases()[canvas.GetInstanceID()];
+  kept.usedInRender = g_renderSerial;
+  if (kept.version != HierarchyVersion()) {
+    kept.nodes.clear();
+    kept.groups.clear();
+    kept.graphics.clear();
+    KeepNodes(kept, canvas.transform(), kNoNode);
+    kept.version = HierarchyVersion();
+    ++g_keptBuilds;
+  }
+  return kept;
+}
+
 class CanvasDrawer {
  public:
   CanvasDrawer(Batcher& batcher) : batcher_(batcher) {}
 
   void Draw(Canvas& canvas, const View& view) {
     view_ = view;
-    Walk(canvas.transform(), 1.0f, Clip{});
+    if (g_fullWalk) {
+      Walk(canvas.transform(), 1.0f, Clip{});
+    } else {
+      DrawKept(KeptFor(canvas));
+    }
   }
 
  private:
+  // The full walk: every object's components looked at by type, each rectangle and matrix found
+  // through its parents.
   void Walk(Transform* t, float alpha, Clip clip) {
     GameObject* object = t->gameObject();
     if (!object->activeInHierarchy()) return;
@@ -251,26 +349,74 @@ class CanvasDrawer {
     }
     auto* rect = dynamic_cast<RectTransform*>(t);
     if (auto* mask = object->GetComponent<RectMask2D>(); mask && mask->enabled() && rect)
-      clip = Intersect(clip, ClipOf(*rect, view_));
+      clip = Intersect(clip, ClipOf(rect->GetWorldCorners(), view_));
     if (rect && alpha > 0) {
       for (Component* c : object->components()) {
         auto* graphic = dynamic_cast<Graphic*>(c);
-        if (graphic && graphic->enabled()) DrawGraphic(*graphic, *rect, alpha, clip);
+        // (the alpha test of DrawGraphic first, so that hidden graphics cost what they did)
+        if (graphic && graphic->enabled() && !(graphic->color.a * alpha <= 0))
+          DrawGraphic(*graphic, KindOf(*graphic), rect->rect(), rect->localToWorldMatrix(),
+                      graphic->gameObject()->GetComponent<UIMirror>(), alpha, clip);
       }
     }
     for (Transform* child : t->children()) Walk(child, alpha, clip);
   }
 
-  void DrawGraphic(Graphic& graphic, RectTransform& rt, float alpha, const Clip& clip) {
+  // The same walk over the kept nodes: rectangles and matrices are carried down from the parent
+  // (the same arithmetic as asking each transform), inactive subtrees skipped whole.
+  struct NodeState {
+    Matrix4x4 toWorld;
+    Rect rect;  // zero for a transform that is not a RectTransform, as parentRect() reads it
+    float alpha;
+    Clip clip;
+  };
+
+  void DrawKept(const KeptCanvas& kept) {
+    states_.resize(kept.nodes.size());
+    for (uint32_t i = 0; i < kept.nodes.size();) {
+      const KeptNode& node = kept.nodes[i];
+      if (!node.object->activeInHierarchy()) {
+        i = node.end;
+        continue;
+      }
+      NodeState& s = states_[i];
+      if (node.parent == kNoNode) {
+        s.alpha = 1.0f;
+        s.clip = Clip{};
+        s.toWorld = node.transform->localToWorldMatrix();
+        s.rect = node.rect ? node.rect->rect() : Rect();
+      } else {
+        const NodeState& p = states_[node.parent];
+        s.alpha = p.alpha;
+        s.clip = p.clip;
+        const Transform& t = *node.transform;
+        s.toWorld = p.toWorld * Matrix4x4::TRS(t.localPosition(), t.localRotation(), t.localScale());
+        s.rect = node.rect ? node.rect->RectFor(p.rect.size()) : Rect();
+      }
+      for (uint32_t g = node.groupsBegin; g < node.groupsEnd; ++g) {
+        const CanvasGroup* group = kept.groups[g];
+        if (group->enabled()) s.alpha = group->ignoreParentGroups ? group->alpha : s.alpha * group->alpha;
+      }
+      if (node.mask && node.mask->enabled() && node.rect)
+        s.clip = Intersect(s.clip, ClipOf(WorldCorners(s.rect, s.toWorld), view_));
+      if (node.rect && s.alpha > 0) {
+        for (uint32_t g = node.graphicsBegin; g < node.graphicsEnd; ++g) {
+          const KeptGraphic& kg = kept.graphics[g];
+          if (kg.graphic->enabled()) DrawGraphic(*kg.graphic, kg.kind, s.rect, s.toWorld, node.mirror, s.alpha, s.clip);
+        }
+      }
+      ++i;
+    }
+  }
+
+  void DrawGraphic(Graphic& graphic, GraphicKind kind, const Rect& r, const Matrix4x4& toWorld,
+                   const UIMirror* effect, float alpha, const Clip& clip) {
     Color color = graphic.color;
     color.a *= alpha;
     if (color.a <= 0) return;
     const Material* material = graphic.material.get();
-    const Rect r = rt.rect();
-    const Matrix4x4 toWorld = rt.localToWorldMatrix();
     // A graphic's own flag flips it within its rectangle; a mirror effect on the object flips it
     // about the pivot (the origin of the rectangle's space).
-    const UIMirror* effect = graphic.gameObject()->GetComponent<UIMirror>();
     const bool mirrored = graphic.mirrorHorizontal || (effect && effect->horizontal);
     const float mirrorSum = graphic.mirrorHorizontal ? r.xMin() + r.xMax() : 0.0f;
     auto emit = [&](const Texture* texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
@@ -286,7 +432,8 @@ class CanvasDrawer {
       }
       batcher_.Quad(material, texture, clip, q);
     };
-    if (auto* image = dynamic_cast<Image*>(&graphic)) {
+    if (kind == GraphicKind::Image) {
+      auto* image = static_cast<Image*>(&graphic);
       Sprite* sprite = image->sprite.get();
       Texture2D* texture = sprite ? sprite->texture() : nullptr;
       if (texture == nullptr) {
@@ -297,12 +444,14 @@ class CanvasDrawer {
         Rect uv = sprite->uvRect();
         emit(texture, r.xMin(), r.yMin(), r.xMax(), r.yMax(), uv.xMin(), uv.yMin(), uv.xMax(), uv.yMax());
       }
-    } else if (auto* raw = dynamic_cast<RawImage*>(&graphic)) {
+    } else if (kind == GraphicKind::RawImage) {
+      auto* raw = static_cast<RawImage*>(&graphic);
       const Rect uv = raw->uvRect;
       const Texture* texture = raw->texture.get();
       if (texture == nullptr && material) texture = material->mainTexture();
       emit(texture, r.xMin(), r.yMin(), r.xMax(), r.yMax(), uv.xMin(), uv.yMin(), uv.xMax(), uv.yMax());
-    } else if (auto* uiLine = dynamic_cast<UILine*>(&graphic)) {
+    } else if (kind == GraphicKind::Line) {
+      auto* uiLine = static_cast<UILine*>(&graphic);
       // Each segment a quad of the line's width, in the rectangle's plane.
       Polyline& line = uiLine->line();
       if (line.active) {
@@ -324,7 +473,8 @@ class CanvasDrawer {
           batcher_.Quad(material, nullptr, clip, q);
         }
       }
-    } else if (auto* text = dynamic_cast<Text*>(&graphic)) {
+    } else if (kind == GraphicKind::Text) {
+      auto* text = static_cast<Text*>(&graphic);
       text_draw::Emit(*text, r, color, [&](const Texture* atlas, const text_draw::GlyphQuad& g) {
         emit(atlas, g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, &g.color, g.shearBottom, g.shearTop);
       });
@@ -362,6 +512,7 @@ class CanvasDrawer {
 
   Batcher& batcher_;
   View view_;
+  std::vector<NodeState> states_;
 };
 
 // ---- polylines ----
@@ -438,6 +589,34 @@ void AddSceneLines(const Camera& camera, std::vector<LineStrip>& out) {
 
 // ---- the frame ----
 
+// The live mesh renderers in scene walk order (the order a search of the scenes finds them in),
+// sorted again only when the hierarchy version changes; inactive ones keep their place and are
+// skipped where drawn.
+const std::vector<MeshRenderer*>& MeshRenderersInWalkOrder() {
+  static auto* sorted = new std::vector<MeshRenderer*>;
+  static uint64_t version = 0;
+  if (version == HierarchyVersion()) return *sorted;
+  struct Keyed {
+    std::vector<uint32_t> path;
+    MeshRenderer* renderer;
+  };
+  std::vector<Keyed> keyed;
+  for (MeshRenderer* renderer : MeshRenderer::All()) {
+    GameObject* object = renderer->gameObject();
+    if (object == nullptr) continue;
+    std::vector<uint32_t> path = detail::WalkPath(object);
+    if (path.empty()) continue;
+    const auto& components = object->components();
+    path.push_back(uint32_t(std::find(components.begin(), components.end(), renderer) - components.begin()));
+    keyed.push_back({std::move(path), renderer});
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.path < b.path; });
+  sorted->clear();
+  for (const Keyed& k : keyed) sorted->push_back(k.renderer);
+  version = HierarchyVersion();
+  return *sorted;
+}
+
 void DrawMeshes(const Camera& camera, const View& view) {
   struct Item {
     int queue;
@@ -445,7 +624,8 @@ void DrawMeshes(const Camera& camera, const View& view) {
     const Mesh* mesh;
   };
   std::vector<Item> items;
-  for (MeshRenderer* renderer : Object::FindObjectsOfType<MeshRenderer>()) {
+  for (MeshRenderer* renderer :
+       g_fullWalk ? Object::FindObjectsOfType<MeshRenderer>() : MeshRenderersInWalkOrder()) {
     if (!renderer->isActiveAndEnabled() || !(camera.cullingMask & (1 << renderer->gameObject()->layer()))) continue;
     auto* filter = renderer->gameObject()->GetComponent<MeshFilter>();
     const Mesh* mesh = filter ? filter->sharedMesh() : nullptr;
@@ -575,6 +755,7 @@ void FrameRenderer::InstallOnDemand() {
 
 void FrameRenderer::Render() {
   g_drawCalls = 0;
+  ++g_renderSerial;
   g_drawnFrame = Time::frameCount();
   std::vector<Camera*> cameras = Camera::allCameras();
   std::vector<Canvas*> canvases = RootCanvases();
@@ -584,6 +765,9 @@ void FrameRenderer::Render() {
   for (Canvas* canvas : canvases) canvas->Refresh();
   for (Camera* camera : cameras) RenderCamera(*camera, canvases);
   RenderOverlays(canvases);
+  // Lists of canvases that were not drawn go (their canvas is gone, disabled or nested now).
+  if (!g_fullWalk)
+    std::erase_if(KeptCanvases(), [](const auto& entry) { return entry.second.usedInRender != g_renderSerial; });
 }
 
 bool FrameRenderer::RenderOnce(Camera& camera) {
@@ -596,6 +780,9 @@ bool FrameRenderer::RenderOnce(Camera& camera) {
 
 void FrameRenderer::SetBatching(bool on) { g_batching = on; }
 bool FrameRenderer::batching() { return g_batching; }
+void FrameRenderer::SetFullWalk(bool on) { g_fullWalk = on; }
+bool FrameRenderer::fullWalk() { return g_fullWalk; }
 int FrameRenderer::lastDrawCalls() { return g_drawCalls; }
+int FrameRenderer::keptListBuilds() { return g_keptBuilds; }
 
 }  // namespace engine

@@ -27,8 +27,14 @@ class FrameRenderer {
 
   static void SetBatching(bool on);
   static bool batching();
+  // Draws by searching every object's components by type each frame instead of the kept lists
+  // (the older way, for comparing the two); off by default.
+  static void SetFullWalk(bool on);
+  static bool fullWalk();
   // Draw calls of the last Render(), for tests and the benchmark.
   static int lastDrawCalls();
+  // How many times the kept list of a canvas was made (again) so far, for tests.
+  static int keptListBuilds();
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <memory>
 #include <typeinfo>
 
+#include "engine/object/HierarchyVersion.h"
 #include "engine/object/Transform.h"
 
 namespace engine {
@@ -22,6 +23,8 @@ ComponentTypeHooks& componentTypeHooks() {
 namespace {
 const std::string kNoName;
 }
+
+Component::~Component() { detail::HierarchyChanged(); }
 
 Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 

@@ -15,6 +15,8 @@ namespace engine {
 
 class Component : public Object {
  public:
+  ~Component() override;
+
   GameObject* gameObject() const { return gameObject_; }
   Transform* transform() const;
 

@@ -1,6 +1,7 @@
 #include "engine/object/GameObject.h"
 
 #include "engine/log/Log.h"
+#include "engine/object/HierarchyVersion.h"
 #include "engine/object/Registry.h"
 #include "engine/object/Transform.h"
 
@@ -15,7 +16,7 @@ GameObject* GameObject::Create(std::string name) {
 
 GameObject::GameObject(CreateKey, std::string name) : Object(std::move(name)) {}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() { detail::HierarchyChanged(); }
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active || destroying()) return;

@@ -168,6 +168,10 @@ T* Component::GetComponentInParent(bool includeInactive) const {
 // ---- Object's typed statics ----
 
 namespace detail {
+// The place of `object` in a walk over the scenes: its scene's place in the walk, its root's place
+// among the roots, then the sibling index of each object down to it. Paths compare like the walk
+// visits the objects. Empty for an object in no scene that walks visit.
+std::vector<uint32_t> WalkPath(const GameObject* object);
 // Walks the scenes (see Object::FindObjectsOfType). `first` stops at the first match.
 void FindSceneObjects(bool (*match)(const Object*), bool includeInactive, bool first, std::vector<Object*>& out);
 // Walks every live object in creation order.

@@ -231,6 +231,7 @@ void Registry::RefreshActive(GameObject* root) {
 }
 
 void Registry::Attach(GameObject* go, Component* component) {
+  detail::HierarchyChanged();
   component->gameObject_ = go;
   if (auto* t = dynamic_cast<Transform*>(component)) {
     Transform* old = go->transform_;

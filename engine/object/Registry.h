@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/object/GameObject.h"
+#include "engine/object/HierarchyVersion.h"
 #include "engine/object/MonoBehaviour.h"
 #include "engine/object/Ref.h"
 #include "engine/object/Scene.h"
@@ -161,6 +162,7 @@ class Registry {
   static void SetSceneOfTree(GameObject* gameObject, int handle);
   // Scenes in walk order (loaded ones in load order, "DontDestroyOnLoad" last).
   static std::vector<SceneRecord*> WalkOrder();
+  static std::vector<uint32_t> WalkPath(const GameObject* object);  // see detail::WalkPath
   // Depth-first walk over the scenes; `visit` returns false to stop. Inactive subtrees are skipped
   // unless includeInactive.
   static void Walk(bool includeInactive, const std::function<bool(GameObject*)>& visit);

@@ -55,6 +55,7 @@ Scene SceneRegistry::Create(std::string name, std::string path, int buildIndex, 
   record->path = std::move(path);
   record->buildIndex = buildIndex;
   record->loaded = loaded;
+  detail::HierarchyChanged();
   Scene scene(record->handle);
   w.scenes.push_back(std::move(record));
   if (w.activeScene == 0) w.activeScene = scene.handle();
@@ -63,6 +64,7 @@ Scene SceneRegistry::Create(std::string name, std::string path, int buildIndex, 
 
 void SceneRegistry::SetLoaded(Scene scene, bool loaded) {
   if (SceneRecord* s = Registry::FindScene(scene.handle())) s->loaded = loaded;
+  detail::HierarchyChanged();
 }
 
 void SceneRegistry::Unload(Scene scene) {
@@ -75,6 +77,7 @@ void SceneRegistry::Unload(Scene scene) {
   w.scenes.erase(it);
   SceneRecord* record = w.unloading.back().get();
   record->loaded = false;
+  detail::HierarchyChanged();
   if (w.activeScene == record->handle) w.activeScene = w.scenes.empty() ? 0 : w.scenes.front()->handle;
   Registry::DestroyRoots(*record);
   auto gone = std::find_if(w.unloading.begin(), w.unloading.end(), [&](const auto& s) { return s.get() == record; });
@@ -167,11 +170,13 @@ void Registry::DestroyRoots(SceneRecord& scene) {
 }
 
 void Registry::AddRoot(GameObject* gameObject, SceneRecord& scene) {
+  detail::HierarchyChanged();
   scene.roots.Add(gameObject);
   SetSceneOfTree(gameObject, scene.handle);
 }
 
 void Registry::RemoveRoot(GameObject* gameObject) {
+  detail::HierarchyChanged();
   if (SceneRecord* s = FindScene(gameObject->sceneHandle_)) s->roots.Remove(gameObject);
 }
 
@@ -260,6 +265,29 @@ void RootList::Compact() {
 void Registry::SetSceneOfTree(GameObject* gameObject, int handle) {
   gameObject->sceneHandle_ = handle;
   for (Transform* child : gameObject->transform()->children()) SetSceneOfTree(child->gameObject(), handle);
+}
+
+namespace detail {
+
+std::vector<uint32_t> WalkPath(const GameObject* object) { return Registry::WalkPath(object); }
+
+}  // namespace detail
+
+std::vector<uint32_t> Registry::WalkPath(const GameObject* object) {
+  std::vector<uint32_t> path;
+  const Transform* t = object->transform();
+  for (; t->parent() != nullptr; t = t->parent()) path.push_back(uint32_t(t->GetSiblingIndex()));
+  const GameObject* root = t->gameObject();
+  const std::vector<SceneRecord*> scenes = Registry::WalkOrder();
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    const SceneRecord* s = scenes[i];
+    if (s->handle != root->sceneHandle_) continue;
+    if (!s->loaded && s != world().dontDestroyOnLoad.get()) break;
+    path.push_back(root->rootIndex_);  // holes keep the order of the places
+    path.push_back(uint32_t(i));
+    return {path.rbegin(), path.rend()};
+  }
+  return {};
 }
 
 std::vector<SceneRecord*> Registry::WalkOrder() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/log/Log.h"
+#include "engine/object/HierarchyVersion.h"
 #include "engine/object/Registry.h"
 
 namespace engine {
@@ -157,6 +158,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 }
 
 void Transform::Relink(Transform* parent, bool worldPositionStays) {
+  detail::HierarchyChanged();
   GameObject* go = gameObject();
   const Vector3 worldPosition = position();
   const Quaternion worldRotation = rotation();
@@ -237,6 +239,7 @@ bool MoveInList(std::vector<T>& list, const T& item, int index) {
 }  // namespace
 
 void Transform::SetSiblingIndex(int index) {
+  detail::HierarchyChanged();
   if (parent_) {
     if (MoveInList(parent_->children_, this, index)) NotifyChildrenChanged(parent_);
     return;

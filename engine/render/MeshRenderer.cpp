@@ -6,6 +6,29 @@
 
 namespace engine {
 
+namespace {
+
+std::vector<MeshRenderer*>& LiveMeshRenderers() {
+  static auto* all = new std::vector<MeshRenderer*>;
+  return *all;
+}
+
+}  // namespace
+
+MeshRenderer::MeshRenderer() {
+  allIndex_ = LiveMeshRenderers().size();
+  LiveMeshRenderers().push_back(this);
+}
+
+MeshRenderer::~MeshRenderer() {
+  auto& all = LiveMeshRenderers();
+  all[allIndex_] = all.back();
+  all[allIndex_]->allIndex_ = allIndex_;
+  all.pop_back();
+}
+
+const std::vector<MeshRenderer*>& MeshRenderer::All() { return LiveMeshRenderers(); }
+
 Bounds MeshRenderer::bounds() const {
   const auto* filter = GetComponent<MeshFilter>();
   const Mesh* mesh = filter ? filter->sharedMesh() : nullptr;

@@ -60,8 +60,9 @@ Rect RectTransform::parentRect() const {
   return Rect();
 }
 
-Rect RectTransform::rect() const {
-  const Vector2 parentSize = parentRect().size();
+Rect RectTransform::rect() const { return RectFor(parentRect().size()); }
+
+Rect RectTransform::RectFor(const Vector2& parentSize) const {
   const Vector2 size = parentSize * (anchorMax_ - anchorMin_) + sizeDelta_;
   return Rect(Vector2(-pivot_.x * size.x, -pivot_.y * size.y), size);
 }

@@ -56,6 +56,9 @@ class RectTransform : public Transform {
 
   // The rectangle in its own space.
   Rect rect() const;
+  // The rectangle it would have in a parent rectangle of `parentSize` (rect() is this for the
+  // parent's size), for walks that already know the parent's rectangle.
+  Rect RectFor(const Vector2& parentSize) const;
   // The parent's rectangle (zero for a parent that is not a RectTransform, or none).
   Rect parentRect() const;
   // Corners in its own space and in the world: bottom-left, top-left, top-right, bottom-right.

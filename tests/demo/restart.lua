@@ -4,6 +4,9 @@
 -- (The waits are bounds in real seconds, generous for a loaded machine under the sanitizers.)
 Screen.SetResolution(480, 270)
 App.Launch()
+-- Launch returns once Main runs; the menu (after the satellites request) may come later, and a
+-- restart asked before it would be met by this start's own menu line.
+App.WaitUntilLogged('Demo: menu', 120)
 
 local function logged(text, from)
   local lines = App.LogLines()

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
@@ -22,6 +23,7 @@ namespace {
 
 using engine::DateTime;
 using engine::DateTimeKind;
+using engine::TimeSpan;
 using engine::Vector3;
 using vantaro::Track3DTools;
 using namespace trackfixtures;
@@ -294,6 +296,48 @@ TEST_F(Track3D, FailuresReachTheCallerAndKeepThePreviousState) {
   EXPECT_EQ(track->dt, ok);
   EXPECT_EQ(SatPos(), okPos);
   EXPECT_NE(okPos, where);
+}
+
+// The searches propagate the instants they will look at in batches; what they report is what a
+// one-by-one scan reports: a decayed satellite's error at the first minute that fails, after
+// exactly the propagations before it, and the answers memoised only for the minutes looked at.
+TEST_F(Track3D, SearchesThatReachADecayStopAtItsFirstFailingMinute) {
+  SetNow(DateTime(2005, 11, 29, 0, 40, 0, DateTimeKind::Utc));
+  // A range too small for any ground point to be in it: every search runs on.
+  track->Init(earth, "DECAY", kDecay1, kDecay2, 0, 1e-6f, camera, true);
+  const Vector3 pole(0, 1, 0);
+  int fine = 0;
+  while (true) {
+    try {
+      (void)vantaro::PositionAt(*track->orbit, track->dt.AddTicks(fine * TimeSpan::TicksPerMinute));
+      ++fine;
+    } catch (const sgp4::PropagationError&) {
+      break;
+    }
+  }
+  ASSERT_GT(fine, 10);
+  ASSERT_LT(fine, 1440);
+  std::string expected;
+  try {
+    (void)vantaro::PositionAt(*track->orbit, track->dt.AddTicks(fine * TimeSpan::TicksPerMinute));
+  } catch (const sgp4::PropagationError& e) {
+    expected = e.what();
+  }
+  const int64_t before = track->propagations();
+  try {
+    track->GetEnterTime(pole);
+    ADD_FAILURE() << "the search should fail where the satellite has decayed";
+  } catch (const sgp4::PropagationError& e) {
+    EXPECT_EQ(e.what(), expected);
+  }
+  EXPECT_EQ(track->propagations(), before + fine + 1);
+  EXPECT_EQ(track->cachedInstants(), size_t(fine));
+  EXPECT_FALSE(track->IsCached(track->dt.AddTicks(fine * TimeSpan::TicksPerMinute), pole));
+  // Asked again, the memo answers the minutes before and the failing one fails again.
+  EXPECT_THROW(track->GetEnterTime(pole), sgp4::PropagationError);
+  EXPECT_EQ(track->propagations(), before + fine + 2);
+  // The minute search of a point state reaches it as well.
+  EXPECT_THROW(track->GetTimeOfPoint(track->dt, pole, 1440, true), sgp4::PropagationError);
 }
 
 }  // namespace

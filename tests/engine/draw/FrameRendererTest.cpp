@@ -296,3 +296,144 @@ TEST_F(FrameRendererTest, TextsAreLaidOutOnlyWhenTheyChange) {
 }
 
 }  // namespace
+
+// The kept lists against the full walk: after every change to the scene the two draw the same
+// pixels with the same calls, and the lists are made again only when the hierarchy changed.
+class KeptListsTest : public FrameRendererTest {
+ protected:
+  struct Frame {
+    std::vector<Color32> pixels;
+    int drawCalls = 0;
+  };
+  static Frame Grab() {
+    RenderTexture* screen = Graphics::screenBuffer();
+    auto* shot = New<Texture2D>(screen->width(), screen->height(), TextureFormat::RGBA32, false);
+    shot->ReadPixels(Rect(0, 0, float(screen->width()), float(screen->height())), 0, 0, false);
+    Frame f{shot->GetPixels32(), FrameRenderer::lastDrawCalls()};
+    Object::DestroyImmediate(shot);
+    return f;
+  }
+  // One frame through the engine (drawn from the kept lists while objects destroyed in it are still
+  // pending), then the scene as the frame left it drawn by both ways.
+  void ExpectBothPathsAgree(const std::string& step) {
+    RunFrames(1);
+    FrameRenderer::Render();
+    const Frame kept = Grab();
+    FrameRenderer::SetFullWalk(true);
+    FrameRenderer::Render();
+    const Frame walked = Grab();
+    FrameRenderer::SetFullWalk(false);
+    EXPECT_EQ(kept.drawCalls, walked.drawCalls) << step;
+    size_t differing = 0;
+    for (size_t i = 0; i < kept.pixels.size(); ++i)
+      differing += !(kept.pixels[i].r == walked.pixels[i].r && kept.pixels[i].g == walked.pixels[i].g &&
+                     kept.pixels[i].b == walked.pixels[i].b && kept.pixels[i].a == walked.pixels[i].a);
+    EXPECT_EQ(differing, 0u) << step;
+    last = kept;
+  }
+  void TearDown() override {
+    FrameRenderer::SetFullWalk(false);
+    FrameRendererTest::TearDown();
+  }
+  Frame last;
+};
+
+// Destroys its object in its first Update, so that the frame still draws it and the next does not.
+class SelfDestroyer : public MonoBehaviour {
+ public:
+  void Update() override { Object::Destroy(gameObject()); }
+};
+
+TEST_F(KeptListsTest, ChangesBetweenFramesDrawWhatTheFullWalkDraws) {
+  Canvas* canvas = MakeCanvas();
+  Transform* root = canvas->transform();
+  RectTransform* left = Box(root, "left", {-450, 0}, {700, 800});
+  RectTransform* right = Box(root, "right", {450, 0}, {700, 800});
+  right->SetPivot({0, 0.5f});
+  Fill(left, Color(0.3f, 0.3f, 0.3f, 1));
+  left->gameObject()->AddComponent<RectMask2D>();
+  auto* mirror = right->gameObject()->AddComponent<UIMirror>();
+  std::vector<RectTransform*> items;
+  for (int i = 0; i < 6; ++i) {
+    RectTransform* item = Box(i % 2 ? right : left, "item", {float(i) * 90 - 300, float(i % 3) * 200 - 200}, {500, 160});
+    Fill(item, Color(float(i) / 6, 1 - float(i) / 6, 0.5f, 1));
+    items.push_back(item);
+  }
+  RectTransform* nested = Box(items[0], "nested", {100, 0}, {300, 60});
+  nested->SetAnchorMin({0, 0});
+  nested->SetAnchorMax({1, 1});
+  auto* label = nested->gameObject()->AddComponent<Text>();
+  label->text = "卫星 12";
+  label->fontSize = 40;
+  auto* raw = Box(right, "raw", {200, 300}, {300, 100})->gameObject()->AddComponent<RawImage>();
+  raw->texture = Pixels(2, 1, {Color32(255, 0, 0, 255), Color32(0, 0, 255, 255)});
+  // Two quads at one depth: the later in the scene's order is what shows.
+  Mesh* quad = Mesh::CreateQuad();
+  auto* meshes = GameObject::Create("meshes");
+  std::vector<Transform*> quads;
+  for (Color32 c : {Color32(255, 0, 255, 255), Color32(0, 255, 255, 255)}) {
+    auto* go = GameObject::Create("quad");
+    go->transform()->SetParent(meshes->transform(), false);
+    go->transform()->SetLocalScale(Vector3(30, 30, 1));
+    go->AddComponent<MeshFilter>()->SetSharedMesh(quad);
+    auto* material = New<Material>("Unlit/Texture");
+    material->SetMainTexture(Pixels(1, 1, {c}));
+    go->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
+    quads.push_back(go->transform());
+  }
+  canvas->planeDistance = 5;
+
+  ExpectBothPathsAgree("first frame");
+  const Color32 meshBefore = last.pixels[2];
+  const int builds = FrameRenderer::keptListBuilds();
+  // Values only: colours, alpha, positions, sizes, flags, activity. The lists stay.
+  items[1]->SetAnchoredPosition({-100, 50});
+  items[2]->SetSizeDelta({900, 40});
+  items[3]->gameObject()->GetComponent<Image>()->color = Color(1, 1, 1, 0.5f);
+  mirror->horizontal = true;
+  left->gameObject()->GetComponent<RectMask2D>()->SetEnabled(false);
+  items[4]->gameObject()->SetActive(false);
+  right->SetLocalScale(Vector3(0.5f, 1.5f, 1));
+  label->text = "轨道";
+  ExpectBothPathsAgree("values changed");
+  EXPECT_EQ(FrameRenderer::keptListBuilds(), builds) << "no list is made again for value changes";
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Step> steps = {
+      {"reparented into the mirrored panel", [&] { items[0]->SetParent(right, false); }},
+      {"reparented keeping its place in the world", [&] { items[5]->SetParent(items[1], true); }},
+      {"a mask added under a mask", [&] { items[0]->gameObject()->AddComponent<RectMask2D>(); }},
+      {"the outer mask enabled again", [&] { left->gameObject()->GetComponent<RectMask2D>()->SetEnabled(true); }},
+      {"a mirror added", [&] { items[2]->gameObject()->AddComponent<UIMirror>()->horizontal = true; }},
+      {"a canvas group added", [&] { right->gameObject()->AddComponent<CanvasGroup>()->alpha = 0.4f; }},
+      {"siblings reordered", [&] { items[2]->SetAsFirstSibling(); }},
+      {"the mask destroyed at once", [&] { Object::DestroyImmediate(left->gameObject()->GetComponent<RectMask2D>()); }},
+      {"a graphic destroyed at once", [&] { Object::DestroyImmediate(raw); }},
+      {"a subtree destroyed at the end of the frame", [&] { Object::Destroy(items[3]->gameObject()); }},
+      {"an object that destroys itself in its Update",
+       [&] {
+         RectTransform* doomed = Box(items[1], "doomed", {0, 0}, {200, 200});
+         Fill(doomed, Color(1, 1, 0, 1));
+         doomed->gameObject()->AddComponent<SelfDestroyer>();
+       }},
+      {"an object without a rectangle in between", [&] {
+         auto* plain = GameObject::Create("plain");
+         plain->transform()->SetParent(items[1], false);
+         Fill(Box(plain->transform(), "under plain", {0, 0}, {100, 100}), Color(1, 0, 0, 1));
+       }},
+      {"the panel activated again", [&] { items[4]->gameObject()->SetActive(true); }},
+      {"the mesh order swapped", [&] { quads[1]->SetAsFirstSibling(); }},
+  };
+  for (const Step& step : steps) {
+    const int before = FrameRenderer::keptListBuilds();
+    step.change();
+    ExpectBothPathsAgree(step.what);
+    if (std::string(step.what) != "the panel activated again" && std::string(step.what) != "the outer mask enabled again")
+      EXPECT_GT(FrameRenderer::keptListBuilds(), before) << step.what;
+  }
+  EXPECT_NE(last.pixels[2], meshBefore) << "the other quad is in front after the swap";
+  EXPECT_EQ(Object::FindObjectsOfType<SelfDestroyer>().size(), 0u);
+}
