@@ -3,7 +3,6 @@
 #include "core/CoreComponents.h"
 #include "core/GameLaunch.h"
 #include "core/register_lua.h"
-#include "engine/effects/Effects.h"
 #include "core/ReStart.h"
 #include "core/UIStart.h"
 #include "engine/json/Value.h"
@@ -11,9 +10,7 @@
 #include "net/TcpNetManager.h"
 #include "platform/MySDK.h"
 #include "engine/listview/LoopListView2.h"
-#include "engine/physics/PhysicsComponents.h"
-#include "engine/render/RenderComponents.h"
-#include "engine/ui/UiComponents.h"
+#include "engine/register_lua.h"
 #include "imaging/ImagingComponents.h"
 #include "imaging/register_lua.h"
 #include "net/NetManager.h"
@@ -63,12 +60,8 @@ void InstallModules() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  engine::InstallEngine();
   RegisterCoreComponents();
-  engine::RegisterRenderComponents();
-  engine::RegisterPhysicsComponents();
-  engine::RegisterUiComponents();
-  engine::RegisterEffectComponents();
-  engine::RegisterListViewComponents();
   RegisterWidgetComponents();
   RegisterOrbitViewComponents();
   RegisterPuzzleComponents();

@@ -11,6 +11,7 @@
 #include "core/GameLaunch.h"
 #include "core/register_lua.h"
 #include "engine/io/Files.h"
+#include "engine/register_lua.h"
 #include "script/Bindings.h"
 #include "script/State.h"
 #include "tests/script/ScriptTesting.h"
@@ -120,6 +121,7 @@ TEST_F(MaskWordMgrTest, TheIndexedFormAgreesWithTheWordByWordFormOnRandomInputs)
 
 TEST_F(MaskWordMgrTest, ScriptsCallTheFilter) {
   Words({"bad"});
+  engine::InstallEngine();
   script::Bindings::Add("core", &RegisterCoreLua);
   script::State lua;
   script::Bindings::RegisterAll(lua);

@@ -16,6 +16,7 @@
 #include "engine/log/Log.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Ref.h"
+#include "engine/register_lua.h"
 #include "script/Bindings.h"
 #include "script/Lua.h"
 #include "script/State.h"
@@ -425,6 +426,7 @@ TEST_F(TcpNetManagerTest, QuitClosesTheLink) {
 }
 
 TEST_F(TcpNetManagerTest, ScriptsDriveTheConnectionThroughItsMembers) {
+  engine::InstallEngine();
   script::Bindings::Add("core", &RegisterCoreLua);
   script::Bindings::Add("net", &RegisterNetLua);
   script::State lua;
