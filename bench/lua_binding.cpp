@@ -96,6 +96,7 @@ struct World {
 
   World() {
     counter = engine::GameObject::Create("counter")->AddComponent<Counter>();
+    engine::InstallEngine();
     engine::RegisterEngineLua(state);
     script::Class<Counter>(state, "Counter").Base<engine::MonoBehaviour>().Method("Add", &Counter::Add);
     lua_State* L = state.L();

@@ -35,7 +35,6 @@ void RegisterWidgetEngine(State& s) {
   using engine::EnhanceItem;
   using engine::EnhanceScrollView;
   using engine::InputField;
-  engine::RegisterCarouselComponents();
 
   Class<InputFieldEvent>(s, "InputFieldEvent")
       .Method("AddListener",

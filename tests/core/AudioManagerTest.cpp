@@ -89,8 +89,7 @@ TEST_F(AudioManagerTest, MusicLoopsAndANewClipReplacesIt) {
 }
 
 TEST_F(AudioManagerTest, ScriptsPlayCuesByClipAndByName) {
-  engine::InstallEngine();
-  script::Bindings::Add("core", &RegisterCoreLua);
+  InstallCore();
   script::State lua;
   script::Bindings::RegisterAll(lua);
   lua.DoString("m = AudioManager.Instance");

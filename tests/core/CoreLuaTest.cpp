@@ -44,8 +44,7 @@ TEST_P(CoreScript, RunsWithoutErrors) {
   testsupport::Harness harness;
   vantaro::GameLaunch::Instance()->assetsFromStreaming = true;
   script::State state;
-  engine::InstallEngine();
-  script::Bindings::Add("core", &vantaro::RegisterCoreLua);
+  vantaro::InstallCore();
   script::Bindings::RegisterAll(state);
   script::Class<CoreTestHost>(state, "TestHost")
       .StaticMethod("Step", [&harness](std::optional<double> seconds) { harness.Step(seconds.value_or(1.0 / 60.0)); })

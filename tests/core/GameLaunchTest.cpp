@@ -20,8 +20,7 @@ constexpr const char* kDoStringFail = "DoStringFail------------------->>>";
 class GameLaunchTest : public ::testing::Test, protected testsupport::Harness {
  protected:
   void SetUp() override {
-    engine::InstallEngine();
-    script::Bindings::Add("core", &RegisterCoreLua);
+    InstallCore();
     GameLaunch::SetEnvironmentSetup([](script::State& s) { script::Bindings::RegisterAll(s); });
     GameLaunch::ClearCallbacks();
     launch = GameLaunch::Instance();

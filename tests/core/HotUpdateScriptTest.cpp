@@ -65,6 +65,7 @@ class HotUpdateScript : public ::testing::Test {
     web.SetVersion(4);
 
     RegisterCoreComponents();
+    engine::InstallEngine();
     engine::RegisterEngineLua(state);
     RegisterCoreLua(state);
     script::Class<HotHost>(state, "HotHost")

@@ -121,8 +121,7 @@ TEST_F(MaskWordMgrTest, TheIndexedFormAgreesWithTheWordByWordFormOnRandomInputs)
 
 TEST_F(MaskWordMgrTest, ScriptsCallTheFilter) {
   Words({"bad"});
-  engine::InstallEngine();
-  script::Bindings::Add("core", &RegisterCoreLua);
+  InstallCore();
   script::State lua;
   script::Bindings::RegisterAll(lua);
   EXPECT_SCRIPT_OK(lua, "assert(MaskWordMgr.filter('so bad', 0, true, false, '*') == true)");

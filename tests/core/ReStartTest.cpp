@@ -31,8 +31,7 @@ class ReStartTest : public ::testing::Test, protected testsupport::Harness {
  protected:
   void SetUp() override {
     RegisterCoreComponents();
-    engine::InstallEngine();
-    script::Bindings::Add("core", &RegisterCoreLua);
+    InstallCore();
     GameLaunch::SetEnvironmentSetup([](script::State& s) { script::Bindings::RegisterAll(s); });
     GameLaunch::ClearCallbacks();
     ReStart::Install();

@@ -59,8 +59,7 @@ class TaskCallbacksTest : public ::testing::Test, protected testsupport::Harness
     WriteFixtureFile(packaged() + "/Scenes/home.scene.json", R"({"objects":[{"name":"home-root"}]})");
     WriteFixtureFile(packaged() + "/ChannelConfig.txt", R"({"environment":"Orvia2","loginSDK":"none"})");
 
-    engine::InstallEngine();
-    script::Bindings::Add("core", &RegisterCoreLua);
+    InstallCore();
     script::Bindings::RegisterAll(state);
     state.DoString("calls, errors = 0, 0");
   }

@@ -131,8 +131,7 @@ json Proper(const VersionServer& server) {
 class UIStartTest : public ::testing::Test, protected testsupport::Harness {
  protected:
   void SetUp() override {
-    engine::InstallEngine();
-    script::Bindings::Add("core", &RegisterCoreLua);
+    InstallCore();
     GameLaunch::SetEnvironmentSetup([](script::State& s) { script::Bindings::RegisterAll(s); });
     GameLaunch::ClearCallbacks();
     launch = GameLaunch::Instance();

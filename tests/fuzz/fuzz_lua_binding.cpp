@@ -153,6 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static script::State* state = [] {
     (void)fuzzhost::Host::Get();
     auto* s = new script::State();
+    engine::InstallEngine();
     engine::RegisterEngineLua(*s);
     PublishCatalog(s->L());
     return s;

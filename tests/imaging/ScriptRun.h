@@ -20,6 +20,7 @@ namespace imagingtest {
 inline constexpr const char* kPrelude = testsupport::kLuaChecks;
 
 inline void OpenImaging(script::State& state) {
+  vantaro::InstallImaging();
   engine::RegisterEngineLua(state);
   vantaro::RegisterImagingLua(state);
   state.DoString(kPrelude, "=prelude");

@@ -398,9 +398,8 @@ TEST_F(NetManagerTest, RepeatedRequestsWithScriptAndLargeCallbacks) {
   server.http().Post("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
   ServeEcho();
   server.Start();
-  engine::InstallEngine();
-  script::Bindings::Add("core", &RegisterCoreLua);
-  script::Bindings::Add("net", &RegisterNetLua);
+  InstallCore();
+  InstallNet();
   script::State state;
   script::Bindings::RegisterAll(state);
   script::SetGlobal(state, "base", base());
@@ -458,9 +457,8 @@ TEST_F(NetManagerTest, TheLaunchComponentsStartStepPointsTheClientAtItsServer) {
 
 TEST_F(NetManagerTest, ScriptsInitWithANumberAndOneThatNamesNoEnvironmentChangesNothing) {
   BuildSettings::SetServerHost(Server::Orvia2, "h7.test");
-  engine::InstallEngine();
-  script::Bindings::Add("core", &RegisterCoreLua);
-  script::Bindings::Add("net", &RegisterNetLua);
+  InstallCore();
+  InstallNet();
   script::State state;
   script::Bindings::RegisterAll(state);
   state.DoString("NetManager.Instance:Init(Server.Orvia2)");

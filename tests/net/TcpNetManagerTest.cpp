@@ -426,9 +426,8 @@ TEST_F(TcpNetManagerTest, QuitClosesTheLink) {
 }
 
 TEST_F(TcpNetManagerTest, ScriptsDriveTheConnectionThroughItsMembers) {
-  engine::InstallEngine();
-  script::Bindings::Add("core", &RegisterCoreLua);
-  script::Bindings::Add("net", &RegisterNetLua);
+  InstallCore();
+  InstallNet();
   script::State lua;
   script::Bindings::RegisterAll(lua);
   lua.DoString("tcp = TcpNetManager.Instance; tcp.ip = '127.0.0.1'; tcp.port = " + std::to_string(peer.port()) +

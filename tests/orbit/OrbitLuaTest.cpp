@@ -65,6 +65,7 @@ TEST_P(OrbitScript, RunsWithoutErrors) {
   vantaro::Tools::timeDiff = 0;
   vantaro::SatOrbitLibrary::SetLibraryName(SATORBIT_LIBRARY);
   script::State state;
+  vantaro::InstallOrbit();
   engine::RegisterEngineLua(state);
   vantaro::RegisterToolsLua(state);
   vantaro::RegisterOrbitLua(state);

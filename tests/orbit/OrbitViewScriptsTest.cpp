@@ -54,6 +54,7 @@ class OrbitViewScript : public ::testing::TestWithParam<std::string> {
     engine::RegisterRenderComponents();
     engine::RegisterUiComponents();
     vantaro::RegisterOrbitViewComponents();
+    vantaro::InstallOrbit();
     engine::RegisterEngineLua(state);
     vantaro::RegisterToolsLua(state);
     vantaro::RegisterOrbitLua(state);

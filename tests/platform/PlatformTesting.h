@@ -70,9 +70,8 @@ class BridgeFixture : public testsupport::PlatformFixture {
     PlatformSettings::Reset();
     PlatformSettings::Set(PlatformSettings::kCrashReportAppId, kCrashAppId);
     PlatformSettings::Set(PlatformSettings::kAdPermissionSuffix, kAdSuffix);
-    engine::InstallEngine();
-    script::Bindings::Add("core", &RegisterCoreLua);
-    script::Bindings::Add("platform", &RegisterPlatformLua);
+    InstallCore();
+    InstallPlatform();
     GameLaunch::SetEnvironmentSetup([](script::State& s) {
       script::Bindings::RegisterAll(s);
       script::Class<Seen>(s, "Seen").StaticMethod("Add", [](const std::string& function, std::vector<std::string> args) {

@@ -27,6 +27,7 @@ class PuzzleScript : public PuzzleScreen {
   void Run(const std::string& file, int col = 4, int row = 7) {
     Build(col, row);
     script::State state;
+    engine::InstallEngine();
     engine::RegisterEngineLua(state);
     vantaro::RegisterPuzzleLua(state);
     script::Class<PuzzleTestHost>(state, "PuzzleTestHost")

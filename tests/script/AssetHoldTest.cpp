@@ -21,6 +21,7 @@ TEST(AssetHold, AScriptReferenceKeepsALoadedAssetUntilItIsCollected) {
   engine::fs::WriteBytes(h.packaged() + "/Resources/ui/icon.png", png.data(), png.size());
 
   script::State state;
+  engine::InstallEngine();
   engine::RegisterEngineLua(state);
   engine::Ref<engine::Texture2D> icon(engine::Resources::Load<engine::Texture2D>("ui/icon"));
   ASSERT_TRUE(icon);
@@ -46,6 +47,7 @@ TEST(AssetHold, ClosingTheEnvironmentReleasesWhatItHeld) {
   engine::Ref<engine::Texture2D> bg(engine::Resources::Load<engine::Texture2D>("bg"));
   {
     script::State state;
+    engine::InstallEngine();
     engine::RegisterEngineLua(state);
     script::SetGlobal(state, "bg", bg.get());
     EXPECT_EQ(engine::Resources::holdCount(bg.get()), 1);
@@ -64,6 +66,7 @@ int released = 0;
 TEST(AssetHold, TheHoldIsAHookTheClassSetsAndItsDerivedClassesInherit) {
   testsupport::Harness h;
   script::State state;
+  engine::InstallEngine();
   engine::RegisterEngineLua(state);
   script::Class<Gadget>(state, "Gadget")
       .Base<engine::Object>()

@@ -44,6 +44,7 @@ class CallbackTest : public ::testing::Test {
  protected:
   void SetUp() override {
     state = std::make_unique<State>();
+    engine::InstallEngine();
     engine::RegisterEngineLua(*state);
     script::Class<Holder>(*state, "Holder")
         .StaticProperty("Instance", [this] { return &holder; })

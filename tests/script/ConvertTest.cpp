@@ -111,6 +111,7 @@ TEST(Convert, EnumsAreIntegersWithNamedTables) {
 
 TEST(Convert, ValueTypesAreCopiedInAndOut) {
   State s;
+  engine::InstallEngine();
   engine::RegisterEngineLua(s);
   engine::Vector3 v(1, 2, 3);
   script::SetGlobal(s, "v", v);

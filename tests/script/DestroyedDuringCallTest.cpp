@@ -53,6 +53,7 @@ class DestroyedDuringCallTest : public ::testing::Test, protected testsupport::H
  protected:
   void SetUp() override {
     engine::ComponentRegistry::Register<Keeper>("Keeper");
+    engine::InstallEngine();
     engine::RegisterEngineLua(s);
     script::Class<Keeper>(s, "Keeper")
         .Base<engine::MonoBehaviour>()

@@ -51,6 +51,7 @@ class LuaScript : public ::testing::TestWithParam<std::string> {};
 TEST_P(LuaScript, RunsWithoutErrors) {
   testsupport::Harness harness;
   script::State state;
+  engine::InstallEngine();
   engine::RegisterEngineLua(state);
   script::Class<TestHost>(state, "TestHost")
       .StaticMethod("Step", [&harness](std::optional<double> seconds) { harness.Step(seconds.value_or(1.0 / 60.0)); })

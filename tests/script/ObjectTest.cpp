@@ -38,6 +38,7 @@ class ObjectTest : public ::testing::Test, protected testsupport::Harness {
  protected:
   void SetUp() override {
     engine::ComponentRegistry::Register<Probe>("Probe");
+    engine::InstallEngine();
     engine::RegisterEngineLua(s);
     script::Class<Probe>(s, "Probe").Base<engine::MonoBehaviour>().Field("hits", &Probe::hits).Method("Hit", &Probe::Hit);
   }

@@ -81,6 +81,7 @@ struct Profile {
 class RegistrarTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    engine::InstallEngine();
     engine::RegisterEngineLua(s);
     script::Class<Counter>(s, "Counter")
         .Constructor(script::Ctor<Counter>(), script::Ctor<Counter, std::string>())

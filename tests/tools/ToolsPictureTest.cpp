@@ -256,6 +256,7 @@ TEST_F(ToolsPicture, APictureThatNobodyIsLeftToTakeIsDestroyed) {
   const size_t before = engine::Object::liveCount();
   {
     script::State state;
+    engine::InstallEngine();
     engine::RegisterEngineLua(state);
     vantaro::RegisterToolsLua(state);
     state.DoString("Tools.LoadTextureFromUrl('" + url + "', function(tex) kept = tex end, 'orphan.jpg')");
@@ -319,6 +320,7 @@ TEST_F(ToolsPicture, SavePictureOnAndroidAndElsewhere) {
 
 TEST_F(ToolsPicture, ScriptMembers) {
   script::State state;
+  engine::InstallEngine();
   engine::RegisterEngineLua(state);
   vantaro::RegisterToolsLua(state);
   vantaro::RegisterCoreComponents();

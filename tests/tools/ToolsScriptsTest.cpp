@@ -39,6 +39,7 @@ class ToolsScript : public ::testing::Test {
  protected:
   ToolsScript() {
     vantaro::Tools::timeDiff = 0;
+    engine::InstallEngine();
     engine::RegisterEngineLua(state);
     vantaro::RegisterToolsLua(state);
     script::Class<ToolsClock>(state, "ToolsClock")

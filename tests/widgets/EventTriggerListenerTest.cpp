@@ -173,9 +173,8 @@ TEST_F(EventTriggerListenerTest, RemovalTakesTheMostRecentRegistrationAndHeldIsR
 }
 
 TEST_F(EventTriggerListenerTest, ScriptsUseEveryMember) {
-  engine::InstallEngine();
-  script::Bindings::Add("core", &RegisterCoreLua);
-  script::Bindings::Add("widgets", &RegisterWidgetsLua);
+  InstallCore();
+  InstallWidgets();
   script::State lua;
   script::Bindings::RegisterAll(lua);
   lua.DoString(R"(

@@ -113,9 +113,8 @@ TEST_F(TypeWriterTextTest, SetTextDirectlyShowsTheWholeTextAndStopsTyping) {
 }
 
 TEST_F(TypeWriterTextTest, ScriptsUseEveryMember) {
-  engine::InstallEngine();
-  script::Bindings::Add("core", &RegisterCoreLua);
-  script::Bindings::Add("widgets", &RegisterWidgetsLua);
+  InstallCore();
+  InstallWidgets();
   script::State lua;
   script::Bindings::RegisterAll(lua);
   lua.DoString(R"(

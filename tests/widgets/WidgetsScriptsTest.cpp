@@ -62,9 +62,8 @@ class WidgetScript : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(WidgetScript, RunsWithoutErrors) {
   testsupport::Harness harness;
-  engine::InstallEngine();
-  script::Bindings::Add("core", &vantaro::RegisterCoreLua);
-  script::Bindings::Add("widgets", &vantaro::RegisterWidgetsLua);
+  vantaro::InstallCore();
+  vantaro::InstallWidgets();
   script::State state;
   script::Bindings::RegisterAll(state);
   script::Class<TestHost>(state, "TestHost")
