@@ -3,6 +3,9 @@
 -- is written outside the persistent folder.
 Screen.SetResolution(480, 270)
 App.Launch()
+-- The first start ends with the menu (after the server's element sets): damage only after it, or
+-- the restart below is asked for while that start is still going.
+App.WaitUntilLogged('Demo: menu', 120)
 
 local function loggedSince(from, text)
   local lines = App.LogLines()
