@@ -26,7 +26,8 @@ void RegisterListView(State& state);
 void RegisterLines(State& state);
 void RegisterInput(State& state);
 void RegisterAnimation(State& state);
-void RegisterWidgetEngine(State& state);
+void RegisterInputField(State& state);
+void RegisterCarousel(State& state);
 void RegisterCoroutines(State& state);
 void RegisterWeb(State& state);
 void RegisterEffects(State& state);
@@ -51,7 +52,8 @@ void RegisterEngineLua(script::State& state) {
   RegisterLines(state);
   RegisterInput(state);
   RegisterAnimation(state);
-  RegisterWidgetEngine(state);
+  RegisterInputField(state);
+  RegisterCarousel(state);
   RegisterEffects(state);
 }
 
