@@ -14,7 +14,11 @@
 
 namespace script::detail {
 void RegisterValueTypes(State& state);
+void RegisterDateTimes(State& state);
+void RegisterPlayerPrefs(State& state);
 void RegisterEngineObjects(State& state);
+void RegisterTime(State& state);
+void RegisterDebug(State& state);
 void RegisterAssets(State& state);
 void RegisterAudio(State& state);
 void RegisterRandom(State& state);
@@ -38,7 +42,11 @@ namespace engine {
 void RegisterEngineLua(script::State& state) {
   using namespace script::detail;
   RegisterValueTypes(state);
+  RegisterDateTimes(state);
+  RegisterPlayerPrefs(state);
   RegisterEngineObjects(state);
+  RegisterTime(state);
+  RegisterDebug(state);
   RegisterAssets(state);
   RegisterWeb(state);
   RegisterCoroutines(state);
