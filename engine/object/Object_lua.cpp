@@ -6,7 +6,7 @@
 // come back as the bound class of their type; a component of an unbound type comes back as the
 // nearest bound base (Component at least).
 //
-// RectTransform (ui/) binds itself with Base<engine::Transform>() in the ui module's bindings.
+// RectTransform binds itself with Base<engine::Transform>() in engine/ui/Ui_lua.cpp.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -204,7 +204,7 @@ void BindComponent(State& s) {
   Class<Coroutine>(s, "Coroutine").Base<Object>();
   Class<TaskHandle>(s, "TaskHandle");
 
-  // StartCoroutine and the waits: script/CoroutineBindings.cpp.
+  // StartCoroutine and the waits: engine/task/Coroutine_lua.cpp.
   Class<MonoBehaviour>(s, "MonoBehaviour").Base<Behaviour>();
 }
 
