@@ -1,7 +1,8 @@
-# The module manifest: every module above the engine and the binding framework, once, in the order
-# they build on each other. From this list the build adds each module's folder, links the program,
-# makes each module's test executable (tests/NAME, run as NAME.Suite.Test) and generates the C++
-# table of install functions (generated/Modules.h) that the program and the test harnesses walk.
+# The module manifest (the list at the end of this file): every module above the engine and the
+# binding framework, once, in the order they build on each other. From it the build adds each
+# module's folder, links the program, makes each module's test executable (tests/NAME, run as
+# NAME.Suite.Test) and generates the table of install functions (generated/Modules.h) that the
+# program and the test harnesses walk.
 #
 #   vantaro_module(NAME [INSTALL function] [TARGET library] [STANDALONE] [LOADED])
 #
@@ -32,17 +33,6 @@ function(vantaro_module name)
   set(VANTARO_MODULES ${VANTARO_MODULES} ${name} PARENT_SCOPE)
 endfunction()
 
-vantaro_module(core     INSTALL vantaro::InstallCore)
-vantaro_module(net      INSTALL vantaro::InstallNet)
-vantaro_module(tools    INSTALL vantaro::InstallTools)
-vantaro_module(platform INSTALL vantaro::InstallPlatform)
-vantaro_module(sgp4     STANDALONE)
-vantaro_module(satorbit TARGET SatOrbitTools STANDALONE LOADED)
-vantaro_module(orbit    INSTALL vantaro::InstallOrbit)
-vantaro_module(widgets  INSTALL vantaro::InstallWidgets)
-vantaro_module(puzzle   INSTALL vantaro::InstallPuzzle)
-vantaro_module(imaging  INSTALL vantaro::InstallImaging)
-
 # vantaro_module_table(): after every module's folder is added, the target vantaro_modules (every
 # module linked, with generated/Modules.h: the engine first, then each module's install function in
 # the manifest's order).
@@ -66,3 +56,15 @@ function(vantaro_module_table)
   target_include_directories(vantaro_modules INTERFACE ${PROJECT_BINARY_DIR})
   target_link_libraries(vantaro_modules INTERFACE ${links})
 endfunction()
+
+# The modules, each after those it builds on.
+vantaro_module(core     INSTALL vantaro::InstallCore)
+vantaro_module(net      INSTALL vantaro::InstallNet)
+vantaro_module(tools    INSTALL vantaro::InstallTools)
+vantaro_module(platform INSTALL vantaro::InstallPlatform)
+vantaro_module(sgp4     STANDALONE)
+vantaro_module(satorbit TARGET SatOrbitTools STANDALONE LOADED)
+vantaro_module(orbit    INSTALL vantaro::InstallOrbit)
+vantaro_module(widgets  INSTALL vantaro::InstallWidgets)
+vantaro_module(puzzle   INSTALL vantaro::InstallPuzzle)
+vantaro_module(imaging  INSTALL vantaro::InstallImaging)
