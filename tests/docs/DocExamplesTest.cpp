@@ -79,6 +79,7 @@ TEST(Examples, TheSceneExampleLoadsWithEveryComponentItNames) {
 
 TEST(Examples, DeclaredFieldsAreReadFromAScene) {
   testsupport::Harness h;
+  vantaro::InstallAllModules();
   WriteScene(h, "panel", R"({"objects": [{"name": "P", "transform": {"type": "RectTransform"},
     "components": [{"type": "Panel", "fields": {"content": "P", "startHidden": true, "nothing": 1}}]}]})");
   engine::SceneManager::LoadScene("panel");
