@@ -1,6 +1,7 @@
 // The carousel view EnhanceScrollView and its EnhanceItem as scripts see them.
 #include "engine/carousel/EnhanceScrollView.h"
 #include "engine/object/MonoBehaviour.h"
+#include "engine/ui/EventData.h"
 #include "script/Lua.h"
 
 namespace script::detail {
