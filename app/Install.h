@@ -1,5 +1,6 @@
 #pragma once
-// Wires the app's modules together: component types by name, script interfaces, start-up hooks.
+// Installs every module of the manifest (their component types and script interfaces) and wires
+// them together: the script environment's setup, start-up hooks, the restart.
 namespace vantaro::app {
 
 void InstallModules();

@@ -20,6 +20,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/MonoBehaviour.h"
 #include "engine/object/Ref.h"
+#include "engine/register_lua.h"
 #include "script/Lua.h"
 #include "bench/Figures.h"
 
@@ -95,7 +96,8 @@ struct World {
 
   World() {
     counter = engine::GameObject::Create("counter")->AddComponent<Counter>();
-    script::Bindings::RegisterEngine(state);
+    engine::InstallEngine();
+    engine::RegisterEngineLua(state);
     script::Class<Counter>(state, "Counter").Base<engine::MonoBehaviour>().Method("Add", &Counter::Add);
     lua_State* L = state.L();
     DefineRawClass(L, kRawCounter, "Add", &RawCounterAdd);

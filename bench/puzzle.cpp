@@ -23,6 +23,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiComponents.h"
 #include "puzzle/PuzzleComponents.h"
 #include "puzzle/PuzzleItem.h"
 #include "puzzle/PuzzleManager.h"
@@ -51,6 +52,7 @@ RectTransform* Rect(const char* name, RectTransform* parent, Vector2 size, Vecto
 // A board of col x row cells of 100 with every piece on a cell in a scattered order.
 vantaro::PuzzleManager* Board(int col, int row) {
   vantaro::RegisterPuzzleComponents();
+  engine::RegisterUiComponents();
   auto* canvas = GameObject::Create("Canvas")->AddComponent<engine::Canvas>();
   auto* board = Rect("board", canvas->rectTransform(), Vector2(col * 100.0f, row * 100.0f), {0.5f, 0.5f}, {0.5f, 0.5f});
   auto* pieceRt = Rect("piece", board, Vector2(100, 100), {0, 0}, {0.5f, 0.5f});

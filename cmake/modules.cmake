@@ -23,9 +23,13 @@ function(vantaro_library name)
   endif()
 endfunction()
 
-# vantaro_lua_library(NAME DIRS d... [DEPS t...]): the script interface of module NAME.
+# vantaro_lua_library(NAME DIRS d... [DEPS t...]): the script interface of module NAME. A module's
+# classes derive from the engine's, so every NAME_lua but the engine's own links engine_lua.
 function(vantaro_lua_library name)
   cmake_parse_arguments(A "" "" "DIRS;DEPS" ${ARGN})
+  if(NOT name STREQUAL "engine")
+    list(APPEND A_DEPS engine_lua)
+  endif()
   set(srcs)
   foreach(d ${A_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*_lua.cpp)

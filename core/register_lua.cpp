@@ -1,5 +1,8 @@
 #include "core/register_lua.h"
 
+#include "core/CoreComponents.h"
+#include "engine/register_lua.h"
+#include "script/Bindings.h"
 #include "script/State.h"
 
 namespace vantaro {
@@ -26,6 +29,12 @@ void RegisterCoreLua(script::State& state) {
   RegisterMaskWordMgrLua(state);
   RegisterHttpDownLoadLua(state);
   RegisterBundleLoaderLua(state);
+}
+
+void InstallCore() {
+  engine::InstallEngine();
+  RegisterCoreComponents();
+  script::Bindings::Add("core", &RegisterCoreLua);
 }
 
 }  // namespace vantaro

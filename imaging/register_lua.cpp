@@ -1,6 +1,8 @@
 #include "imaging/register_lua.h"
 
+#include "core/register_lua.h"
 #include "imaging/ImagingComponents.h"
+#include "script/Bindings.h"
 #include "script/State.h"
 
 namespace vantaro {
@@ -10,10 +12,15 @@ void RegisterPicDownerLua(script::State& state);
 void RegisterBlurImageLua(script::State& state);
 
 void RegisterImagingLua(script::State& state) {
-  RegisterImagingComponents();
   RegisterPolyImageLua(state);
   RegisterPicDownerLua(state);
   RegisterBlurImageLua(state);
+}
+
+void InstallImaging() {
+  InstallCore();
+  RegisterImagingComponents();
+  script::Bindings::Add("imaging", &RegisterImagingLua);
 }
 
 }  // namespace vantaro

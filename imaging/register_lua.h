@@ -7,5 +7,8 @@ class State;
 namespace vantaro {
 
 void RegisterImagingLua(script::State& state);
+// The module's install function: installs the core, registers its component types and adds
+// RegisterImagingLua to script::Bindings as "imaging". Calling it again does nothing.
+void InstallImaging();
 
 }  // namespace vantaro

@@ -1,6 +1,5 @@
 #include "engine/object/Transform.h"
 #include "engine/render/Camera.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/RectTransform.h"
 #include "orbit/SatelliteTrackFree.h"
 #include "script/Registrar.h"
@@ -8,7 +7,6 @@
 namespace vantaro {
 
 void RegisterSatelliteTrackFreeLua(script::State& state) {
-  engine::ComponentRegistry::Register<SatelliteTrackFree>();
   using S = SatelliteTrackFree;
   script::Class<S>(state, "SatelliteTrackFree")
       .Base<engine::MonoBehaviour>()

@@ -1,7 +1,6 @@
 #include "engine/lines/UILine.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "engine/time/DateTime.h"
 #include "engine/ui/Image.h"
 #include "orbit/Track2DProTools.h"
@@ -11,7 +10,6 @@
 namespace vantaro {
 
 void RegisterTrack2DProToolsLua(script::State& state) {
-  engine::ComponentRegistry::Register<Track2DProTools>();
   using T = Track2DProTools;
   script::Class<T>(state, "Track2DProTools")
       .Base<engine::MonoBehaviour>()

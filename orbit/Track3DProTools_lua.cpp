@@ -1,6 +1,5 @@
 #include "engine/object/Transform.h"
 #include "engine/render/Camera.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/RectTransform.h"
 #include "orbit/Track3DProTools.h"
 #include "script/Registrar.h"
@@ -8,7 +7,6 @@
 namespace vantaro {
 
 void RegisterTrack3DProToolsLua(script::State& state) {
-  engine::ComponentRegistry::Register<Track3DProTools>();
   using T = Track3DProTools;
   script::Class<T>(state, "Track3DProTools")
       .Base<engine::MonoBehaviour>()

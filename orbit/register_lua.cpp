@@ -1,7 +1,9 @@
 #include "orbit/register_lua.h"
 
 #include "orbit/OrbitViewComponents.h"
+#include "script/Bindings.h"
 #include "script/State.h"
+#include "tools/register_lua.h"
 
 namespace vantaro {
 
@@ -24,8 +26,6 @@ void RegisterDayNightMapLua(script::State& state);
 void RegisterSatelliteSetLua(script::State& state);
 
 void RegisterOrbitLua(script::State& state) {
-  // Scripts add the module's components by name, so a state with its classes knows their types.
-  RegisterOrbitViewComponents();
   RegisterOrbitToolsLua(state);
   RegisterTrack3DToolsLua(state);
   RegisterTrack2DToolsLua(state);
@@ -43,6 +43,12 @@ void RegisterOrbitLua(script::State& state) {
   RegisterSunPositionLua(state);
   RegisterDayNightMapLua(state);
   RegisterSatelliteSetLua(state);
+}
+
+void InstallOrbit() {
+  InstallTools();
+  RegisterOrbitViewComponents();
+  script::Bindings::Add("orbit", &RegisterOrbitLua);
 }
 
 }  // namespace vantaro

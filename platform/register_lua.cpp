@@ -1,5 +1,7 @@
 #include "platform/register_lua.h"
 
+#include "core/register_lua.h"
+#include "script/Bindings.h"
 #include "script/State.h"
 
 namespace vantaro {
@@ -14,6 +16,11 @@ void RegisterPlatformLua(script::State& state) {
   RegisterMyLoginCallbackLua(state);
   RegisterMyExitCallbackLua(state);
   RegisterMySDKLua(state);
+}
+
+void InstallPlatform() {
+  InstallCore();
+  script::Bindings::Add("platform", &RegisterPlatformLua);
 }
 
 }  // namespace vantaro

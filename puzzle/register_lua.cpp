@@ -1,6 +1,9 @@
 #include "puzzle/register_lua.h"
 
+#include "puzzle/PuzzleComponents.h"
+#include "script/Bindings.h"
 #include "script/State.h"
+#include "tools/register_lua.h"
 
 namespace vantaro {
 
@@ -12,6 +15,12 @@ void RegisterPuzzleLua(script::State& state) {
   RegisterPuzzleTypesLua(state);
   RegisterPuzzleManagerLua(state);
   RegisterMaskImgHelperLua(state);
+}
+
+void InstallPuzzle() {
+  InstallTools();
+  RegisterPuzzleComponents();
+  script::Bindings::Add("puzzle", &RegisterPuzzleLua);
 }
 
 }  // namespace vantaro

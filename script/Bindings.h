@@ -2,14 +2,14 @@
 // The list of script-interface registrations, so the program and `vantaro exec` bind everything
 // with one call.
 //
-// Each app module has one register_lua.cpp with a `void Register<Module>Lua(script::State&)` that
-// declares its classes. The program adds those functions explicitly at start-up, before the first
-// State is filled:
+// Each module (the engine included) has one register_lua.cpp with a
+// `void Register<Module>Lua(script::State&)` that declares its classes, and an install function
+// that adds it here (after installing the modules it builds on, the engine first):
 //
-//   script::Bindings::Add("core", &vantaro::RegisterCoreLua);
-//   script::Bindings::Add("net", &vantaro::RegisterNetLua);
+//   engine::InstallEngine();                 // Add("engine", &engine::RegisterEngineLua)
+//   vantaro::InstallCore();                  // Add("core", &vantaro::RegisterCoreLua)
 //   ...
-//   script::Bindings::RegisterAll(state);   // engine types, then every module in the order added
+//   script::Bindings::RegisterAll(state);    // every module in the order added
 //
 // Explicit calls rather than self-registering static objects: a static library's object file that
 // nothing references is left out of the link, and its registration with it.
@@ -25,13 +25,9 @@ class Bindings {
  public:
   // Adds a module's registration function; adding the same function again does nothing.
   static void Add(std::string_view module, RegisterFunction function);
-  // Binds the engine types (RegisterEngine) and then every added module, in the order added.
-  // A State is filled once; further calls for the same State do nothing.
+  // Binds every added module, in the order added. A State is filled once; further calls for the
+  // same State do nothing.
   static void RegisterAll(State& state);
-  // The engine's value types, objects, assets, Time and Debug (script/ValueBindings.cpp,
-  // script/EngineBindings.cpp, script/AssetBindings.cpp). Called by RegisterAll; tests may call
-  // it alone.
-  static void RegisterEngine(State& state);
   // Whether a module of that name has been added.
   static bool Has(std::string_view module);
 };

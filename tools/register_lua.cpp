@@ -1,5 +1,7 @@
 #include "tools/register_lua.h"
 
+#include "core/register_lua.h"
+#include "script/Bindings.h"
 #include "script/State.h"
 
 namespace vantaro {
@@ -7,5 +9,10 @@ namespace vantaro {
 void RegisterToolsClassLua(script::State& state);
 
 void RegisterToolsLua(script::State& state) { RegisterToolsClassLua(state); }
+
+void InstallTools() {
+  InstallCore();
+  script::Bindings::Add("tools", &RegisterToolsLua);
+}
 
 }  // namespace vantaro

@@ -9,7 +9,6 @@
 
 namespace vantaro {
 
-ENGINE_COMPONENT(AdaptiveFullScreen);
 
 void AdaptiveFullScreen::Awake() {
   rectTransform = engine::Ref<engine::RectTransform>(dynamic_cast<engine::RectTransform*>(transform()));

@@ -15,7 +15,6 @@ using engine::RectTransform;
 using engine::Vector2;
 using engine::Vector3;
 
-ENGINE_COMPONENT(CircleLayoutGroup);
 
 void CircleLayoutGroup::DeclareFields(engine::FieldList<CircleLayoutGroup>& f) {
   f("mode", &CircleLayoutGroup::mode)("isClockwise", &CircleLayoutGroup::isClockwise)(

@@ -12,7 +12,6 @@
 
 namespace vantaro {
 
-ENGINE_COMPONENT(ClickEffect);
 
 void ClickEffect::DeclareFields(engine::FieldList<ClickEffect>& f) {
   f("parent", &ClickEffect::parent)("effect", &ClickEffect::effect)("UICanvas", &ClickEffect::UICanvas)(

@@ -7,7 +7,6 @@
 
 namespace vantaro {
 
-ENGINE_COMPONENT(FlipAnimation);
 
 void FlipAnimation::DeclareFields(engine::FieldList<FlipAnimation>& f) { f("duration", &FlipAnimation::duration); }
 

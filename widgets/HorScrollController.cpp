@@ -15,7 +15,6 @@ namespace vantaro {
 
 using engine::Vector2;
 
-ENGINE_COMPONENT(HorScrollController);
 
 namespace {
 Vector2 Pointer() {

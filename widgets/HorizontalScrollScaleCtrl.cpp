@@ -9,7 +9,6 @@
 
 namespace vantaro {
 
-ENGINE_COMPONENT(HorizontalScrollScaleCtrl);
 
 void HorizontalScrollScaleCtrl::DeclareFields(engine::FieldList<HorizontalScrollScaleCtrl>& f) {
   f("mLoopListView", &HorizontalScrollScaleCtrl::mLoopListView)("isScale", &HorizontalScrollScaleCtrl::isScale);

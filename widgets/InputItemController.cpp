@@ -6,7 +6,6 @@
 
 namespace vantaro {
 
-ENGINE_COMPONENT(InputItemController);
 
 void InputItemController::DeclareFields(engine::FieldList<InputItemController>& f) {
   f("cursor", &InputItemController::cursor)("tex_num", &InputItemController::tex_num);

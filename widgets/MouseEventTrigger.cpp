@@ -4,6 +4,5 @@
 
 namespace vantaro {
 
-ENGINE_COMPONENT(MouseEventTrigger);
 
 }  // namespace vantaro

@@ -10,7 +10,6 @@
 
 namespace vantaro {
 
-ENGINE_COMPONENT(MyUIDragHelper);
 
 bool PointerLocalPoint(const engine::RectTransform* rect, engine::Vector2& out) {
   if (rect == nullptr) return false;

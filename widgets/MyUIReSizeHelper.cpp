@@ -12,7 +12,6 @@ namespace vantaro {
 
 using engine::Vector2;
 
-ENGINE_COMPONENT(MyUIReSizeHelper);
 
 void MyUIReSizeHelper::DeclareFields(engine::FieldList<MyUIReSizeHelper>& f) {
   f("parentTrans", &MyUIReSizeHelper::parentTrans)("dir", &MyUIReSizeHelper::dir);

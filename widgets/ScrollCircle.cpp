@@ -9,7 +9,6 @@ namespace vantaro {
 
 using engine::Vector2;
 
-ENGINE_COMPONENT(ScrollCircle);
 
 void ScrollCircle::DeclareFields(engine::FieldList<ScrollCircle>& f) {
   f.Inherit<engine::ScrollRect>();

@@ -8,7 +8,6 @@
 
 namespace vantaro {
 
-ENGINE_COMPONENT(UGUIEnhanceItem);
 
 void UGUIEnhanceItem::DeclareFields(engine::FieldList<UGUIEnhanceItem>& f) {
   f.Inherit<engine::EnhanceItem>();

@@ -4,7 +4,6 @@
 
 namespace vantaro {
 
-ENGINE_COMPONENT(UIGuideElement);
 
 void UIGuideElement::DeclareFields(engine::FieldList<UIGuideElement>& f) {
   f("guideId", &UIGuideElement::guideId)("elementType", &UIGuideElement::elementType)(

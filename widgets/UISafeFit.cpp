@@ -10,7 +10,6 @@ namespace vantaro {
 using engine::Screen;
 using engine::Vector2;
 
-ENGINE_COMPONENT(UISafeFit);
 
 void UISafeFit::Awake() { Fit(); }
 

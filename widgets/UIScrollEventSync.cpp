@@ -7,7 +7,6 @@
 
 namespace vantaro {
 
-ENGINE_COMPONENT(UIScrollEventSync);
 
 void UIScrollEventSync::DeclareFields(engine::FieldList<UIScrollEventSync>& f) {
   f("parentScrollRect", &UIScrollEventSync::parentScrollRect)("selfScrollRect", &UIScrollEventSync::selfScrollRect)(

@@ -10,7 +10,6 @@
 
 namespace vantaro {
 
-ENGINE_COMPONENT(UIViewDrag);
 
 UIViewDrag::UIViewDrag() : screenWidth(engine::Screen::width()), screenHeight(engine::Screen::height()) {}
 

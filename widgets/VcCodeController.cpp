@@ -9,7 +9,6 @@
 
 namespace vantaro {
 
-ENGINE_COMPONENT(VcCodeController);
 
 namespace {
 

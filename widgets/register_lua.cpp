@@ -1,6 +1,8 @@
 #include "widgets/register_lua.h"
 
+#include "script/Bindings.h"
 #include "script/State.h"
+#include "tools/register_lua.h"
 
 namespace vantaro {
 
@@ -14,7 +16,6 @@ void RegisterVcCodeControllerLua(script::State& state);
 void RegisterUITouchLua(script::State& state);
 
 void RegisterWidgetsLua(script::State& state) {
-  RegisterWidgetComponents();
   RegisterEventTriggerListenerLua(state);
   RegisterTypeWriterTextLua(state);
   RegisterHorScrollControllerLua(state);
@@ -23,6 +24,12 @@ void RegisterWidgetsLua(script::State& state) {
   RegisterUISafeFitLua(state);
   RegisterVcCodeControllerLua(state);
   RegisterUITouchLua(state);
+}
+
+void InstallWidgets() {
+  InstallTools();
+  RegisterWidgetComponents();
+  script::Bindings::Add("widgets", &RegisterWidgetsLua);
 }
 
 }  // namespace vantaro

@@ -11,8 +11,6 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(EnhanceItem);
-ENGINE_COMPONENT(EnhanceScrollView);
 
 float EnhanceCurve::Evaluate(float time) const {
   if (keys.empty()) return 0.0f;

@@ -14,8 +14,6 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(LoopListView2);
-ENGINE_COMPONENT(LoopListViewItem2);
 
 namespace {
 constexpr float kDefaultLength = 100.0f;

@@ -4,14 +4,15 @@
 // Scene files name component types ("GameLaunch"), GameObject::AddComponent(name) creates them by
 // name, Component::typeName() reports the registered name, and Instantiate copies a component's
 // configured fields; all of these go through the registered ComponentType. Register a type once,
-// at start-up, in one of two ways:
+// at start-up:
 //
-//   ENGINE_COMPONENT(GameLaunch);                                // at namespace scope in a .cpp
-//   engine::ComponentRegistry::Register<GameLaunch>("GameLaunch");  // from a module's register call
+//   engine::ComponentRegistry::Register<GameLaunch>("GameLaunch");  // in a module's install function
+//   ENGINE_COMPONENT(Blinker);   // at namespace scope in a .cpp: a component of a test or an example
 //
-// A static library drops object files that nothing references, and with them their static
-// registrars: a module whose components are only ever created by name (from scene files) should
-// also register them from a function the program calls.
+// A module's types are registered by the module's install function (register_lua.cpp), which the
+// program calls before it loads anything, so a scene loaded before the scripts start knows them.
+// The macro registers when its file is linked: a static library drops object files that nothing
+// references, and their static registrars with them.
 //
 // The fields are those of T::DeclareFields (Fields.h), or of the nearest base class declaring
 // them; a type without declarations has none.

@@ -5,7 +5,6 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(Button);
 
 void Button::DeclareFields(FieldList<Button>& f) { f.Inherit<Selectable>(); }
 

@@ -13,7 +13,6 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(Canvas);
 
 namespace {
 

@@ -6,7 +6,6 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(CanvasGroup);
 
 void CanvasGroup::DeclareFields(FieldList<CanvasGroup>& f) {
   f("alpha", &CanvasGroup::alpha)("interactable", &CanvasGroup::interactable)(

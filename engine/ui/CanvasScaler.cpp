@@ -8,7 +8,6 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(CanvasScaler);
 
 void CanvasScaler::DeclareFields(FieldList<CanvasScaler>& f) {
   f("uiScaleMode", &CanvasScaler::uiScaleMode)("scaleFactor", &CanvasScaler::scaleFactor)(

@@ -18,8 +18,6 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(EventSystem);
-ENGINE_COMPONENT(PhysicsRaycaster);
 
 namespace {
 

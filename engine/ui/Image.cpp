@@ -8,7 +8,6 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(Image);
 
 void Image::DeclareFields(FieldList<Image>& f) {
   f.Inherit<Graphic>();

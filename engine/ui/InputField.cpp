@@ -6,7 +6,6 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(InputField);
 
 namespace {
 

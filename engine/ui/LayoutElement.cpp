@@ -5,7 +5,6 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(LayoutElement);
 
 void LayoutElement::DeclareFields(FieldList<LayoutElement>& f) {
   f("ignoreLayout", &LayoutElement::ignoreLayout)("minWidth", &LayoutElement::minWidth)(

@@ -8,7 +8,6 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(RawImage);
 
 void RawImage::DeclareFields(FieldList<RawImage>& f) {
   f.Inherit<Graphic>();

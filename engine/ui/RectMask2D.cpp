@@ -4,6 +4,5 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(RectMask2D);
 
 }  // namespace engine

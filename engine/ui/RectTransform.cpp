@@ -8,7 +8,6 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(RectTransform);
 
 void RectTransform::DeclareFields(FieldList<RectTransform>& f) {
   f("anchorMin", &RectTransform::anchorMin, &RectTransform::SetAnchorMin)

@@ -14,7 +14,6 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(ScrollRect);
 
 namespace {
 

@@ -12,7 +12,6 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(Slider);
 
 void Slider::DeclareFields(FieldList<Slider>& f) {
   f.Inherit<Selectable>();

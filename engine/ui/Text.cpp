@@ -10,7 +10,6 @@
 
 namespace engine {
 
-ENGINE_COMPONENT(Text);
 
 Object* Font::CloneObject() const { return New<Font>(name(), fontSize_); }
 

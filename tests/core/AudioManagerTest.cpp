@@ -4,6 +4,7 @@
 
 #include "core/register_lua.h"
 #include "engine/object/GameObject.h"
+#include "engine/register_lua.h"
 #include "script/Bindings.h"
 #include "script/State.h"
 #include "tests/script/ScriptTesting.h"
@@ -88,7 +89,7 @@ TEST_F(AudioManagerTest, MusicLoopsAndANewClipReplacesIt) {
 }
 
 TEST_F(AudioManagerTest, ScriptsPlayCuesByClipAndByName) {
-  script::Bindings::Add("core", &RegisterCoreLua);
+  InstallCore();
   script::State lua;
   script::Bindings::RegisterAll(lua);
   lua.DoString("m = AudioManager.Instance");

@@ -15,6 +15,7 @@
 #include "core/register_lua.h"
 #include "engine/asset/Packer.h"
 #include "engine/io/Files.h"
+#include "engine/register_lua.h"
 #include "script/Bindings.h"
 #include "script/Lua.h"
 #include "tests/support/Harness.h"
@@ -43,7 +44,7 @@ TEST_P(CoreScript, RunsWithoutErrors) {
   testsupport::Harness harness;
   vantaro::GameLaunch::Instance()->assetsFromStreaming = true;
   script::State state;
-  script::Bindings::Add("core", &vantaro::RegisterCoreLua);
+  vantaro::InstallCore();
   script::Bindings::RegisterAll(state);
   script::Class<CoreTestHost>(state, "TestHost")
       .StaticMethod("Step", [&harness](std::optional<double> seconds) { harness.Step(seconds.value_or(1.0 / 60.0)); })

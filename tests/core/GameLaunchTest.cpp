@@ -7,6 +7,7 @@
 #include "engine/asset/Texture2D.h"
 #include "engine/io/Files.h"
 #include "engine/render/Screen.h"
+#include "engine/register_lua.h"
 #include "tests/support/Harness.h"
 #include "script/Bindings.h"
 #include "script/State.h"
@@ -19,7 +20,7 @@ constexpr const char* kDoStringFail = "DoStringFail------------------->>>";
 class GameLaunchTest : public ::testing::Test, protected testsupport::Harness {
  protected:
   void SetUp() override {
-    script::Bindings::Add("core", &RegisterCoreLua);
+    InstallCore();
     GameLaunch::SetEnvironmentSetup([](script::State& s) { script::Bindings::RegisterAll(s); });
     GameLaunch::ClearCallbacks();
     launch = GameLaunch::Instance();

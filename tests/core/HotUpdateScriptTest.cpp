@@ -19,6 +19,7 @@
 #include "core/register_lua.h"
 #include "engine/asset/Packer.h"
 #include "engine/io/Files.h"
+#include "engine/register_lua.h"
 #include "script/Lua.h"
 #include "tests/core/ResourceServer.h"
 #include "tests/support/Harness.h"
@@ -64,7 +65,8 @@ class HotUpdateScript : public ::testing::Test {
     web.SetVersion(4);
 
     RegisterCoreComponents();
-    script::Bindings::RegisterEngine(state);
+    engine::InstallEngine();
+    engine::RegisterEngineLua(state);
     RegisterCoreLua(state);
     script::Class<HotHost>(state, "HotHost")
         .StaticMethod("ResBase", [this] { return res.Base(); })

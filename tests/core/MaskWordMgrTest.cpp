@@ -11,6 +11,7 @@
 #include "core/GameLaunch.h"
 #include "core/register_lua.h"
 #include "engine/io/Files.h"
+#include "engine/register_lua.h"
 #include "script/Bindings.h"
 #include "script/State.h"
 #include "tests/script/ScriptTesting.h"
@@ -120,7 +121,7 @@ TEST_F(MaskWordMgrTest, TheIndexedFormAgreesWithTheWordByWordFormOnRandomInputs)
 
 TEST_F(MaskWordMgrTest, ScriptsCallTheFilter) {
   Words({"bad"});
-  script::Bindings::Add("core", &RegisterCoreLua);
+  InstallCore();
   script::State lua;
   script::Bindings::RegisterAll(lua);
   EXPECT_SCRIPT_OK(lua, "assert(MaskWordMgr.filter('so bad', 0, true, false, '*') == true)");

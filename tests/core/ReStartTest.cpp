@@ -17,6 +17,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/web/WebRequest.h"
+#include "engine/register_lua.h"
 #include "net/NetManager.h"
 #include "script/Bindings.h"
 #include "script/State.h"
@@ -30,7 +31,7 @@ class ReStartTest : public ::testing::Test, protected testsupport::Harness {
  protected:
   void SetUp() override {
     RegisterCoreComponents();
-    script::Bindings::Add("core", &RegisterCoreLua);
+    InstallCore();
     GameLaunch::SetEnvironmentSetup([](script::State& s) { script::Bindings::RegisterAll(s); });
     GameLaunch::ClearCallbacks();
     ReStart::Install();

@@ -17,6 +17,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/register_lua.h"
 #include "script/Bindings.h"
 #include "script/Lua.h"
 #include "tests/support/Harness.h"
@@ -58,7 +59,7 @@ class TaskCallbacksTest : public ::testing::Test, protected testsupport::Harness
     WriteFixtureFile(packaged() + "/Scenes/home.scene.json", R"({"objects":[{"name":"home-root"}]})");
     WriteFixtureFile(packaged() + "/ChannelConfig.txt", R"({"environment":"Orvia2","loginSDK":"none"})");
 
-    script::Bindings::Add("core", &RegisterCoreLua);
+    InstallCore();
     script::Bindings::RegisterAll(state);
     state.DoString("calls, errors = 0, 0");
   }

@@ -30,6 +30,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/register_lua.h"
 #include "net/NetManager.h"
 #include "script/Bindings.h"
 #include "script/State.h"
@@ -130,7 +131,7 @@ json Proper(const VersionServer& server) {
 class UIStartTest : public ::testing::Test, protected testsupport::Harness {
  protected:
   void SetUp() override {
-    script::Bindings::Add("core", &RegisterCoreLua);
+    InstallCore();
     GameLaunch::SetEnvironmentSetup([](script::State& s) { script::Bindings::RegisterAll(s); });
     GameLaunch::ClearCallbacks();
     launch = GameLaunch::Instance();

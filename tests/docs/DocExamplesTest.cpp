@@ -6,14 +6,11 @@
 #include <sstream>
 #include <string>
 
-#include "core/CoreComponents.h"
-#include "engine/physics/PhysicsComponents.h"
-#include "engine/render/RenderComponents.h"
-#include "engine/ui/UiComponents.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
 #include "engine/object/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "generated/Modules.h"
 #include "tests/docs/DocContext.h"
 
 namespace {
@@ -68,10 +65,7 @@ TEST(Examples, BlinkerTurnsItsTargetOffAndOnAgain) {
 TEST(Examples, TheSceneExampleLoadsWithEveryComponentItNames) {
   testsupport::Harness h;
   // The component types the program registers at start-up.
-  vantaro::RegisterCoreComponents();
-  engine::RegisterRenderComponents();
-  engine::RegisterPhysicsComponents();
-  engine::RegisterUiComponents();
+  vantaro::InstallAllModules();
   const std::string text = Read(std::string(DOC_EXAMPLES) + "/scene-format_1_scene.json");
   ASSERT_FALSE(text.empty());
   WriteScene(h, "example", text);
@@ -85,6 +79,7 @@ TEST(Examples, TheSceneExampleLoadsWithEveryComponentItNames) {
 
 TEST(Examples, DeclaredFieldsAreReadFromAScene) {
   testsupport::Harness h;
+  vantaro::InstallAllModules();
   WriteScene(h, "panel", R"({"objects": [{"name": "P", "transform": {"type": "RectTransform"},
     "components": [{"type": "Panel", "fields": {"content": "P", "startHidden": true, "nothing": 1}}]}]})");
   engine::SceneManager::LoadScene("panel");

@@ -19,29 +19,20 @@
 
 #include "FuzzHost.h"
 #include "core/BuildSettings.h"
-#include "core/CoreComponents.h"
 #include "core/Loader.h"
 #include "core/UIStart.h"
 #include "core/VersionConfig.h"
-#include "engine/effects/Effects.h"
 #include "engine/io/Files.h"
 #include "engine/json/Json.h"
-#include "engine/listview/LoopListView2.h"
 #include "engine/object/Scene.h"
-#include "engine/physics/PhysicsComponents.h"
-#include "engine/render/RenderComponents.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/ui/UiComponents.h"
-#include "imaging/ImagingComponents.h"
+#include "generated/Modules.h"
 #include "imaging/PicDowner.h"
-#include "orbit/OrbitViewComponents.h"
 #include "orbit/SatelliteConfig.h"
 #include "orbit/SatelliteUnit.h"
 #include "platform/PlatformSettings.h"
 #include "puzzle/CacheData.h"
-#include "puzzle/PuzzleComponents.h"
-#include "widgets/register_lua.h"
 
 namespace {
 
@@ -56,18 +47,8 @@ void RoundTrip(std::string_view text) {
   if (engine::json::Write(*second) != once) std::abort();
 }
 
-void RegisterComponents() {
-  vantaro::RegisterCoreComponents();
-  engine::RegisterRenderComponents();
-  engine::RegisterPhysicsComponents();
-  engine::RegisterUiComponents();
-  engine::RegisterEffectComponents();
-  engine::RegisterListViewComponents();
-  vantaro::RegisterWidgetComponents();
-  vantaro::RegisterOrbitViewComponents();
-  vantaro::RegisterPuzzleComponents();
-  vantaro::RegisterImagingComponents();
-}
+// The component types the program registers at start-up: every module of the manifest.
+void RegisterComponents() { vantaro::InstallAllModules(); }
 
 void Manifests(std::string_view text) {
   RoundTrip<vantaro::VersionConfig>(text);

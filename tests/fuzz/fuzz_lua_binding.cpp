@@ -16,6 +16,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/register_lua.h"
 #include "script/Bindings.h"
 #include "script/Core.h"
 #include "script/Lua.h"
@@ -152,7 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static script::State* state = [] {
     (void)fuzzhost::Host::Get();
     auto* s = new script::State();
-    script::Bindings::RegisterEngine(*s);
+    engine::InstallEngine();
+    engine::RegisterEngineLua(*s);
     PublishCatalog(s->L());
     return s;
   }();

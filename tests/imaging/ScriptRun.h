@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/register_lua.h"
 #include "imaging/register_lua.h"
 #include "tests/support/LuaChecks.h"
 #include "script/Bindings.h"
@@ -19,7 +20,8 @@ namespace imagingtest {
 inline constexpr const char* kPrelude = testsupport::kLuaChecks;
 
 inline void OpenImaging(script::State& state) {
-  script::Bindings::RegisterEngine(state);
+  vantaro::InstallImaging();
+  engine::RegisterEngineLua(state);
   vantaro::RegisterImagingLua(state);
   state.DoString(kPrelude, "=prelude");
 }

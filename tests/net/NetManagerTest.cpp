@@ -22,6 +22,7 @@
 #include "engine/log/Log.h"
 #include "engine/object/Object.h"
 #include "engine/web/WebRequest.h"
+#include "engine/register_lua.h"
 #include "tests/engine/web/WebTestServer.h"
 #include "tests/support/Harness.h"
 #include "tests/support/NetWait.h"
@@ -397,8 +398,8 @@ TEST_F(NetManagerTest, RepeatedRequestsWithScriptAndLargeCallbacks) {
   server.http().Post("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
   ServeEcho();
   server.Start();
-  script::Bindings::Add("core", &RegisterCoreLua);
-  script::Bindings::Add("net", &RegisterNetLua);
+  InstallCore();
+  InstallNet();
   script::State state;
   script::Bindings::RegisterAll(state);
   script::SetGlobal(state, "base", base());
@@ -456,8 +457,8 @@ TEST_F(NetManagerTest, TheLaunchComponentsStartStepPointsTheClientAtItsServer) {
 
 TEST_F(NetManagerTest, ScriptsInitWithANumberAndOneThatNamesNoEnvironmentChangesNothing) {
   BuildSettings::SetServerHost(Server::Orvia2, "h7.test");
-  script::Bindings::Add("core", &RegisterCoreLua);
-  script::Bindings::Add("net", &RegisterNetLua);
+  InstallCore();
+  InstallNet();
   script::State state;
   script::Bindings::RegisterAll(state);
   state.DoString("NetManager.Instance:Init(Server.Orvia2)");

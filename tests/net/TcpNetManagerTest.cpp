@@ -16,6 +16,7 @@
 #include "engine/log/Log.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Ref.h"
+#include "engine/register_lua.h"
 #include "script/Bindings.h"
 #include "script/Lua.h"
 #include "script/State.h"
@@ -425,8 +426,8 @@ TEST_F(TcpNetManagerTest, QuitClosesTheLink) {
 }
 
 TEST_F(TcpNetManagerTest, ScriptsDriveTheConnectionThroughItsMembers) {
-  script::Bindings::Add("core", &RegisterCoreLua);
-  script::Bindings::Add("net", &RegisterNetLua);
+  InstallCore();
+  InstallNet();
   script::State lua;
   script::Bindings::RegisterAll(lua);
   lua.DoString("tcp = TcpNetManager.Instance; tcp.ip = '127.0.0.1'; tcp.port = " + std::to_string(peer.port()) +

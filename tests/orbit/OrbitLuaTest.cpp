@@ -12,6 +12,7 @@
 
 #include "tests/support/LuaChecks.h"
 #include "engine/time/DateTime.h"
+#include "engine/register_lua.h"
 #include "orbit/SatOrbitLibrary.h"
 #include "orbit/register_lua.h"
 #include "tools/register_lua.h"
@@ -64,7 +65,8 @@ TEST_P(OrbitScript, RunsWithoutErrors) {
   vantaro::Tools::timeDiff = 0;
   vantaro::SatOrbitLibrary::SetLibraryName(SATORBIT_LIBRARY);
   script::State state;
-  script::Bindings::RegisterEngine(state);
+  vantaro::InstallOrbit();
+  engine::RegisterEngineLua(state);
   vantaro::RegisterToolsLua(state);
   vantaro::RegisterOrbitLua(state);
   script::Class<OrbitTestHost>(state, "OrbitTestHost")

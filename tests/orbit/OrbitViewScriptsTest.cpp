@@ -14,6 +14,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/time/DateTime.h"
 #include "engine/ui/UiComponents.h"
+#include "engine/register_lua.h"
 #include "orbit/OrbitViewComponents.h"
 #include "orbit/register_lua.h"
 #include "script/Lua.h"
@@ -53,7 +54,8 @@ class OrbitViewScript : public ::testing::TestWithParam<std::string> {
     engine::RegisterRenderComponents();
     engine::RegisterUiComponents();
     vantaro::RegisterOrbitViewComponents();
-    script::Bindings::RegisterEngine(state);
+    vantaro::InstallOrbit();
+    engine::RegisterEngineLua(state);
     vantaro::RegisterToolsLua(state);
     vantaro::RegisterOrbitLua(state);
     auto& h = harness;

@@ -12,6 +12,7 @@
 #include "core/register_lua.h"
 #include "engine/platformsvc/MainThread.h"
 #include "engine/platformsvc/Services.h"
+#include "engine/register_lua.h"
 #include "platform/MySDK.h"
 #include "platform/PlatformSettings.h"
 #include "platform/register_lua.h"
@@ -69,8 +70,8 @@ class BridgeFixture : public testsupport::PlatformFixture {
     PlatformSettings::Reset();
     PlatformSettings::Set(PlatformSettings::kCrashReportAppId, kCrashAppId);
     PlatformSettings::Set(PlatformSettings::kAdPermissionSuffix, kAdSuffix);
-    script::Bindings::Add("core", &RegisterCoreLua);
-    script::Bindings::Add("platform", &RegisterPlatformLua);
+    InstallCore();
+    InstallPlatform();
     GameLaunch::SetEnvironmentSetup([](script::State& s) {
       script::Bindings::RegisterAll(s);
       script::Class<Seen>(s, "Seen").StaticMethod("Add", [](const std::string& function, std::vector<std::string> args) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/register_lua.h"
 #include "tests/support/LuaChecks.h"
 #include "PuzzleFixture.h"
 #include "puzzle/register_lua.h"
@@ -26,7 +27,8 @@ class PuzzleScript : public PuzzleScreen {
   void Run(const std::string& file, int col = 4, int row = 7) {
     Build(col, row);
     script::State state;
-    script::Bindings::RegisterEngine(state);
+    engine::InstallEngine();
+    engine::RegisterEngineLua(state);
     vantaro::RegisterPuzzleLua(state);
     script::Class<PuzzleTestHost>(state, "PuzzleTestHost")
         .StaticMethod("Step", [this](std::optional<double> s) { Step(s.value_or(kFrame)); })

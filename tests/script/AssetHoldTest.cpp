@@ -5,6 +5,7 @@
 #include "engine/asset/Texture2D.h"
 #include "engine/object/GameObject.h"
 #include "engine/io/Files.h"
+#include "engine/register_lua.h"
 #include "script/Bindings.h"
 #include "script/Lua.h"
 #include "tests/support/Harness.h"
@@ -20,7 +21,8 @@ TEST(AssetHold, AScriptReferenceKeepsALoadedAssetUntilItIsCollected) {
   engine::fs::WriteBytes(h.packaged() + "/Resources/ui/icon.png", png.data(), png.size());
 
   script::State state;
-  script::Bindings::RegisterEngine(state);
+  engine::InstallEngine();
+  engine::RegisterEngineLua(state);
   engine::Ref<engine::Texture2D> icon(engine::Resources::Load<engine::Texture2D>("ui/icon"));
   ASSERT_TRUE(icon);
   script::SetGlobal(state, "icon", icon.get());
@@ -45,7 +47,8 @@ TEST(AssetHold, ClosingTheEnvironmentReleasesWhatItHeld) {
   engine::Ref<engine::Texture2D> bg(engine::Resources::Load<engine::Texture2D>("bg"));
   {
     script::State state;
-    script::Bindings::RegisterEngine(state);
+    engine::InstallEngine();
+    engine::RegisterEngineLua(state);
     script::SetGlobal(state, "bg", bg.get());
     EXPECT_EQ(engine::Resources::holdCount(bg.get()), 1);
   }
@@ -63,7 +66,8 @@ int released = 0;
 TEST(AssetHold, TheHoldIsAHookTheClassSetsAndItsDerivedClassesInherit) {
   testsupport::Harness h;
   script::State state;
-  script::Bindings::RegisterEngine(state);
+  engine::InstallEngine();
+  engine::RegisterEngineLua(state);
   script::Class<Gadget>(state, "Gadget")
       .Base<engine::Object>()
       .HoldWhileReferenced([](engine::Object*) { ++held; }, [](engine::Object*) { ++released; });

@@ -12,6 +12,7 @@
 #include "engine/asset/Texture2D.h"
 #include "engine/log/Log.h"
 #include "engine/time/DateTime.h"
+#include "engine/register_lua.h"
 #include "script/Lua.h"
 #include "tests/script/ScriptTesting.h"
 
@@ -43,7 +44,8 @@ class CallbackTest : public ::testing::Test {
  protected:
   void SetUp() override {
     state = std::make_unique<State>();
-    script::Bindings::RegisterEngine(*state);
+    engine::InstallEngine();
+    engine::RegisterEngineLua(*state);
     script::Class<Holder>(*state, "Holder")
         .StaticProperty("Instance", [this] { return &holder; })
         .Field("none", &Holder::none)

@@ -11,6 +11,7 @@
 
 #include "engine/math/Vector3.h"
 #include "engine/time/DateTime.h"
+#include "engine/register_lua.h"
 #include "script/Lua.h"
 #include "tests/script/ScriptTesting.h"
 
@@ -110,7 +111,8 @@ TEST(Convert, EnumsAreIntegersWithNamedTables) {
 
 TEST(Convert, ValueTypesAreCopiedInAndOut) {
   State s;
-  script::Bindings::RegisterEngine(s);
+  engine::InstallEngine();
+  engine::RegisterEngineLua(s);
   engine::Vector3 v(1, 2, 3);
   script::SetGlobal(s, "v", v);
   s.DoString("v.x = 10");

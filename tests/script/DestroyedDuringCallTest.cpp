@@ -14,6 +14,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/MonoBehaviour.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/register_lua.h"
 #include "script/Lua.h"
 #include "tests/script/ScriptTesting.h"
 #include "tests/support/Harness.h"
@@ -52,7 +53,8 @@ class DestroyedDuringCallTest : public ::testing::Test, protected testsupport::H
  protected:
   void SetUp() override {
     engine::ComponentRegistry::Register<Keeper>("Keeper");
-    script::Bindings::RegisterEngine(s);
+    engine::InstallEngine();
+    engine::RegisterEngineLua(s);
     script::Class<Keeper>(s, "Keeper")
         .Base<engine::MonoBehaviour>()
         .Field("slot", &Keeper::slot)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/register_lua.h"
 #include "tests/support/LuaChecks.h"
 #include "script/Lua.h"
 #include "tests/support/Harness.h"
@@ -50,7 +51,8 @@ class LuaScript : public ::testing::TestWithParam<std::string> {};
 TEST_P(LuaScript, RunsWithoutErrors) {
   testsupport::Harness harness;
   script::State state;
-  script::Bindings::RegisterEngine(state);
+  engine::InstallEngine();
+  engine::RegisterEngineLua(state);
   script::Class<TestHost>(state, "TestHost")
       .StaticMethod("Step", [&harness](std::optional<double> seconds) { harness.Step(seconds.value_or(1.0 / 60.0)); })
       .StaticMethod("LogContains", [&harness](const std::string& fragment) { return harness.log().Contains(fragment); })

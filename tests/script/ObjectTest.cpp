@@ -10,6 +10,7 @@
 #include "engine/object/MonoBehaviour.h"
 #include "engine/object/Transform.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/register_lua.h"
 #include "script/Lua.h"
 #include "tests/script/ScriptTesting.h"
 #include "tests/support/Harness.h"
@@ -37,7 +38,8 @@ class ObjectTest : public ::testing::Test, protected testsupport::Harness {
  protected:
   void SetUp() override {
     engine::ComponentRegistry::Register<Probe>("Probe");
-    script::Bindings::RegisterEngine(s);
+    engine::InstallEngine();
+    engine::RegisterEngineLua(s);
     script::Class<Probe>(s, "Probe").Base<engine::MonoBehaviour>().Field("hits", &Probe::hits).Method("Hit", &Probe::Hit);
   }
   State s;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/time/DateTime.h"
+#include "engine/register_lua.h"
 #include "script/Lua.h"
 #include "tests/script/ScriptTesting.h"
 
@@ -80,7 +81,8 @@ struct Profile {
 class RegistrarTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    script::Bindings::RegisterEngine(s);
+    engine::InstallEngine();
+    engine::RegisterEngineLua(s);
     script::Class<Counter>(s, "Counter")
         .Constructor(script::Ctor<Counter>(), script::Ctor<Counter, std::string>())
         .Field("count", &Counter::count)

@@ -17,6 +17,7 @@
 #include "engine/io/Files.h"
 #include "engine/object/GameObject.h"
 #include "engine/platformsvc/Services.h"
+#include "engine/register_lua.h"
 #include "script/Bindings.h"
 #include "script/Lua.h"
 #include "script/State.h"
@@ -255,7 +256,8 @@ TEST_F(ToolsPicture, APictureThatNobodyIsLeftToTakeIsDestroyed) {
   const size_t before = engine::Object::liveCount();
   {
     script::State state;
-    script::Bindings::RegisterEngine(state);
+    engine::InstallEngine();
+    engine::RegisterEngineLua(state);
     vantaro::RegisterToolsLua(state);
     state.DoString("Tools.LoadTextureFromUrl('" + url + "', function(tex) kept = tex end, 'orphan.jpg')");
     ASSERT_EQ(Tools::downLoadingDic.count(url), 1u);
@@ -318,7 +320,8 @@ TEST_F(ToolsPicture, SavePictureOnAndroidAndElsewhere) {
 
 TEST_F(ToolsPicture, ScriptMembers) {
   script::State state;
-  script::Bindings::RegisterEngine(state);
+  engine::InstallEngine();
+  engine::RegisterEngineLua(state);
   vantaro::RegisterToolsLua(state);
   vantaro::RegisterCoreComponents();
   vantaro::RegisterCoreLua(state);

@@ -12,6 +12,7 @@
 
 #include "tests/support/LuaChecks.h"
 #include "engine/time/DateTime.h"
+#include "engine/register_lua.h"
 #include "script/Lua.h"
 #include "tests/engine/time/ScopedTimeZone.h"
 #include "tests/support/Harness.h"
@@ -38,7 +39,8 @@ class ToolsScript : public ::testing::Test {
  protected:
   ToolsScript() {
     vantaro::Tools::timeDiff = 0;
-    script::Bindings::RegisterEngine(state);
+    engine::InstallEngine();
+    engine::RegisterEngineLua(state);
     vantaro::RegisterToolsLua(state);
     script::Class<ToolsClock>(state, "ToolsClock")
         .StaticMethod("SetUtcNow", [](const DateTime& utc) {

@@ -13,6 +13,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/register_lua.h"
 #include "script/Bindings.h"
 #include "script/State.h"
 #include "tests/script/ScriptTesting.h"
@@ -172,8 +173,8 @@ TEST_F(EventTriggerListenerTest, RemovalTakesTheMostRecentRegistrationAndHeldIsR
 }
 
 TEST_F(EventTriggerListenerTest, ScriptsUseEveryMember) {
-  script::Bindings::Add("core", &RegisterCoreLua);
-  script::Bindings::Add("widgets", &RegisterWidgetsLua);
+  InstallCore();
+  InstallWidgets();
   script::State lua;
   script::Bindings::RegisterAll(lua);
   lua.DoString(R"(

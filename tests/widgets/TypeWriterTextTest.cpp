@@ -9,6 +9,7 @@
 #include "core/register_lua.h"
 #include "engine/object/GameObject.h"
 #include "engine/ui/Text.h"
+#include "engine/register_lua.h"
 #include "script/Bindings.h"
 #include "script/State.h"
 #include "tests/script/ScriptTesting.h"
@@ -112,8 +113,8 @@ TEST_F(TypeWriterTextTest, SetTextDirectlyShowsTheWholeTextAndStopsTyping) {
 }
 
 TEST_F(TypeWriterTextTest, ScriptsUseEveryMember) {
-  script::Bindings::Add("core", &RegisterCoreLua);
-  script::Bindings::Add("widgets", &RegisterWidgetsLua);
+  InstallCore();
+  InstallWidgets();
   script::State lua;
   script::Bindings::RegisterAll(lua);
   lua.DoString(R"(

@@ -12,12 +12,14 @@
 #include "engine/ui/RectTransform.h"
 #include "tests/support/Harness.h"
 #include "tests/support/UiCanvas.h"
+#include "widgets/register_lua.h"
 
 namespace widgets_test {
 
 class WidgetTest : public ::testing::Test, protected testsupport::Harness {
  protected:
   void SetUp() override {
+    vantaro::InstallWidgets();
     canvas = testsupport::MakeUiCanvas();
     engine::Screen::ResetSafeArea();
   }

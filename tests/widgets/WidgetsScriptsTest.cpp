@@ -18,6 +18,7 @@
 #include "script/State.h"
 #include "tests/support/Harness.h"
 #include "engine/ui/Text.h"
+#include "engine/register_lua.h"
 #include "widgets/InputItemController.h"
 #include "widgets/CircleLayoutGroup.h"
 #include "widgets/register_lua.h"
@@ -61,8 +62,8 @@ class WidgetScript : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(WidgetScript, RunsWithoutErrors) {
   testsupport::Harness harness;
-  script::Bindings::Add("core", &vantaro::RegisterCoreLua);
-  script::Bindings::Add("widgets", &vantaro::RegisterWidgetsLua);
+  vantaro::InstallCore();
+  vantaro::InstallWidgets();
   script::State state;
   script::Bindings::RegisterAll(state);
   script::Class<TestHost>(state, "TestHost")

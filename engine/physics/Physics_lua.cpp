@@ -10,7 +10,6 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
-#include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Mesh.h"
@@ -97,7 +96,6 @@ void BindPhysics(State& s) {
 }  // namespace
 
 void RegisterPhysics(State& state) {
-  engine::RegisterPhysicsComponents();
   BindPhysics(state);
 }
 

@@ -70,7 +70,6 @@ void RegisterLines(State& s) {
   using engine::UILine;
   using engine::Vector2;
   using engine::Vector3;
-  engine::RegisterLineComponents();
 
   Enum<LineType>(s, "LineType", {{"Continuous", LineType::Continuous}, {"Discrete", LineType::Discrete}});
   Class<LineSegment>(s, "LineSegment")

@@ -1,18 +1,18 @@
 // The engine's objects as scripts see them: Object, GameObject, Component, Behaviour,
-// MonoBehaviour, Transform, plus the static classes Time and Debug.
+// MonoBehaviour, Transform (Time, Debug and PlayerPrefs beside their classes, in loop/, log/ and
+// storage/).
 //
 // Components looked up by type name ("Image", or the class table itself: go:GetComponent(Image))
 // come back as the bound class of their type; a component of an unbound type comes back as the
 // nearest bound base (Component at least).
 //
-// RectTransform (ui/) binds itself with Base<engine::Transform>() in the ui module's bindings.
+// RectTransform binds itself with Base<engine::Transform>() in engine/ui/Ui_lua.cpp.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/log/Log.h"
-#include "engine/loop/Time.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
@@ -20,7 +20,6 @@
 #include "engine/object/Object.h"
 #include "engine/object/Transform.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/storage/PlayerPrefs.h"
 #include "script/Lua.h"
 #include "script/TaskHandle.h"
 
@@ -131,8 +130,6 @@ Transform* RootOf(Object* copy) {
   return nullptr;
 }
 
-struct DebugClass {};
-
 void BindObject(State& s) {
   Class<Object>(s, "Object")
       .Property("name", &Object::name, &Object::SetName)
@@ -207,7 +204,7 @@ void BindComponent(State& s) {
   Class<Coroutine>(s, "Coroutine").Base<Object>();
   Class<TaskHandle>(s, "TaskHandle");
 
-  // StartCoroutine and the waits: script/CoroutineBindings.cpp.
+  // StartCoroutine and the waits: engine/task/Coroutine_lua.cpp.
   Class<MonoBehaviour>(s, "MonoBehaviour").Base<Behaviour>();
 }
 
@@ -277,58 +274,13 @@ void BindTransform(State& s) {
               });
 }
 
-void BindTime(State& s) {
-  using engine::Time;
-  Class<Time>(s, "Time")
-      .StaticProperty("deltaTime", &Time::deltaTime)
-      .StaticProperty("unscaledDeltaTime", &Time::unscaledDeltaTime)
-      .StaticProperty("time", &Time::time)
-      .StaticProperty("unscaledTime", &Time::unscaledTime)
-      .StaticProperty("realtimeSinceStartup", &Time::realtimeSinceStartup)
-      .StaticProperty("frameCount", &Time::frameCount)
-      .StaticProperty("timeScale", &Time::timeScale, &Time::SetTimeScale)
-      .StaticProperty("maximumDeltaTime", &Time::maximumDeltaTime, &Time::SetMaximumDeltaTime);
-}
-
-void BindDebug(State& s) {
-  Class<DebugClass>(s, "Debug")
-      .StaticMethod("Log", [](const AnyText& message) { engine::Log::Info(message.text); })
-      .StaticMethod("LogWarning", [](const AnyText& message) { engine::Log::Warning(message.text); })
-      .StaticMethod("LogError", [](const AnyText& message) { engine::Log::Error(message.text); });
-}
-
-// Stored settings: a missing key reads as the default given, else "", 0 or 0.0.
-void BindPlayerPrefs(State& s) {
-  using engine::PlayerPrefs;
-  Class<PlayerPrefs>(s, "PlayerPrefs")
-      .StaticMethod("GetString", [](std::string_view key, std::optional<std::string> defaultValue) {
-        return PlayerPrefs::GetString(key, defaultValue.value_or(""));
-      })
-      .StaticMethod("SetString", &PlayerPrefs::SetString)
-      .StaticMethod("GetInt", [](std::string_view key, std::optional<int> defaultValue) {
-        return PlayerPrefs::GetInt(key, defaultValue.value_or(0));
-      })
-      .StaticMethod("SetInt", &PlayerPrefs::SetInt)
-      .StaticMethod("GetFloat", [](std::string_view key, std::optional<float> defaultValue) {
-        return PlayerPrefs::GetFloat(key, defaultValue.value_or(0.0f));
-      })
-      .StaticMethod("SetFloat", &PlayerPrefs::SetFloat)
-      .StaticMethod("HasKey", &PlayerPrefs::HasKey)
-      .StaticMethod("DeleteKey", &PlayerPrefs::DeleteKey)
-      .StaticMethod("DeleteAll", &PlayerPrefs::DeleteAll)
-      .StaticMethod("Save", &PlayerPrefs::Save);
-}
-
 }  // namespace
 
 void RegisterEngineObjects(State& state) {
-  BindPlayerPrefs(state);
   BindObject(state);
   BindGameObject(state);
   BindComponent(state);
   BindTransform(state);
-  BindTime(state);
-  BindDebug(state);
 }
 
 }  // namespace detail

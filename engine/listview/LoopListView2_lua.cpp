@@ -25,7 +25,6 @@ void RegisterListView(State& s) {
   using engine::ListItemArrangeType;
   using engine::LoopListView2;
   using engine::LoopListViewItem2;
-  engine::RegisterListViewComponents();
 
   Enum<ListItemArrangeType>(s, "ListItemArrangeType", {{"TopToBottom", ListItemArrangeType::TopToBottom},
                                                        {"BottomToTop", ListItemArrangeType::BottomToTop},

@@ -2,7 +2,6 @@
 // depth-of-field settings, and the UI mirror.
 #include <memory>
 
-#include "engine/effects/Effects.h"
 #include "engine/effects/ParticleSystem.h"
 #include "engine/effects/PostProcessVolume.h"
 #include "engine/effects/UIMirror.h"
@@ -16,7 +15,6 @@ using engine::PostProcessVolume;
 using engine::VolumeProfile;
 
 void RegisterEffects(State& s) {
-  engine::RegisterEffectComponents();
 
   Class<ParticleSystem>(s, "ParticleSystem")
       .Base<engine::Component>()

@@ -1,9 +1,6 @@
-// The engine pieces the app's widgets stand on, as scripts see them: InputField (with its
-// onValueChanged and onEndEdit events), the carousel view EnhanceScrollView and its EnhanceItem.
+// InputField as scripts see it, with its onValueChanged and onEndEdit events.
 #include <string>
 
-#include "engine/carousel/EnhanceScrollView.h"
-#include "engine/object/MonoBehaviour.h"
 #include "engine/ui/EventData.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
@@ -24,29 +21,25 @@ struct InputFieldEvent {
   }
 };
 
-std::pair<const void*, const void*> KeyOf(const Callback<void(std::string)>& callback) {
+std::pair<const void*, const void*> InputFieldKeyOf(const Callback<void(std::string)>& callback) {
   if (const LuaFunction* lua = callback.lua()) return {IdentityOf(*lua), CoreOf(*lua)};
   return {nullptr, nullptr};
 }
 
 }  // namespace
 
-void RegisterWidgetEngine(State& s) {
-  using engine::EnhanceItem;
-  using engine::EnhanceScrollView;
+void RegisterInputField(State& s) {
   using engine::InputField;
-  engine::RegisterCarouselComponents();
-
   Class<InputFieldEvent>(s, "InputFieldEvent")
       .Method("AddListener",
               [](InputFieldEvent& e, Callback<void(std::string)> f) {
                 if (f.empty()) return;
-                const auto [key, scope] = KeyOf(f);
+                const auto [key, scope] = InputFieldKeyOf(f);
                 e.event().AddListener([f](const std::string& v) { f(v); }, key, scope);
               })
       .Method("RemoveListener",
               [](InputFieldEvent& e, Callback<void(std::string)> f) {
-                const auto [key, scope] = KeyOf(f);
+                const auto [key, scope] = InputFieldKeyOf(f);
                 return e.event().RemoveListener(key, scope);
               })
       .Method("RemoveAllListeners", [](InputFieldEvent& e) { e.event().RemoveAllListeners(); })
@@ -67,32 +60,6 @@ void RegisterWidgetEngine(State& s) {
                 [](InputField& f, engine::Text* t) { f.textComponent = engine::Ref<engine::Text>(t); })
       .Property("onValueChanged", [](InputField& f) { return InputFieldEvent{engine::Ref<InputField>(&f), false}; })
       .Property("onEndEdit", [](InputField& f) { return InputFieldEvent{engine::Ref<InputField>(&f), true}; });
-
-  Class<EnhanceItem>(s, "EnhanceItem")
-      .Base<engine::MonoBehaviour>()
-      .Field("CurveOffSetIndex", &EnhanceItem::CurveOffSetIndex)
-      .Property("view", &EnhanceItem::view)
-      .Method("OnClickEnhanceItem", &EnhanceItem::OnClickEnhanceItem)
-      .Method("SetItemDepth", &EnhanceItem::SetItemDepth)
-      .Method("SetSelectState", &EnhanceItem::SetSelectState);
-  Class<EnhanceScrollView>(s, "EnhanceScrollView")
-      .Base<engine::MonoBehaviour>()
-      .Field("listEnhanceItems", &EnhanceScrollView::listEnhanceItems)
-      .Field("startCenterIndex", &EnhanceScrollView::startCenterIndex)
-      .Field("cellWidth", &EnhanceScrollView::cellWidth)
-      .Field("yFixedPositionValue", &EnhanceScrollView::yFixedPositionValue)
-      .Field("depthFactor", &EnhanceScrollView::depthFactor)
-      .Field("duration", &EnhanceScrollView::duration)
-      .Field("dragFactor", &EnhanceScrollView::dragFactor)
-      .Property("curHorizontalValue", &EnhanceScrollView::curHorizontalValue, &EnhanceScrollView::SetCurHorizontalValue)
-      .Property("isGliding", &EnhanceScrollView::isGliding)
-      .Method("GetCurrentItem", &EnhanceScrollView::GetCurrentItem)
-      .Method("SetHorizontalTargetItemIndex", &EnhanceScrollView::SetHorizontalTargetItemIndex)
-      .Method("OnDragEnhanceViewMove", &EnhanceScrollView::OnDragEnhanceViewMove)
-      .Method("OnDragEnhanceViewEnd", &EnhanceScrollView::OnDragEnhanceViewEnd)
-      .Method("OnBtnLeftClick", &EnhanceScrollView::OnBtnLeftClick)
-      .Method("OnBtnRightClick", &EnhanceScrollView::OnBtnRightClick)
-      .Method("UpdateEnhanceScrollView", &EnhanceScrollView::UpdateEnhanceScrollView);
 }
 
 }  // namespace script::detail

@@ -31,7 +31,6 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiComponents.h"
 #include "engine/ui/UiTweens.h"
 #include "engine/asset/Resources.h"
 #include "script/Lua.h"
@@ -374,7 +373,6 @@ void BindControls(State& s) {
 }  // namespace
 
 void RegisterUi(State& s) {
-  engine::RegisterUiComponents();
   BindEvents(s);
   BindRects(s);
   BindCanvas(s);

@@ -16,7 +16,6 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Ray.h"
-#include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/asset/Resources.h"
@@ -209,7 +208,6 @@ void BindMeshes(State& s) {
 }  // namespace
 
 void RegisterRender(State& state) {
-  engine::RegisterRenderComponents();
   BindScreen(state);
   BindLayers(state);
   BindRayAndBounds(state);

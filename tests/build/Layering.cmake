@@ -1,0 +1,72 @@
+cmake_minimum_required(VERSION 3.25)
+# The one-way layering, read from the sources (cmake -P, with -DSOURCE=<source folder> -DRULE=...):
+#   RULE=engine  nothing in engine/ includes a folder above the engine; only the script interface
+#                (X_lua.cpp, register_lua.h/.cpp) includes the binding framework, script/
+#   RULE=script  script/ includes only itself and the engine, and binds no class: every class's
+#                script interface lives beside the class
+# Prints each offending line as FILE:LINE: TEXT and fails when there is one.
+if(NOT SOURCE OR NOT RULE)
+  message(FATAL_ERROR "usage: cmake -DSOURCE=DIR -DRULE=engine|script -P Layering.cmake")
+endif()
+
+# The project's own top-level folders: a quoted include starting with one of them names that part.
+file(GLOB entries LIST_DIRECTORIES true RELATIVE ${SOURCE} ${SOURCE}/*)
+set(folders)
+foreach(entry ${entries})
+  if(IS_DIRECTORY ${SOURCE}/${entry} AND NOT entry MATCHES "^\\.")
+    list(APPEND folders ${entry})
+  endif()
+endforeach()
+
+set(faults 0)
+# check(FILE ALLOWED...): every quoted include of FILE that names a project folder names one of ALLOWED.
+function(check file)
+  file(STRINGS ${SOURCE}/${file} lines)
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^/\"]+)/")
+      set(folder ${CMAKE_MATCH_1})
+      if(folder IN_LIST folders AND NOT folder IN_LIST ARGN)
+        message("${file}:${number}: ${line}")
+        math(EXPR faults "${faults} + 1")
+        set(faults ${faults} PARENT_SCOPE)
+      endif()
+    endif()
+  endforeach()
+  set(faults ${faults} PARENT_SCOPE)
+endfunction()
+
+if(RULE STREQUAL "engine")
+  file(GLOB_RECURSE files RELATIVE ${SOURCE} ${SOURCE}/engine/*.h ${SOURCE}/engine/*.cpp)
+  foreach(file ${files})
+    if(file MATCHES "(_lua\\.cpp|/register_lua\\.(h|cpp))$")
+      check(${file} engine script)
+    else()
+      check(${file} engine)
+    endif()
+  endforeach()
+elseif(RULE STREQUAL "script")
+  file(GLOB_RECURSE files RELATIVE ${SOURCE} ${SOURCE}/script/*.h ${SOURCE}/script/*.cpp)
+  foreach(file ${files})
+    check(${file} script engine)
+    if(file MATCHES "_lua\\.cpp$")
+      message("${file}: a class's script interface belongs beside the class")
+      math(EXPR faults "${faults} + 1")
+    endif()
+    # A class bound here: Class<T>(state, "Name"), outside comments.
+    file(STRINGS ${SOURCE}/${file} bound REGEX "^[^/]*Class<[^>]+>[ \t]*\\([^,()]+,[ \t]*\"")
+    foreach(line IN LISTS bound)
+      message("${file}: binds a class: ${line}")
+      math(EXPR faults "${faults} + 1")
+    endforeach()
+  endforeach()
+else()
+  message(FATAL_ERROR "Layering.cmake: unknown RULE '${RULE}'")
+endif()
+
+if(faults GREATER 0)
+  message(FATAL_ERROR "${faults} layering fault(s) (rule ${RULE})")
+endif()
+list(LENGTH files count)
+message("layering rule ${RULE}: ${count} files checked")
