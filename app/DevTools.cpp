@@ -15,6 +15,11 @@
 
 namespace vantaro::app {
 
+void RunTools::CheckPaths(const ParsedArgs& args) {
+  if (auto csv = args.Text("--profile")) Profiler::CheckCsvPath(NormalPath(*csv));
+  if (auto src = args.Text("--watch")) Watch::CheckSource(*src);
+}
+
 RunTools::RunTools(const ParsedArgs& args, bool window, engine::Engine& engine) {
   // First: its marks must come before every other hook of a phase.
   const std::optional<std::string> csv = args.Text("--profile");

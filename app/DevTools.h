@@ -25,6 +25,9 @@ class RunTools {
  public:
   RunTools(const ParsedArgs& args, bool window, engine::Engine& engine);
   ~RunTools();
+  // Refuses a --profile FILE that cannot be written and a --watch SRC that is no pack source
+  // folder (std::runtime_error naming the path), before the run locks or creates any folder.
+  static void CheckPaths(const ParsedArgs& args);
   RunTools(const RunTools&) = delete;
   RunTools& operator=(const RunTools&) = delete;
 

@@ -1,5 +1,7 @@
 #include "app/Profiler.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include "app/Console.h"
 #include "engine/asset/Texture.h"
 #include "engine/draw/FrameRenderer.h"
+#include "engine/io/Files.h"
 #include "engine/loop/Engine.h"
 #include "engine/object/Object.h"
 #include "script/State.h"
@@ -22,6 +25,16 @@ constexpr engine::FramePhase kMarkedPhases[] = {engine::FramePhase::Input,      
 double Milliseconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 }  // namespace
+
+void Profiler::CheckCsvPath(const std::string& csv) {
+  const auto refuse = [&](int error) {
+    throw std::runtime_error("cannot write the profile " + csv + ": " + std::strerror(error));
+  };
+  if (engine::fs::IsDirectory(csv)) refuse(EISDIR);
+  const std::string folder = engine::fs::Parent(csv);
+  if (!engine::fs::IsDirectory(folder)) refuse(ENOENT);
+  if (::access(engine::fs::Exists(csv) ? csv.c_str() : folder.c_str(), W_OK) != 0) refuse(errno);
+}
 
 Profiler::Profiler(engine::Engine& engine, const std::string& csv) : engine_(engine), csvPath_(csv) {
   if (!csv.empty()) {

@@ -28,6 +28,9 @@ class Profiler {
   // when the file cannot be written).
   Profiler(engine::Engine& engine, const std::string& csv);
   ~Profiler();
+  // Throws the constructor's error when `csv` cannot be written (a folder, a missing folder, no
+  // right to write), without creating it: the run checks before it sets anything up.
+  static void CheckCsvPath(const std::string& csv);
   Profiler(const Profiler&) = delete;
   Profiler& operator=(const Profiler&) = delete;
 

@@ -103,6 +103,7 @@ RunOptions ReadOptions(const ParsedArgs& args) {
     throw UsageError("this build has no window support (it was built without SDL2)");
   options.until = args.Text("--until");
   if (auto audio = args.Text("--audio-out")) options.audioOut = NormalPath(*audio);
+  RunTools::CheckPaths(args);
   return options;
 }
 

@@ -130,10 +130,15 @@ std::string ScriptOfModule(const std::string& module) {
 
 }  // namespace
 
+void Watch::CheckSource(const std::string& src) {
+  const std::string folder = NormalPath(src);
+  if (!engine::fs::IsDirectory(folder)) throw std::runtime_error("--watch: no folder " + folder);
+  if (!engine::fs::IsDirectory(folder + "/lua") && !engine::fs::IsDirectory(folder + "/bundles"))
+    throw std::runtime_error("--watch: " + folder + " is not a pack source folder (it has neither lua/ nor bundles/)");
+}
+
 Watch::Watch(const std::string& src) : src_(NormalPath(src)), work_("vantaro-watch-") {
-  if (!engine::fs::IsDirectory(src_)) throw std::runtime_error("--watch: no folder " + src_);
-  if (!engine::fs::IsDirectory(src_ + "/lua") && !engine::fs::IsDirectory(src_ + "/bundles"))
-    throw std::runtime_error("--watch: " + src_ + " is not a pack source folder (it has neither lua/ nor bundles/)");
+  CheckSource(src_);
   const engine::PackReport report = engine::PackBundles(src_, work_.path() + "/pack");
   if (!report.ok) throw std::runtime_error("--watch: " + src_ + " does not pack: " + report.error);
   digests_ = PackedDigests(work_.path() + "/pack");

@@ -35,6 +35,8 @@ class Watch {
   // Throws std::runtime_error naming what is wrong.
   explicit Watch(const std::string& src);
   ~Watch();
+  // The constructor's check of SRC alone (nothing packed), for the run to make before it starts.
+  static void CheckSource(const std::string& src);
   Watch(const Watch&) = delete;
   Watch& operator=(const Watch&) = delete;
 

@@ -23,8 +23,11 @@ inline constexpr std::string_view kBootObjectName = "Boot";
 // The "Boot" object that every created singleton lives under; made when missing.
 engine::GameObject* FindOrCreateBoot();
 
+// What every MonoSingleton<T> is, whatever its T: the restart finds them all through it.
+class MonoSingletonBase : public engine::MonoBehaviour {};
+
 template <class T>
-class MonoSingleton : public engine::MonoBehaviour {
+class MonoSingleton : public MonoSingletonBase {
  public:
   static T* Instance() {
     if (T* live = mInstance.get()) return live;

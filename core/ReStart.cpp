@@ -6,9 +6,11 @@
 #include "core/GameLaunch.h"
 #include "core/KeepAcrossScenes.h"
 #include "core/Loader.h"
+#include "core/MonoSingleton.h"
 #include "engine/asset/Resources.h"
 #include "engine/log/Log.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/Scene.h"
 #include "engine/scene/SceneManager.h"
 
 namespace vantaro {
@@ -54,6 +56,12 @@ engine::Task ReStart::Run(KeepAcrossScenes* host) {
   std::vector<engine::Ref<engine::GameObject>> kept;
   for (KeepAcrossScenes* marker : engine::Object::FindObjectsOfType<KeepAcrossScenes>(true))
     if (marker->gameObject() != self.get()) kept.emplace_back(marker->gameObject());
+  // A singleton placed in a scene keeps its object across loads without the marker: it goes too,
+  // or every launch scene loaded again would add one more beside it.
+  const engine::Scene survivors = engine::SceneRegistry::dontDestroyOnLoad();
+  for (MonoSingletonBase* single : engine::Object::FindObjectsOfType<MonoSingletonBase>(true))
+    if (single->gameObject() != self.get() && single->gameObject()->scene() == survivors)
+      kept.emplace_back(single->gameObject());
   for (const auto& ref : kept)
     if (engine::GameObject* go = ref.get()) engine::Object::DestroyImmediate(go);
   co_await engine::NextFrame{};

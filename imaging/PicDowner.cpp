@@ -23,6 +23,19 @@ static_assert(std::string_view(PicDowner::kTilePath).starts_with(kTileFolderOnSe
 
 std::string TileName(int column, int row) { return std::to_string(column) + "X" + std::to_string(row) + ".jpg"; }
 
+void RequireFiniteDegrees(const char* who, const char* what, float value) {
+  if (!std::isfinite(value))
+    throw std::invalid_argument(std::string(who) + ": " + what + " " + std::to_string(value) + " is not a finite number");
+}
+
+// A tile number as an int. Every number outside the grid wraps to the same edge tile, so a far-off
+// finite longitude is held to a range whose neighbours (+-1) still fit an int: the result is the
+// same, and the conversion is defined.
+int TileNumber(float value) {
+  constexpr double kLimit = double(1 << 30);
+  return static_cast<int>(std::clamp(static_cast<double>(value), -kLimit, kLimit));
+}
+
 }  // namespace
 
 void PicDowner::DeclareFields(engine::FieldList<PicDowner>& f) {
@@ -53,6 +66,8 @@ void PicDowner::Init(const std::string& /*a*/) {
 }
 
 Vector2 PicDowner::wgs84_to_tile(float x, float y, int level) {
+  RequireFiniteDegrees("wgs84_to_tile", "longitude", x);
+  RequireFiniteDegrees("wgs84_to_tile", "latitude", y);
   // Tile numbers must stay exact in the float result.
   if (level < 0 || level > kMaxLevel) {
     throw std::invalid_argument("wgs84_to_tile: zoom level " + std::to_string(level) + " is outside 0.." +
@@ -70,6 +85,8 @@ Vector2 PicDowner::wgs84_to_tile(float x, float y, int level) {
 }
 
 void PicDowner::SetLonLat(float lon, float lat, Callback allDown) {
+  RequireFiniteDegrees("SetLonLat", "longitude", lon);
+  RequireFiniteDegrees("SetLonLat", "latitude", lat);
   Init("");
   const Vector2 centre = wgs84_to_tile(lon, lat, lv);
   const int total = static_cast<int>(images.size());
@@ -82,8 +99,8 @@ void PicDowner::SetLonLat(float lon, float lat, Callback allDown) {
     for (int c = 0; c < 3; ++c) {
       const size_t index = static_cast<size_t>(3 * r + c);
       if (index >= images.size()) continue;
-      int column = static_cast<int>(centre.x) + c - 1;
-      int row = static_cast<int>(centre.y) + r - 1;
+      int column = TileNumber(centre.x) + c - 1;
+      int row = TileNumber(centre.y) + r - 1;
       engine::Log::Info(std::to_string(column) + "," + std::to_string(row));
       if (column < 0) column = last;
       if (column > last) column = 0;

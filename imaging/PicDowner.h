@@ -54,10 +54,13 @@ class PicDowner : public engine::MonoBehaviour {
 
   // Makes sure the tile cache folder exists (`a` is not used); SetLonLat runs it first.
   static void Init(const std::string& a);
+  // A column or row outside the grid wraps to the opposite edge, whatever the longitude. Throws
+  // std::invalid_argument for a longitude or latitude that is not a finite number.
   void SetLonLat(float lon, float lat, Callback allDown);
   // Tile column and row of a point; rows stay within 0 .. 2^level - 1 (the latitude is clamped to
   // the Mercator limit), columns run 0 .. 2^level (longitude 180 gives 2^level, wrapped by the
-  // mosaic). Throws std::invalid_argument for a level outside 0 .. kMaxLevel.
+  // mosaic). Throws std::invalid_argument for a level outside 0 .. kMaxLevel and for a longitude or
+  // latitude that is not a finite number.
   static engine::Vector2 wgs84_to_tile(float x, float y, int level);
   engine::Task DownloadPic(engine::Vector2 pos, engine::Ref<engine::RawImage> image, Callback onDown);
 

@@ -36,6 +36,7 @@ double DayNightMap::Daylight(double lonDeg, double latDeg, double sunLonDeg, dou
 
 void DayNightMap::Paint(const engine::Texture2D& day, const engine::Texture2D& night, engine::Texture2D& target,
                         double timeSp) {
+  if (!std::isfinite(timeSp)) throw std::invalid_argument("DayNightMap.Paint: the time is not a number");
   const int w = day.width(), h = day.height();
   if (night.width() != w || night.height() != h || target.width() != w || target.height() != h) {
     throw std::invalid_argument("DayNightMap.Paint: the day, night and target pictures must be of one size");

@@ -12,8 +12,8 @@ namespace vantaro {
 class DayNightMap {
  public:
   // Paints `target` from `day` and `night` for the Sun at `timeSp` (Unix seconds, UTC) and
-  // applies it. The three pictures must be readable and of one size (std::invalid_argument
-  // otherwise).
+  // applies it. The three pictures must be readable and of one size, and the time a finite
+  // number (std::invalid_argument otherwise; `target` is left as it was).
   static void Paint(const engine::Texture2D& day, const engine::Texture2D& night, engine::Texture2D& target,
                     double timeSp);
 

@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 
 #include "sgp4/Time.h"
 
 namespace vantaro {
 
 void SunPosition::SubSolarPoint(double timeSp, double& lonDeg, double& latDeg) {
+  if (!std::isfinite(timeSp)) throw std::invalid_argument("SunPosition.SubSolarPoint: the time is not a number");
   // The low-precision formulae for the Sun of the Astronomical Almanac (section C, "Low precision
   // formulas for the Sun"): about 0.01 degree from 1950 to 2050.
   constexpr double deg = std::numbers::pi / 180.0;

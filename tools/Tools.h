@@ -117,7 +117,9 @@ class Tools {
   // "/data/dira.txt". An existing file is replaced; UTF-8 without byte-order mark.
   static void SaveTxt(const std::string& path, const std::string& content, const std::optional<std::string>& dir);
   // Nothing when the file does not exist; the text in UTF-8 (decoded from the encoding a
-  // byte-order mark names).
+  // byte-order mark names). At most kMaxTxtBytes (16 MiB) are read: a larger file, one that is not
+  // a regular file or one that cannot be read throws std::runtime_error naming the path.
+  static constexpr uint64_t kMaxTxtBytes = uint64_t(16) << 20;
   static std::optional<std::string> ReadTxt(const std::string& path);
 
   static int32_t StringGetLen(std::string_view s);

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 
 #include "engine/io/Files.h"
@@ -84,11 +83,20 @@ std::optional<std::string> Tools::ReadTxt(const std::string& path) {
     if (std::filesystem::exists(path, ec)) throw std::runtime_error("ReadTxt: '" + path + "' is not a file");
     return std::nullopt;
   }
+  const auto tooLarge = [&] {
+    return std::runtime_error("ReadTxt: '" + path + "' is larger than " + std::to_string(kMaxTxtBytes) + " bytes");
+  };
+  const uint64_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kMaxTxtBytes) throw tooLarge();
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("ReadTxt: cannot read '" + path + "'");
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  const std::string bytes = buffer.str();
+  std::string bytes;
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    bytes.append(chunk, static_cast<size_t>(in.gcount()));
+    if (bytes.size() > kMaxTxtBytes) throw tooLarge();  // it grew while being read
+  }
+  if (in.bad()) throw std::runtime_error("ReadTxt: cannot read '" + path + "'");
   auto starts = [&](std::string_view bom) { return bytes.compare(0, bom.size(), bom) == 0; };
   if (starts("\xEF\xBB\xBF")) return bytes.substr(3);
   if (starts(std::string_view("\xFF\xFE\0\0", 4))) return DecodeWide(bytes, 4, 4, true);

@@ -41,8 +41,10 @@ assert float(rows[-1]["lua_kb"]) > 100, rows[-1]
 assert sum(float(r["lua_ms"]) for r in rows) > 0
 PY
 
-call run --data "$data" --persistent "$work/p" --frames 1 --profile "$work/missing/profile.csv"
-expect 1 "cannot write the profile" "a missing folder"
-call run --data "$data" --persistent "$work/p" --frames 1 --profile "$work"
-expect 1 "cannot write the profile" "a folder"
+# Refused before the run: the persistent folder is neither made nor locked.
+call run --data "$data" --persistent "$work/unused" --frames 1 --profile "$work/missing/profile.csv"
+expect 1 "cannot write the profile $work/missing/profile.csv" "a missing folder"
+call run --data "$data" --persistent "$work/unused" --frames 1 --profile "$work"
+expect 1 "cannot write the profile $work" "a folder"
+[ ! -e "$work/unused" ] || fail "the persistent folder was set up before the profile was refused"
 finish

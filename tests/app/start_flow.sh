@@ -52,16 +52,15 @@ if grep -qF -e "更新完毕" -e "正在更新资源" -e "serve: GET /res/" <<<"
   exit 1
 fi
 
-# The same against a separate `vantaro serve`: the launch component names its server (Orvia2,
-# 127.0.0.1:9901), so the run asks that instead of serving in-process.
+# The same against a separate `vantaro serve`: the launch component names its server (Orvia2, port
+# 9901, at a loopback address of this test's own relayed to the server), so the run asks that
+# instead of serving in-process.
 use_configured_server "$pkg/Scenes/login.scene.json"
-"$vantaro" serve "$pkg/server" --port 9901 >"$work/serve.txt" 2>&1 &
-serve=$!
-trap 'kill $serve 2>/dev/null; wait $serve 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do grep -q "127.0.0.1:9901" "$work/serve.txt" && break; sleep 0.1; done
-# The port is the configured environment's: another process on this machine may hold it, and the
-# run would then be answered by that process.
-kill -0 "$serve" 2>/dev/null || { cat "$work/serve.txt"; echo "vantaro serve could not listen on 9901"; exit 1; }
+use_own_loopback_host "$pkg/BuildSettings.json"
+serve_pid="" relay_pid=""
+trap 'kill $serve_pid $relay_pid 2>/dev/null || true; wait $serve_pid $relay_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+start_serve_on_free_port "$pkg/server" "$work/serve.txt"
+start_env_relay "$work/relay.txt"
 third=$("$vantaro" run --data "$pkg" --persistent "$work/p3" --until "Main: Welcome back" --seconds 60 2>&1)
 echo "$third"
 in_order "$third" "UIStart: splash" "检查资源中..." "需要拷贝？True" "检查更新中..." "更新完毕" "正在更新资源..." \

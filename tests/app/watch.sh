@@ -82,10 +82,12 @@ status=$?
 [ "$(restarts)" = 2 ] || fail "restarts: $(restarts), expected 2"
 if grep -qE 'terminate called|what\(\)|AddressSanitizer|runtime error' "$work/run.err"; then fail "the run crashed: $(tail "$work/run.err")"; fi
 
-# Honest failures for a folder that is none, or not a pack source.
-call run --data "$data" --persistent "$work/p2" --watch "$work/nothing" --frames 1
+# Honest failures for a folder that is none, or not a pack source, before the run: the
+# persistent folder is neither made nor locked.
+call run --data "$data" --persistent "$work/unused" --watch "$work/nothing" --frames 1
 expect 1 "no folder $work/nothing" "a missing folder"
 mkdir -p "$work/empty"
-call run --data "$data" --persistent "$work/p2" --watch "$work/empty" --frames 1
+call run --data "$data" --persistent "$work/unused" --watch "$work/empty" --frames 1
 expect 1 "not a pack source folder" "a folder without lua/ or bundles/"
+[ ! -e "$work/unused" ] || fail "the persistent folder was set up before the watched folder was refused"
 finish

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "core/AudioManager.h"
 #include "core/CoreComponents.h"
 #include "core/GameLaunch.h"
 #include "core/KeepAcrossScenes.h"
@@ -205,6 +206,29 @@ TEST_F(ReStartTest, KeptObjectBelowAKeptObjectGoesWithIt) {
   ASSERT_TRUE(RunUntil([] { return !engine::GameObject::Find("ReStart"); }, 10));
   for (const auto& ref : refs) EXPECT_FALSE(ref.get());
   EXPECT_TRUE(engine::GameObject::Find("Marker"));
+}
+
+// A singleton placed in the launch scene (without KeepAcrossScenes) keeps its object across loads:
+// each restart must end it with the rest of the old run, so there is only ever the fresh one.
+TEST_F(ReStartTest, SingletonPlacedInTheLaunchSceneDoesNotPileUp) {
+  engine::SceneManager::AddSceneSource("login", "Scenes/login.scene.json", R"({"objects": [
+    {"name": "Launch", "components": [{"type": "KeepAcrossScenes"},
+                                       {"type": "GameLaunch", "fields": {"isNeedMaskWord": true}}]},
+    {"name": "Audio", "components": [{"type": "AudioSource"}, {"type": "AudioManager"}]},
+    {"name": "Marker"}]})");
+  engine::Ref<AudioManager> before;
+  for (int restart = 1; restart <= 3; ++restart) {
+    SCOPED_TRACE("restart " + std::to_string(restart));
+    GameLaunch::Instance()->ReStartGame();
+    ASSERT_TRUE(RunUntil([] { return !engine::GameObject::Find("ReStart"); }, 10));
+    RunFrames(2);
+    const auto managers = engine::Object::FindObjectsOfType<AudioManager>(true);
+    ASSERT_EQ(managers.size(), 1u);
+    EXPECT_EQ(AudioManager::Instance(), managers[0]) << "the launch scene's one is the registered instance";
+    EXPECT_EQ(managers[0]->gameObject()->name(), "Audio");
+    EXPECT_FALSE(before.get()) << "the one of the run before is gone";
+    before = engine::Ref<AudioManager>(managers[0]);
+  }
 }
 
 TEST_F(ReStartTest, RequestStillRunningEndsSilently) {

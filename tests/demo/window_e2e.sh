@@ -25,17 +25,18 @@ xvfb=""
 start_xvfb 960x540 "$work/xvfb.log"
 pids+=("$xvfb")
 
-# The app asks its configured server (Orvia2: 127.0.0.1:9901) instead of an in-process one, and
-# takes its map tiles from there.
+# The app asks its configured server (Orvia2, port 9901, at a loopback address of this test's own
+# that is relayed to the server once it runs) instead of an in-process one, and takes its map tiles
+# from there.
 cp -r "$demo" "$work/pkg"
 use_configured_server "$work/pkg/Scenes/login.scene.json"
-/usr/bin/python3 - "$work/pkg/BuildSettings.json" <<'PY'
+use_own_loopback_host "$work/pkg/BuildSettings.json"
+/usr/bin/python3 - "$work/pkg/BuildSettings.json" "$env_host" <<'PY'
 import json, sys
 settings = json.load(open(sys.argv[1]))
-settings["tileServer"] = "http://127.0.0.1:9901/mappic"
+settings["tileServer"] = "http://%s:9901/mappic" % sys.argv[2]
 json.dump(settings, open(sys.argv[1], "w"))
 PY
-port=9901
 
 SDL_AUDIODRIVER=dummy "$vantaro" run --window --size 960x540 --data "$work/pkg" --persistent "$work/p" --seconds 600 >"$work/run.txt" 2>&1 &
 app=$!
@@ -106,9 +107,10 @@ use_Messages() {
 }
 
 wait_log "UIStart: 错误！！！"
-"$vantaro" serve "$work/pkg/server" --port "$port" >"$work/serve.txt" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do grep -q "127.0.0.1:$port" "$work/serve.txt" && break; sleep 0.1; done
+start_serve_on_free_port "$work/pkg/server" "$work/serve.txt" || fail "no server"
+pids+=("$serve_pid")
+start_env_relay "$work/relay.txt" || fail "no relay"
+pids+=("$relay_pid")
 served_from=$(wc -l <"$work/run.txt")   # error lines before this are the unreachable server's
 click 480 360                           # the tip's confirm button
 wait_log "Demo: menu"

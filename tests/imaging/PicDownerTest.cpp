@@ -42,6 +42,10 @@ TEST(PicDowner, Wgs84ToTile) {
   }
   EXPECT_THROW(PicDowner::wgs84_to_tile(0, 0, 25), std::invalid_argument);
   EXPECT_THROW(PicDowner::wgs84_to_tile(0, 0, -1), std::invalid_argument);
+  for (float bad : {NAN, INFINITY, -INFINITY}) {
+    EXPECT_THROW(PicDowner::wgs84_to_tile(bad, 0, 6), std::invalid_argument) << bad;
+    EXPECT_THROW(PicDowner::wgs84_to_tile(0, bad, 6), std::invalid_argument) << bad;
+  }
 }
 
 class PicDownerTest : public ::testing::Test, protected testsupport::Harness {
@@ -120,6 +124,27 @@ TEST_F(PicDownerTest, ColumnsAndRowsWrap) {
     ASSERT_NO_FATAL_FAILURE(Load(c.lon, c.lat));
     EXPECT_EQ(Shown(c.cell), c.tile) << c.lon << "," << c.lat;
   }
+}
+
+TEST_F(PicDownerTest, FarOffLongitudesWrapAndNonFiniteOnesAreRefused) {
+  // Columns far beyond the grid wrap to its edge like 64 and 65 do, however far off they lie.
+  ASSERT_NO_FATAL_FAILURE(Load(1e30f, 0));
+  EXPECT_EQ(Shown(4), std::make_pair(0, 32));
+  ASSERT_NO_FATAL_FAILURE(Load(-1e30f, 0));
+  EXPECT_EQ(Shown(4), std::make_pair(63, 32));
+  const int asked = server.TotalRequests();
+  for (auto [lon, lat] : {std::pair{NAN, 0.0f}, {0.0f, NAN}, {INFINITY, 0.0f}, {0.0f, -INFINITY}}) {
+    bool called = false;
+    try {
+      downer->SetLonLat(lon, lat, [&called] { called = true; });
+      ADD_FAILURE() << lon << "," << lat << " was taken";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find("SetLonLat: "), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("is not a finite number"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(called);
+  }
+  EXPECT_EQ(server.TotalRequests(), asked) << "a refused point starts no download";
 }
 
 TEST_F(PicDownerTest, FailuresShowTheDefaultColourAndAreNotCached) {

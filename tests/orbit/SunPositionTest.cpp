@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/asset/Texture2D.h"
 #include "orbit/DayNightMap.h"
@@ -65,6 +66,18 @@ TEST(DayNightMap, LightsTheSunlitSideAndBlendsAcrossTheTerminator) {
 
   engine::Texture2D small(8, 4);
   EXPECT_THROW(DayNightMap::Paint(day, night, small, 0), std::invalid_argument);
+}
+
+TEST(SunPosition, ATimeThatIsNotANumberIsRefused) {
+  engine::Texture2D day(8, 4), night(8, 4), target(8, 4);
+  const std::vector<engine::Color32> before = target.GetPixels32();
+  for (double bad : {NAN, INFINITY, -INFINITY}) {
+    double lon = 1, lat = 2;
+    EXPECT_THROW(SunPosition::SubSolarPoint(bad, lon, lat), std::invalid_argument) << bad;
+    EXPECT_THROW(SunPosition::SubSolarPoint(bad), std::invalid_argument) << bad;
+    EXPECT_THROW(DayNightMap::Paint(day, night, target, bad), std::invalid_argument) << bad;
+    EXPECT_EQ(target.GetPixels32(), before) << "the target is not painted";
+  }
 }
 
 }  // namespace

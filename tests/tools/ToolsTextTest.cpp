@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -32,6 +33,24 @@ TEST(ToolsText, ReadTxtFollowsTheByteOrderMark) {
   }
   EXPECT_EQ(Tools::ReadTxt(dir.path() + "/none"), std::nullopt);
   EXPECT_THROW(Tools::ReadTxt(dir.path()), std::runtime_error) << "a folder is an error to the caller";
+}
+
+TEST(ToolsText, ReadTxtRefusesAFileAboveItsLimit) {
+  testsupport::TempDir dir;
+  const std::string path = dir.path() + "/big.txt";
+  engine::fs::WriteText(path, "x");
+  std::filesystem::resize_file(path, Tools::kMaxTxtBytes);  // sparse: no disk taken
+  EXPECT_EQ(Tools::ReadTxt(path)->size(), Tools::kMaxTxtBytes) << "the limit itself is read";
+  std::filesystem::resize_file(path, Tools::kMaxTxtBytes + 1);
+  try {
+    Tools::ReadTxt(path);
+    ADD_FAILURE() << "a file above the limit was read";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("'" + path + "' is larger than " + std::to_string(Tools::kMaxTxtBytes)),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_THROW(Tools::ReadTxt("/dev/zero"), std::runtime_error) << "a device streams without end";
 }
 
 TEST(ToolsText, SaveTxtWritesNoByteOrderMark) {
