@@ -55,10 +55,13 @@ std::string ClientFrame(int opcode, const std::string& payload, bool fin = true,
   const char maskBit = mask ? static_cast<char>(0x80) : 0;
   if (payload.size() < 126) {
     out.push_back(static_cast<char>(maskBit | static_cast<char>(payload.size())));
-  } else {
+  } else if (payload.size() <= 0xffff) {
     out.push_back(static_cast<char>(maskBit | 126));
     out.push_back(static_cast<char>(payload.size() >> 8));
     out.push_back(static_cast<char>(payload.size() & 0xff));
+  } else {
+    out.push_back(static_cast<char>(maskBit | 127));
+    for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<char>((uint64_t{payload.size()} >> shift) & 0xff));
   }
   const unsigned char key[4] = {0x9a, 0x01, 0x7f, 0xc3};
   if (mask) out.append(reinterpret_cast<const char*>(key), 4);
@@ -288,6 +291,12 @@ TEST_F(Relay, BytesGoThroughUnchangedBothWays) {
   ASSERT_TRUE(page.Send(Binary(cut.substr(6))));
   for (const char* expected : {"echo: a", "push 2", "echo: b", "push 3", "echo: cut across messages", "push 4"})
     EXPECT_EQ(page.Message(), expected);
+  // A message larger than the sockets' buffers, both ways.
+  std::string large(700000, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>('a' + i % 26);
+  ASSERT_TRUE(page.Send(Binary(vantaro::frames::Encode(large))));
+  EXPECT_TRUE(page.Message() == "echo: " + large);
+  EXPECT_EQ(page.Message(), "push 5");
 }
 
 TEST_F(Relay, FragmentsPingsAndFramesSplitAcrossWrites) {
