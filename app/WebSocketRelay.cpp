@@ -68,6 +68,7 @@ struct WebSocketRelay::Impl {
     RelayClock::time_point deadline = RelayClock::time_point::max();
     bool pageShut = false;
     bool tcpCloseWhenFlushed = false;
+    bool tcpShut = false;
     int pageSlot = -1;
     int tcpSlot = -1;
   };
@@ -131,17 +132,19 @@ struct WebSocketRelay::Impl {
     l.tcp = -1;
     l.tcpOut.clear();
     l.tcpCloseWhenFlushed = false;
+    l.tcpShut = false;
   }
   void ClosePage(Link& l) {
     if (l.page >= 0) ::close(l.page);
     l.page = -1;
     l.pageOut.clear();
   }
-  // What the page sent before it left or closed still reaches the message server.
+  // What the page sent before it left or closed still reaches the message server: the relay's
+  // side is shut once it is out, and the socket closed when the server has closed its side (a
+  // close with the server's answers unread would reset the connection, and could take the last
+  // of the page's bytes with it).
   void FinishTcp(Link& l) {
-    if (l.tcp < 0) return;
-    if (l.tcpOut.empty()) return CloseTcp(l);
-    l.tcpCloseWhenFlushed = true;
+    if (l.tcp >= 0) l.tcpCloseWhenFlushed = true;
   }
   void Drain(Link& l) {
     l.phase = Phase::Draining;
@@ -334,6 +337,18 @@ struct WebSocketRelay::Impl {
     }
   }
 
+  // The message server's socket is readable after the relay shut its side: drop what comes until
+  // the server closes.
+  void DrainTcp(Link& l) {
+    char buffer[16384];
+    for (;;) {
+      const ssize_t n = ::recv(l.tcp, buffer, sizeof buffer, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      if (n <= 0) return CloseTcp(l);
+    }
+  }
+
   // Sends what waits on both sides; shuts and closes what is finished.
   void Flush(Link& l) {
     while (l.page >= 0 && !l.pageOut.empty()) {
@@ -361,7 +376,10 @@ struct WebSocketRelay::Impl {
       if (l.phase == Phase::Open) TcpGone(l, ws::kGoingAway, RelayErrno("the connection to the message server failed"));
       else CloseTcp(l);
     }
-    if (l.tcp >= 0 && l.tcpOut.empty() && l.tcpCloseWhenFlushed) CloseTcp(l);
+    if (l.tcp >= 0 && l.tcpOut.empty() && l.tcpCloseWhenFlushed && !l.tcpShut) {
+      ::shutdown(l.tcp, SHUT_WR);
+      l.tcpShut = true;
+    }
   }
 
   void Expire(Link& l, RelayClock::time_point now) {
@@ -400,6 +418,7 @@ struct WebSocketRelay::Impl {
   }
   short TcpEvents(const Link& l) const {
     if (l.phase == Phase::Connecting) return POLLOUT;
+    if (l.tcpShut) return POLLIN;
     short events = l.tcpOut.empty() ? 0 : POLLOUT;
     if (l.phase == Phase::Open && l.pageOut.size() < settings.maxPendingBytes) events |= POLLIN;
     return events;
@@ -433,7 +452,8 @@ struct WebSocketRelay::Impl {
         // A slot stays valid for this round even when its socket was closed in it: check first.
         if (l.tcpSlot >= 0 && l.tcp >= 0 && fds[l.tcpSlot].revents != 0) {
           const short events = fds[l.tcpSlot].revents;
-          if (l.phase == Phase::Connecting) Connected(l);
+          if (l.tcpShut) DrainTcp(l);
+          else if (l.phase == Phase::Connecting) Connected(l);
           else if (l.phase == Phase::Open && (events & (POLLIN | POLLHUP | POLLERR)))
             ReadTcp(l, (events & (POLLHUP | POLLERR)) != 0);
         }
