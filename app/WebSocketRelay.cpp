@@ -40,6 +40,14 @@ bool SameOrigin(const std::string& a, const std::string& b) {
          });
 }
 
+// Outside text for a log line or a refusal's body: printable ASCII, the rest as '?', at most 200.
+std::string Printable(std::string_view text) {
+  std::string out(text.substr(0, 200));
+  for (char& c : out)
+    if (c < 0x20 || c > 0x7e) c = '?';
+  return out;
+}
+
 void NoDelay(int fd) {
   const int on = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -85,6 +93,9 @@ struct WebSocketRelay::Impl {
   std::thread thread;
   std::list<Link> links;
   int accepted = 0;
+  // Out of file descriptors: the listening socket is not polled until a connection ends or a
+  // second has passed (it would stay readable, and the loop spin).
+  RelayClock::time_point acceptResumes = RelayClock::time_point::min();
 
   ~Impl() { CloseFds(); }
 
@@ -180,7 +191,13 @@ struct WebSocketRelay::Impl {
   void Accept() {
     for (;;) {
       const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (fd < 0) return;  // EAGAIN, or a peer that left before it was accepted
+      if (fd < 0) {
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          engine::Log::Warning(RelayErrno("relay: cannot take more connections for now"));
+          acceptResumes = RelayClock::now() + std::chrono::seconds(1);
+        }
+        return;  // EAGAIN, or a peer that left before it was accepted
+      }
       const auto relaying = std::count_if(links.begin(), links.end(), Relaying);
       const auto draining = static_cast<long>(links.size()) - relaying;
       if (relaying >= settings.maxConnections && draining >= settings.maxConnections) {
@@ -207,14 +224,12 @@ struct WebSocketRelay::Impl {
 
   void Handshake(Link& l) {
     const std::optional<size_t> end = ws::HeadEnd(l.head);
-    if (!end) {
-      if (l.head.size() > kMaxHandshakeBytes) Refuse(l, 431, "the handshake is longer than 8 KiB");
-      return;
-    }
+    if (end.value_or(l.head.size()) > kMaxHandshakeBytes) return Refuse(l, 431, "the handshake is longer than 8 KiB");
+    if (!end) return;
     const ws::Upgrade upgrade = ws::ParseUpgrade(std::string_view(l.head).substr(0, *end));
     if (upgrade.status != 101) return Refuse(l, upgrade.status, upgrade.reason);
     if (upgrade.origin && !Allowed(*upgrade.origin))
-      return Refuse(l, 403, "pages from " + upgrade.origin->substr(0, 200) + " may not connect");
+      return Refuse(l, 403, "pages from " + Printable(*upgrade.origin) + " may not connect");
     l.tcp = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (l.tcp < 0) return Refuse(l, 503, RelayErrno("socket"));
     NoDelay(l.tcp);
@@ -405,6 +420,7 @@ struct WebSocketRelay::Impl {
   int Timeout() const {
     RelayClock::time_point next = RelayClock::time_point::max();
     for (const Link& l : links) next = std::min(next, l.deadline);
+    if (acceptResumes > RelayClock::now()) next = std::min(next, acceptResumes);
     if (next == RelayClock::time_point::max()) return -1;
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - RelayClock::now()).count();
     return static_cast<int>(std::clamp<int64_t>(wait, 0, 60000));
@@ -429,7 +445,7 @@ struct WebSocketRelay::Impl {
     for (;;) {
       fds.clear();
       fds.push_back({wakeRead, POLLIN, 0});
-      fds.push_back({listenFd, POLLIN, 0});
+      fds.push_back({listenFd, static_cast<short>(RelayClock::now() < acceptResumes ? 0 : POLLIN), 0});
       for (Link& l : links) {
         l.pageSlot = l.tcpSlot = -1;
         if (l.page >= 0) {
@@ -473,7 +489,9 @@ struct WebSocketRelay::Impl {
         return Relaying(l) && l.page >= 0;
       }));
       for (Link& l : links) Flush(l);
+      const size_t before = links.size();
       links.remove_if([](const Link& l) { return l.page < 0 && l.tcp < 0; });
+      if (links.size() < before) acceptResumes = RelayClock::time_point::min();
     }
     // Stopping: a last close to every open page, sent if the socket takes it at once.
     for (Link& l : links) {
