@@ -433,6 +433,26 @@ TEST_F(Relay, StoppingSays1001AndAnUnreachableServerIs502) {
   EXPECT_THROW(WebSocketRelay({}, port).Start(orphan.port()), std::runtime_error) << "a port in use";
 }
 
+TEST_F(Relay, SilentPagesAreDroppedAfterTheirTimeouts) {
+  {
+    WebSocketRelay::Settings s;
+    s.handshakeTimeout = 50ms;
+    StartRelay(s);
+    Page mute(relay->port());
+    ASSERT_TRUE(mute.Send("GET / HTTP/1.1\r\n"));
+    EXPECT_EQ(mute.Rest(), "") << "a handshake that never ends";
+  }
+  WebSocketRelay::Settings s;
+  s.closeTimeout = 50ms;
+  StartRelay(s);
+  Page deaf(relay->port());
+  ASSERT_TRUE(deaf.Open());
+  ASSERT_TRUE(deaf.Send(Binary(std::string("\xff\xff\xff\xff", 4))));
+  EXPECT_EQ(deaf.Frame().closeCode(), 1000);
+  EXPECT_EQ(deaf.Rest(), "") << "the relay's close unanswered";
+  EXPECT_TRUE(Eventually([&] { return relay->connections() == 0; }));
+}
+
 // `vantaro serve`'s server names the relay and lets in its own pages only.
 TEST(RelayOfTheDevServer, NamedByTheAddressRouteAndOpenToItsOwnPages) {
   testsupport::Harness h;
