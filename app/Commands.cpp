@@ -59,11 +59,17 @@ const std::vector<CommandSpec>& Commands() {
        "request's resVersion and absVersion are at least those of DIR/res and DIR/abs. Logs each request.\n"
        "Beside it a message server speaks the long connection's frames: it answers heartbeats, echoes\n"
        "each message as \"echo: <text>\" and pushes \"push <n>\" to every connection every few seconds;\n"
-       "GET /messages/address tells its port. Runs until Ctrl-C.",
+       "GET /messages/address tells its port. A WebSocket relay gives pages the same long connection:\n"
+       "it relays each WebSocket (binary messages) to the message server byte for byte and takes pages\n"
+       "of this server only (GET /messages/address names it as \"websocket\"); in production any\n"
+       "WebSocket-to-TCP proxy in front of the real message server does the same job. Runs until Ctrl-C.",
        {{"DIR", "the folder to serve"}},
        {{"--port", ValueKind::Count, "P", "the port (default 8080)"},
         {"--message-port", ValueKind::Count, "P", "the message server's port (default: a free one)"},
-        {"--push-seconds", ValueKind::Seconds, "S", "seconds between pushes on each connection (default 5)"}},
+        {"--push-seconds", ValueKind::Seconds, "S", "seconds between pushes on each connection (default 5)"},
+        {"--relay-port", ValueKind::Count, "P", "the WebSocket relay's port (default: a free one)"},
+        {"--relay-connections", ValueKind::Count, "N",
+         "WebSockets relayed at once; more are answered 503 (default 64)"}},
        &Serve},
       {"pack", "asset bundles, the script bundle and Version.txt from a source folder",
        "Builds the asset bundles of a source folder, the manifest bundle \"Android\", the script bundle\n"

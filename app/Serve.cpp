@@ -61,6 +61,9 @@ struct DevServer::Impl {
   MessageServer::Settings messageSettings;
   int messagePort = 0;
   std::unique_ptr<MessageServer> messages;
+  WebSocketRelay::Settings relaySettings;
+  int relayPort = 0;
+  std::unique_ptr<WebSocketRelay> relay;
 
   void Log(const httplib::Request& req, const httplib::Response& res) {
     engine::Log::Info("serve: " + req.method + " " + req.path + " " + std::to_string(res.status));
@@ -128,9 +131,10 @@ struct DevServer::Impl {
     }
     http.Get("/messages/address", [this](const httplib::Request&, httplib::Response& res) {
       // pushSeconds 0: one push answers each message instead.
-      const nlohmann::ordered_json answer = {{"host", "127.0.0.1"},
-                                             {"port", messages ? messages->port() : 0},
-                                             {"pushSeconds", messageSettings.pushInterval.count() / 1000.0}};
+      nlohmann::ordered_json answer = {{"host", "127.0.0.1"},
+                                       {"port", messages ? messages->port() : 0},
+                                       {"pushSeconds", messageSettings.pushInterval.count() / 1000.0}};
+      if (relay) answer["websocket"] = "ws://127.0.0.1:" + std::to_string(relay->port()) + "/";
       res.set_content(answer.dump(), "application/json");
     });
     http.Get("/mappic/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
@@ -181,15 +185,21 @@ struct DevServer::Impl {
     messages->Start(messagePort);
   }
   void StopMessages() {
+    if (relay) relay->Stop();
     if (messages) messages->Stop();
   }
-  // Both servers up, or neither.
+  // All three servers up, or none. The relay takes pages of this server only, whose port is
+  // known once it is bound; until then no page of it exists.
   void Open(int wanted) {
     StartMessages();
     try {
+      relay = std::make_unique<WebSocketRelay>(relaySettings, messages->port());
+      relay->Start(relayPort);
       Bind(wanted);
+      relay->SetOrigins({"http://127.0.0.1:" + std::to_string(port), "http://localhost:" + std::to_string(port)});
     } catch (...) {
       StopMessages();
+      relay.reset();
       messages.reset();
       throw;
     }
@@ -247,6 +257,8 @@ void DevServer::SetKeepAliveSeconds(int seconds) { impl_->http.set_keep_alive_ti
 
 MessageServer::Settings& DevServer::messageSettings() { return impl_->messageSettings; }
 void DevServer::SetMessagePort(int port) { impl_->messagePort = port; }
+WebSocketRelay::Settings& DevServer::relaySettings() { return impl_->relaySettings; }
+void DevServer::SetRelayPort(int port) { impl_->relayPort = port; }
 
 void DevServer::Start(int port) {
   impl_->Open(port);
@@ -268,6 +280,7 @@ void DevServer::Stop() {
 
 int DevServer::port() const { return impl_->port; }
 int DevServer::messagePort() const { return impl_->messages ? impl_->messages->port() : 0; }
+int DevServer::relayPort() const { return impl_->relay ? impl_->relay->port() : 0; }
 std::string DevServer::Base() const { return "http://127.0.0.1:" + std::to_string(impl_->port) + "/"; }
 
 namespace {
@@ -281,14 +294,20 @@ int Serve(const ParsedArgs& args) {
   if (port > 65535) throw UsageError("--port must be between 1 and 65535");
   const int64_t messagePort = args.Count("--message-port").value_or(0);
   if (messagePort > 65535) throw UsageError("--message-port must be between 1 and 65535");
+  const int64_t relayPort = args.Count("--relay-port").value_or(0);
+  if (relayPort > 65535) throw UsageError("--relay-port must be between 1 and 65535");
+  const int64_t relayConnections = args.Count("--relay-connections").value_or(64);
+  if (relayConnections > 100000) throw UsageError("--relay-connections must be at most 100000");
   DevServer server(dir);
   server.SetMessagePort(static_cast<int>(messagePort));
+  server.SetRelayPort(static_cast<int>(relayPort));
+  server.relaySettings().maxConnections = static_cast<int>(relayConnections);
   if (auto seconds = args.Seconds("--push-seconds"))
     server.messageSettings().pushInterval =
         std::chrono::milliseconds(std::llround(std::clamp(*seconds * 1000, 1.0, 1e12)));
   server.Start(static_cast<int>(port));
-  std::printf("serving %s on %s, messages on 127.0.0.1:%d (Ctrl-C stops)\n", dir.c_str(), server.Base().c_str(),
-              server.messagePort());
+  std::printf("serving %s on %s, messages on 127.0.0.1:%d, their WebSocket relay on ws://127.0.0.1:%d/ (Ctrl-C stops)\n",
+              dir.c_str(), server.Base().c_str(), server.messagePort(), server.relayPort());
   const DevServer::Contents contents = server.Describe();
   for (const std::string& line : contents.served) std::printf("  %s\n", line.c_str());
   std::fflush(stdout);

@@ -5,14 +5,16 @@
 //   DIR/abs      web bundles, under /abs/Android/
 //   DIR/version.json   the members of the answer to POST /getversioninfo
 //   DIR/mappic   map tiles, under /mappic/ (when present)
-//   GET /messages/address   {"host":"127.0.0.1","port":N,"pushSeconds":S}: where the message
-//                           server beside it (app/MessageServer.h) listens and how often it pushes
-//                           (0: one push answers each message)
+//   GET /messages/address   {"host":"127.0.0.1","port":N,"pushSeconds":S,"websocket":"ws://127.0.0.1:R/"}:
+//                           where the message server beside it (app/MessageServer.h) listens, how
+//                           often it pushes (0: one push answers each message), and the WebSocket
+//                           relay to it for pages (app/WebSocketRelay.h; pages of this server only)
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/MessageServer.h"
+#include "app/WebSocketRelay.h"
 
 namespace vantaro::app {
 
@@ -38,17 +40,22 @@ class DevServer {
   // The message server's settings and port (0: a free one, the default); read by Start and Listen.
   MessageServer::Settings& messageSettings();
   void SetMessagePort(int port);
+  // The relay's settings (its origins are this server's own) and port (0: a free one, the
+  // default); read by Start and Listen.
+  WebSocketRelay::Settings& relaySettings();
+  void SetRelayPort(int port);
 
   // Listens on 127.0.0.1:`port` (0: a free port) on a thread of its own, and starts the message
-  // server; throws when a port cannot be bound.
+  // server and the relay; throws when a port cannot be bound (and then none of the three runs).
   void Start(int port);
-  // Serves on the calling thread until Stop (the message server on its own thread).
+  // Serves on the calling thread until Stop (the message server and the relay on their own).
   void Listen(int port);
-  // Stops both servers. Safe to repeat. This process's own idle client connections are closed
+  // Stops the three servers. Safe to repeat. This process's own idle client connections are closed
   // first, so that no worker waits out its keep-alive for a client that will not come back.
   void Stop();
   int port() const;
   int messagePort() const;
+  int relayPort() const;
   // "http://127.0.0.1:<port>/"
   std::string Base() const;
 

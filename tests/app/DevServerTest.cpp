@@ -34,8 +34,9 @@ TEST(DevServer, APortThatIsTakenIsAnErrorNamingIt) {
     EXPECT_NE(std::string(e.what()).find("port " + std::to_string(first.port())), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("in use"), std::string::npos) << e.what();
   }
-  // Both servers or neither: the failed one left no message server behind.
+  // All servers or none: the failed one left no message server or relay behind.
   EXPECT_EQ(second.messagePort(), 0);
+  EXPECT_EQ(second.relayPort(), 0);
 }
 
 TEST(DevServer, DescribesWhatItServesAndWarnsForEachMissingPart) {

@@ -14,7 +14,9 @@ pid=$!
 for _ in $(seq 100); do grep -q "serving" "$work/serve" && break; sleep 0.1; done
 grep -qF "messages on 127.0.0.1:$message_port" "$work/serve" || fail "the message port is not announced: $(cat "$work/serve")"
 address=$(curl -sf "http://127.0.0.1:$port/messages/address") || fail "no address route"
-[ "$address" = "{\"host\":\"127.0.0.1\",\"port\":$message_port,\"pushSeconds\":0.1}" ] || fail "address answer $address"
+relay_port=$(sed -n 's|.*WebSocket relay on ws://127.0.0.1:\([0-9]*\)/.*|\1|p' "$work/serve")
+[ "$address" = "{\"host\":\"127.0.0.1\",\"port\":$message_port,\"pushSeconds\":0.1,\"websocket\":\"ws://127.0.0.1:$relay_port/\"}" ] ||
+  fail "address answer $address"
 
 MESSAGES_BASE="http://127.0.0.1:$port/" MESSAGES_DEAD_BASE="http://127.0.0.1:$(free_port)/" MESSAGES_SCREEN="$source_dir/demo/src/lua/screens/Messages.lua" \
   call exec "$source_dir/tests/app/messages_screen.lua"

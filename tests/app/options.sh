@@ -47,4 +47,8 @@ expect 2 "missing OUT" "pack with one operand"
 mkdir -p "$work/site"
 call serve "$work/site" --port 99999
 expect 2 "--port must be between 1 and 65535" "serve on a port that cannot be"
+call serve "$work/site" --relay-port 70000
+expect 2 "--relay-port must be between 1 and 65535" "serve with a relay port that cannot be"
+call serve "$work/site" --relay-connections 0
+expect 2 "--relay-connections takes a positive whole number" "serve with no relay connections"
 finish

@@ -138,3 +138,29 @@ packed = root / "build/demo/RES/Android"
 for bundle in ("ui/main.ab", "sat/ui.ab", "sat/tle.ab", "widgets/ui.ab"):
     if (packed / bundle).is_file():
         put("fuzz_bundle", b"\0" + (packed / bundle).read_bytes())
+
+# WebSocket: a browser's opening handshake (mode byte bit 0), a page's masked frames (bit 1 clear)
+# and a server's unmasked ones (bit 1 set): a fragmented message with a ping between, a close.
+reset("fuzz_websocket")
+
+
+def ws_frame(opcode, payload, fin=True, mask=b""):
+    payload = payload.encode() if isinstance(payload, str) else payload
+    head = bytes([(0x80 if fin else 0) | opcode])
+    bit = 0x80 if mask else 0
+    if len(payload) < 126:
+        head += bytes([bit | len(payload)])
+    else:
+        head += bytes([bit | 126]) + struct.pack(">H", len(payload))
+    return head + mask + bytes(b ^ mask[i % 4] for i, b in enumerate(payload)) if mask else head + payload
+
+
+put("fuzz_websocket", b"\1" + b"GET / HTTP/1.1\r\nHost: 127.0.0.1:40125\r\nUpgrade: websocket\r\n"
+    b"Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+    b"Sec-WebSocket-Version: 13\r\nOrigin: http://127.0.0.1:8080\r\n\r\n")
+key = b"\x37\xfa\x21\x3d"
+put("fuzz_websocket", b"\4" + ws_frame(2, frame("hello") + frame("@"), mask=key)
+    + ws_frame(2, frame("卫星")[:3], fin=False, mask=key) + ws_frame(9, "ping", mask=key)
+    + ws_frame(0, frame("卫星")[3:], mask=key) + ws_frame(8, struct.pack(">H", 1000) + b"bye", mask=key))
+put("fuzz_websocket", b"\6" + ws_frame(2, frame("echo: hello") + frame("push 1")) + ws_frame(10, "")
+    + ws_frame(1, "text " * 40) + ws_frame(8, struct.pack(">H", 1001)))
