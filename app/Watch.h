@@ -23,6 +23,8 @@
 
 #include "app/Folders.h"
 
+struct lua_State;
+
 namespace script::detail {
 struct StateCore;
 }
@@ -72,7 +74,10 @@ class Watch {
   // A restart under way that has something to restore: the old environment and the saved value.
   std::weak_ptr<script::detail::StateCore> restarting_;
   bool restartPending_ = false;
-  std::optional<std::string> saved_;  // a Lua expression
+  struct CloseState {
+    void operator()(lua_State* L) const;
+  };
+  std::unique_ptr<lua_State, CloseState> saved_;  // a state of its own holding the saved value
 };
 
 }  // namespace vantaro::app
