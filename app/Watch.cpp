@@ -228,18 +228,22 @@ void Watch::Apply() {
   } catch (const std::exception& e) {
     return Fail(e.what());
   }
-  std::string failure;
-  if (!ReloadInPlace(changedScripts, failure)) {
+  bool inPlace = false;
+  try {
+    inPlace = ReloadInPlace(changedScripts);
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  if (!inPlace) {
     std::string modules;
     for (const std::string& name : changedScripts) modules += (modules.empty() ? "" : ", ") + name;
     return Restart(modules + " changed");
   }
-  if (!failure.empty()) return Fail(failure);
   error_.clear();
   ++reloads_;
 }
 
-bool Watch::ReloadInPlace(const std::vector<std::string>& changed, std::string& failure) {
+bool Watch::ReloadInPlace(const std::vector<std::string>& changed) {
   script::State* env = AppScriptEnvironment();
   if (env == nullptr) return false;
   const std::shared_ptr<script::detail::StateCore> core = env->core();
@@ -273,7 +277,7 @@ bool Watch::ReloadInPlace(const std::vector<std::string>& changed, std::string& 
     lua_settop(L, base);
     return false;
   }
-  std::string reloaded;
+  std::string reloaded, failure;
   for (const auto& [module, scriptName] : targets) {
     const std::string& text = scripts_[scriptName];
     const std::string chunk = "@" + paths_[scriptName];
@@ -335,6 +339,7 @@ bool Watch::ReloadInPlace(const std::vector<std::string>& changed, std::string& 
     for (const std::string& name : changed) names += (names.empty() ? "" : ", ") + name;
     engine::Log::Info("watch: took " + names + " (not loaded yet)");
   }
+  if (!failure.empty()) throw std::runtime_error(failure);
   return true;
 }
 

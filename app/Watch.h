@@ -57,7 +57,8 @@ class Watch {
   void Apply();
   void Fail(const std::string& message);
   // Runs the changed, loaded modules again and merges them; false when the app must restart.
-  bool ReloadInPlace(const std::vector<std::string>& changed, std::string& failure);
+  // Throws std::runtime_error with the error of a module that fails (those before it stay merged).
+  bool ReloadInPlace(const std::vector<std::string>& changed);
   void Restart(const std::string& why);
   void Restore();
 
