@@ -11,7 +11,7 @@ class ParsedArgs;
 int Api(const ParsedArgs& args);
 
 // Binds exec's own helpers (the App table, print to stdout, the Demo proxy) into `state`, as
-// `vantaro exec` does (app/Exec.cpp).
+// `vantaro exec` does (app/App_lua.cpp).
 void BindExecHelpers(script::State& state);
 
 }  // namespace vantaro::app

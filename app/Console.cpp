@@ -15,12 +15,6 @@
 namespace vantaro::app {
 namespace {
 
-int ConsoleTraceback(lua_State* L) {
-  const char* message = lua_tostring(L, 1);
-  luaL_traceback(L, L, message ? message : "(an error that is not a text)", 1);
-  return 1;
-}
-
 // A chunk that failed to load only because it ends too early ("... near <eof>").
 bool Unfinished(lua_State* L) {
   size_t n = 0;
@@ -101,7 +95,7 @@ void Console::RunLine(lua_State* L, std::string& pending, const std::string& lin
     }
   }
   pending.clear();
-  lua_pushcfunction(L, ConsoleTraceback);
+  lua_pushcfunction(L, &script::detail::MessageHandler);
   lua_insert(L, base + 1);
   if (lua_pcall(L, 0, LUA_MULTRET, base + 1) != LUA_OK) {
     err += std::string(lua_tostring(L, -1) ? lua_tostring(L, -1) : "an error without a message") + "\n";

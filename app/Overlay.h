@@ -25,7 +25,6 @@ class ToolOverlay {
   // An empty text hides the panel.
   void ShowError(const std::string& text);
   void ShowProfile(const std::string& text);
-  bool errorShown() const { return !error_.empty(); }
 
  private:
   void Ensure();

@@ -35,7 +35,7 @@ std::string SampleElementSets(int64_t unixNow) {
   // Epoch: 00:00 UTC of the day of the request.
   const int64_t day = unixNow >= 0 ? unixNow / 86400 : -((-unixNow + 86399) / 86400);
   const engine::DateTime midnight = engine::DateTime::FromUnixSeconds(day * 86400);
-  const double gmstDeg = sgp4::Gstime(2440587.5 + static_cast<double>(day)) * 180.0 / std::numbers::pi;
+  const double gmstDeg = sgp4::Gstime(sgp4::FromUnixSeconds(static_cast<double>(day * 86400)).day) * 180.0 / std::numbers::pi;
 
   std::string out = "# Sample orbits made from fixed mean elements, not real satellites.\n";
   out += "# server time: " + std::to_string(unixNow) + "\n";

@@ -21,6 +21,7 @@
 #include "script/Core.h"
 #include "script/LuaApi.h"
 #include "script/State.h"
+#include "script/ValueCopy.h"
 
 namespace vantaro::app {
 namespace {
@@ -30,12 +31,6 @@ namespace stdfs = std::filesystem;
 // A change is applied once the folder has been quiet this long (an editor's save is several events).
 constexpr auto kSettle = std::chrono::milliseconds(100);
 constexpr uint32_t kWatchMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_DELETE_SELF;
-
-int WatchTraceback(lua_State* L) {
-  const char* message = lua_tostring(L, 1);
-  luaL_traceback(L, L, message ? message : "(an error that is not a text)", 1);
-  return 1;
-}
 
 // The scripts of a pack source: name (file name without ".lua") -> text, and their files.
 void ReadWatchedScripts(const std::string& src, std::map<std::string, std::string>& texts,
@@ -64,64 +59,6 @@ std::map<std::string, std::string> PackedDigests(const std::string& folder) {
   return digests;
 }
 
-// The value at `index` as a Lua expression: nil, booleans, numbers, texts and tables of these.
-bool WatchLiteral(lua_State* L, int index, int depth, std::string& out) {
-  index = lua_absindex(L, index);
-  switch (lua_type(L, index)) {
-    case LUA_TNIL: out += "nil"; return true;
-    case LUA_TBOOLEAN: out += lua_toboolean(L, index) ? "true" : "false"; return true;
-    case LUA_TNUMBER: {
-      char text[64];
-      if (lua_isinteger(L, index)) std::snprintf(text, sizeof text, "%lld", static_cast<long long>(lua_tointeger(L, index)));
-      else std::snprintf(text, sizeof text, "%.17g", lua_tonumber(L, index));
-      out += text;
-      return true;
-    }
-    case LUA_TSTRING: {
-      size_t n = 0;
-      const char* s = lua_tolstring(L, index, &n);
-      out += '"';
-      for (size_t i = 0; i < n; ++i) {
-        char escaped[8];
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c == '"' || c == '\\') {
-          out += '\\';
-          out += static_cast<char>(c);
-        } else if (c < 32 || c == 127) {
-          std::snprintf(escaped, sizeof escaped, "\\%03d", c);
-          out += escaped;
-        } else {
-          out += static_cast<char>(c);
-        }
-      }
-      out += '"';
-      return true;
-    }
-    case LUA_TTABLE: {
-      if (depth > 16) return false;
-      out += "{";
-      lua_pushnil(L);
-      while (lua_next(L, index) != 0) {
-        out += "[";
-        if (!WatchLiteral(L, -2, depth + 1, out)) {
-          lua_pop(L, 2);
-          return false;
-        }
-        out += "]=";
-        if (!WatchLiteral(L, -1, depth + 1, out)) {
-          lua_pop(L, 2);
-          return false;
-        }
-        out += ",";
-        lua_pop(L, 1);
-      }
-      out += "}";
-      return true;
-    }
-    default: return false;
-  }
-}
-
 // The last segment of a module name: "screens.Puzzle" and "screens/Puzzle" load "Puzzle".
 std::string ScriptOfModule(const std::string& module) {
   const size_t cut = module.find_last_of("./");
@@ -148,6 +85,11 @@ Watch::Watch(const std::string& src) : src_(NormalPath(src)), work_("vantaro-wat
   AddWatches(src_);
   engine::Log::Info("watch: watching " + src_);
 }
+
+// The saved value crosses from the old environment to the new one: tables nest up to 17 deep.
+constexpr int kSavedDepth = 17;
+
+void Watch::CloseState::operator()(lua_State* L) const { lua_close(L); }
 
 Watch::~Watch() {
   if (fd_ >= 0) ::close(fd_);
@@ -291,18 +233,22 @@ void Watch::Apply() {
   } catch (const std::exception& e) {
     return Fail(e.what());
   }
-  std::string failure;
-  if (!ReloadInPlace(changedScripts, failure)) {
+  bool inPlace = false;
+  try {
+    inPlace = ReloadInPlace(changedScripts);
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  if (!inPlace) {
     std::string modules;
     for (const std::string& name : changedScripts) modules += (modules.empty() ? "" : ", ") + name;
     return Restart(modules + " changed");
   }
-  if (!failure.empty()) return Fail(failure);
   error_.clear();
   ++reloads_;
 }
 
-bool Watch::ReloadInPlace(const std::vector<std::string>& changed, std::string& failure) {
+bool Watch::ReloadInPlace(const std::vector<std::string>& changed) {
   script::State* env = AppScriptEnvironment();
   if (env == nullptr) return false;
   const std::shared_ptr<script::detail::StateCore> core = env->core();
@@ -336,11 +282,11 @@ bool Watch::ReloadInPlace(const std::vector<std::string>& changed, std::string& 
     lua_settop(L, base);
     return false;
   }
-  std::string reloaded;
+  std::string reloaded, failure;
   for (const auto& [module, scriptName] : targets) {
     const std::string& text = scripts_[scriptName];
     const std::string chunk = "@" + paths_[scriptName];
-    lua_pushcfunction(L, WatchTraceback);
+    lua_pushcfunction(L, &script::detail::MessageHandler);
     const int handler = lua_gettop(L);
     if (luaL_loadbuffer(L, text.data(), text.size(), chunk.c_str()) != LUA_OK) {
       failure = lua_tostring(L, -1);
@@ -398,6 +344,7 @@ bool Watch::ReloadInPlace(const std::vector<std::string>& changed, std::string& 
     for (const std::string& name : changed) names += (names.empty() ? "" : ", ") + name;
     engine::Log::Info("watch: took " + names + " (not loaded yet)");
   }
+  if (!failure.empty()) throw std::runtime_error(failure);
   return true;
 }
 
@@ -410,14 +357,17 @@ void Watch::Restart(const std::string& why) {
     script::detail::EntryScope scope(*core);
     lua_State* L = core->L;
     const int base = lua_gettop(L);
-    lua_pushcfunction(L, WatchTraceback);
+    lua_pushcfunction(L, &script::detail::MessageHandler);
     if (lua_getglobal(L, "OnReloadSave") == LUA_TFUNCTION) {
       if (lua_pcall(L, 0, 1, base + 1) != LUA_OK) {
         engine::Log::Error(std::string("watch: OnReloadSave failed: ") + lua_tostring(L, -1));
-      } else {
-        std::string literal;
-        if (WatchLiteral(L, -1, 0, literal)) saved_ = literal;
-        else engine::Log::Error("watch: OnReloadSave returned what cannot be kept (functions, objects)");
+      } else if (std::unique_ptr<lua_State, CloseState> keep(luaL_newstate()); keep) {
+        try {
+          script::CopyValue(L, -1, keep.get(), kSavedDepth);
+          saved_ = std::move(keep);
+        } catch (const script::CopyError&) {
+          engine::Log::Error("watch: OnReloadSave returned what cannot be kept (functions, objects)");
+        }
       }
     }
     lua_settop(L, base);
@@ -442,18 +392,23 @@ void Watch::Restore() {
   restartPending_ = false;
   restarting_.reset();
   if (!saved_) return;
-  const std::string chunk = "return " + *saved_;
-  saved_.reset();
+  const std::unique_ptr<lua_State, CloseState> saved = std::move(saved_);
   script::detail::EntryScope scope(*core);
   lua_State* L = core->L;
   const int base = lua_gettop(L);
-  lua_pushcfunction(L, WatchTraceback);
+  lua_pushcfunction(L, &script::detail::MessageHandler);
   if (lua_getglobal(L, "OnReloadRestore") != LUA_TFUNCTION) {
     lua_settop(L, base);
     return;
   }
-  if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "=watch") != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK ||
-      lua_pcall(L, 1, 0, base + 1) != LUA_OK) {
+  try {
+    script::CopyValue(saved.get(), 1, L, kSavedDepth);
+  } catch (const script::CopyError& e) {
+    engine::Log::Error(std::string("watch: OnReloadRestore failed: ") + e.what());
+    lua_settop(L, base);
+    return;
+  }
+  if (lua_pcall(L, 1, 0, base + 1) != LUA_OK) {
     engine::Log::Error(std::string("watch: OnReloadRestore failed: ") + lua_tostring(L, -1));
   } else {
     engine::Log::Info("watch: restored the app's state");

@@ -23,6 +23,8 @@
 
 #include "app/Folders.h"
 
+struct lua_State;
+
 namespace script::detail {
 struct StateCore;
 }
@@ -57,7 +59,8 @@ class Watch {
   void Apply();
   void Fail(const std::string& message);
   // Runs the changed, loaded modules again and merges them; false when the app must restart.
-  bool ReloadInPlace(const std::vector<std::string>& changed, std::string& failure);
+  // Throws std::runtime_error with the error of a module that fails (those before it stay merged).
+  bool ReloadInPlace(const std::vector<std::string>& changed);
   void Restart(const std::string& why);
   void Restore();
 
@@ -74,7 +77,10 @@ class Watch {
   // A restart under way that has something to restore: the old environment and the saved value.
   std::weak_ptr<script::detail::StateCore> restarting_;
   bool restartPending_ = false;
-  std::optional<std::string> saved_;  // a Lua expression
+  struct CloseState {
+    void operator()(lua_State* L) const;
+  };
+  std::unique_ptr<lua_State, CloseState> saved_;  // a state of its own holding the saved value
 };
 
 }  // namespace vantaro::app

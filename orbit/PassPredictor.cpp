@@ -8,6 +8,7 @@
 #include "engine/time/DateTime.h"
 #include "orbit/Propagation.h"
 #include "sgp4/Satellite.h"
+#include "sgp4/Time.h"
 
 namespace vantaro {
 
@@ -45,8 +46,7 @@ class PassSky {
 
   // Elevation and azimuth (degrees) at a Unix time.
   void Look(double sp, double& elevation, double& azimuth) const {
-    const double days = std::floor(sp / 86400.0);
-    const sgp4::JulianDate jd{2440587.5 + days, (sp - days * 86400.0) / 86400.0};
+    const sgp4::JulianDate jd = sgp4::FromUnixSeconds(sp);
     sgp4::StateVector state;
     const sgp4::Error error = sat_.Propagate(sat_.MinutesSinceEpoch(jd), state);
     if (error != sgp4::Error::None) {

@@ -76,12 +76,6 @@ void SatOrbitLibrary::SetLibraryName(const std::string& nameOrPath) {
   b.changeTrack = nullptr;
 }
 
-std::string SatOrbitLibrary::LibraryName() {
-  Binding& b = State();
-  std::lock_guard lock(b.mutex);
-  return b.name;
-}
-
 void SatOrbitLibrary::GetPosByTime(SAT_POS* trace_pos, double time_start, double lon, double lat, double time_count,
                                    double step) {
   Bind(&Binding::getPosByTime, "GetPosByTime")(trace_pos, time_start, lon, lat, time_count, step);

@@ -22,7 +22,6 @@ class SatOrbitLibrary {
   // A file name (searched the usual way, then next to the program) or a path. Changing it drops
   // the entry points bound so far.
   static void SetLibraryName(const std::string& nameOrPath);
-  static std::string LibraryName();
 
   static void GetPosByTime(SAT_POS* trace_pos, double time_start, double lon, double lat, double time_count,
                            double step);

@@ -13,7 +13,8 @@ void SunPosition::SubSolarPoint(double timeSp, double& lonDeg, double& latDeg) {
   // The low-precision formulae for the Sun of the Astronomical Almanac (section C, "Low precision
   // formulas for the Sun"): about 0.01 degree from 1950 to 2050.
   constexpr double deg = std::numbers::pi / 180.0;
-  const double jd = 2440587.5 + timeSp / 86400.0;
+  const sgp4::JulianDate date = sgp4::FromUnixSeconds(timeSp);
+  const double jd = date.day + date.fraction;
   const double n = jd - 2451545.0;
   const double meanLongitude = 280.460 + 0.9856474 * n;
   const double g = (357.528 + 0.9856003 * n) * deg;  // mean anomaly

@@ -13,6 +13,11 @@ JulianDate FromCalendar(int year, int month, int day, int hour, int minute, doub
   return jd;
 }
 
+JulianDate FromUnixSeconds(double seconds) {
+  const double days = std::floor(seconds / 86400.0);
+  return {2440587.5 + days, (seconds - days * 86400.0) / 86400.0};  // 1970-01-01 00:00 is JD 2440587.5
+}
+
 void DaysToCalendar(int year, double days, int& month, int& day, int& hour, int& minute, double& second) {
   int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (year % 4 == 0) lengths[1] = 29;

@@ -12,6 +12,10 @@ struct JulianDate {
 // Gregorian calendar date and UTC time of day to a Julian date (years 1900 to 2100 exact).
 JulianDate FromCalendar(int year, int month, int day, int hour, int minute, double second);
 
+// Unix time (seconds since 1970-01-01 00:00 UTC) to a Julian date, the day part at the midnight
+// before it.
+JulianDate FromUnixSeconds(double seconds);
+
 // Converts the day of the year (1.0 = January 1st 00:00) of a year into month, day, h, m, s.
 void DaysToCalendar(int year, double days, int& month, int& day, int& hour, int& minute, double& second);
 

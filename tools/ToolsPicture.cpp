@@ -50,12 +50,19 @@ std::vector<uint8_t> ReadPictureFile(const char* who, const std::string& path, u
   return bytes;
 }
 
-// Decodes picture bytes into a new texture; null (with `error`) when they are no picture.
-Texture2D* DecodePicture(const std::vector<uint8_t>& bytes, std::string& error) {
+// Bytes that are no picture; what() is the decoder's reason.
+class NoPicture : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Decodes picture bytes into a new texture. Throws NoPicture when they are none.
+Texture2D* DecodePicture(const std::vector<uint8_t>& bytes) {
   auto* tex = engine::New<Texture2D>(2, 2, engine::TextureFormat::RGBA32, false);
+  std::string error;
   if (!tex->TryLoadImage(bytes.data(), bytes.size(), false, error)) {
     engine::Object::DestroyImmediate(tex);
-    return nullptr;
+    throw NoPicture(error);
   }
   return tex;
 }
@@ -88,8 +95,14 @@ void Tools::LoadTextureFromUrl(const std::string& url, PicCallback callBack, con
   }
   if (engine::fs::IsFile(localPath + file_name)) {
     const std::vector<uint8_t> bytes = ReadPictureFile("LoadLocalPic", localPath + file_name, kMaxLocalPicBytes);
+    Texture2D* tex = nullptr;
     std::string error;
-    if (Texture2D* tex = DecodePicture(bytes, error)) {
+    try {
+      tex = DecodePicture(bytes);
+    } catch (const NoPicture& e) {
+      error = e.what();
+    }
+    if (tex != nullptr) {
       Vector2 size;
       try {
         size = LoadLocalPicSize(localPath + size_file_name);
@@ -154,10 +167,11 @@ void Tools::CallDownLoadCallBack(const std::string& url, Texture2D* tex, Vector2
 
 Texture2D* Tools::LoadLocalPic(const std::string& path) {
   const std::vector<uint8_t> bytes = ReadPictureFile("LoadLocalPic", path, kMaxLocalPicBytes);
-  std::string error;
-  Texture2D* tex = DecodePicture(bytes, error);
-  if (tex == nullptr) throw std::runtime_error("LoadLocalPic: '" + path + "' is no picture: " + error);
-  return tex;
+  try {
+    return DecodePicture(bytes);
+  } catch (const NoPicture& e) {
+    throw std::runtime_error("LoadLocalPic: '" + path + "' is no picture: " + e.what());
+  }
 }
 
 Vector2 Tools::LoadLocalPicSize(const std::string& path) {

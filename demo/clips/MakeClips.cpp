@@ -2,82 +2,33 @@
 // screen and the menu's background music, all synthesised here (short tones and a chord loop).
 //   make_demo_clips OUT   writes OUT/bundles/widgets_ui/{Btn,chime}.ogg and OUT/bundles/ui_main/music.ogg
 // The output is the same on every run (the encoder's stream serial is fixed).
-#include <vorbis/vorbisenc.h>
-
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "demo/clips/OggVorbisWriter.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Encodes `frames` frames of `channels` channels at `rate`, each sample from `wave(t, channel)`.
-bool WriteOgg(const std::string& path, int channels, int rate, int frames, float quality,
-              const std::function<double(double, int)>& wave) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  vorbis_info info;
-  vorbis_info_init(&info);
-  if (vorbis_encode_init_vbr(&info, channels, rate, quality) != 0) {
-    std::fclose(file);
+// Writes the clip's file; false when it cannot.
+bool WriteOgg(const std::string& path, int channels, int rate, int frames, float quality, double (*wave)(double, int)) {
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = vantaro::clips::EncodeOggVorbis({channels, rate, quality, 20270104}, size_t(frames),
+                                            [&](size_t frame, int c) { return float(wave(double(frame) / rate, c)); });
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "make_demo_clips: %s\n", e.what());
     return false;
   }
-  vorbis_comment comment;
-  vorbis_comment_init(&comment);
-  vorbis_dsp_state dsp;
-  vorbis_analysis_init(&dsp, &info);
-  vorbis_block block;
-  vorbis_block_init(&dsp, &block);
-  ogg_stream_state stream;
-  ogg_stream_init(&stream, 20270104);
-  ogg_packet header, headerComment, headerCode;
-  vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
-  ogg_stream_packetin(&stream, &header);
-  ogg_stream_packetin(&stream, &headerComment);
-  ogg_stream_packetin(&stream, &headerCode);
-  bool ok = true;
-  ogg_page page;
-  auto put = [&] {
-    ok = ok && std::fwrite(page.header, 1, size_t(page.header_len), file) == size_t(page.header_len) &&
-         std::fwrite(page.body, 1, size_t(page.body_len), file) == size_t(page.body_len);
-  };
-  while (ogg_stream_flush(&stream, &page)) put();
-  int at = 0;
-  bool eos = false;
-  while (!eos) {
-    const int n = std::min(1024, frames - at);
-    if (n == 0) {
-      vorbis_analysis_wrote(&dsp, 0);
-    } else {
-      float** buffer = vorbis_analysis_buffer(&dsp, n);
-      for (int i = 0; i < n; ++i)
-        for (int c = 0; c < channels; ++c) buffer[c][i] = float(wave(double(at + i) / rate, c));
-      vorbis_analysis_wrote(&dsp, n);
-      at += n;
-    }
-    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-      vorbis_analysis(&block, nullptr);
-      vorbis_bitrate_addblock(&block);
-      ogg_packet packet;
-      while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-        ogg_stream_packetin(&stream, &packet);
-        while (ogg_stream_pageout(&stream, &page)) {
-          put();
-          if (ogg_page_eos(&page)) eos = true;
-        }
-      }
-    }
-  }
-  ogg_stream_clear(&stream);
-  vorbis_block_clear(&block);
-  vorbis_dsp_clear(&dsp);
-  vorbis_comment_clear(&comment);
-  vorbis_info_clear(&info);
-  return std::fclose(file) == 0 && ok;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
 }
 
 // A rise of 1 ms, so no clip starts with a step.

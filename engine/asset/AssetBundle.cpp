@@ -58,13 +58,6 @@ Object* AssetBundleRequest::asset() const {
   return nullptr;
 }
 
-std::vector<Object*> AssetBundleRequest::allAssets() const {
-  std::vector<Object*> out;
-  for (const Ref<Object>& r : assets_)
-    if (Object* o = r.get()) out.push_back(o);
-  return out;
-}
-
 AssetBundle::AssetBundle(Key, std::string path, std::unique_ptr<zip::Reader> reader,
                          std::unique_ptr<bundle::Index> index)
     : Object(index->name), path_(std::move(path)), reader_(std::move(reader)), index_(std::move(index)) {}
@@ -136,14 +129,6 @@ std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const s
   auto request = std::make_shared<AssetBundleCreateRequest>();
   AssetBundleCreateRequest* raw = request.get();
   detail::CompleteLater(request, [raw, path] { raw->bundle_ = Ref<AssetBundle>(LoadFromFile(path)); });
-  return request;
-}
-
-std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromMemoryAsync(std::vector<uint8_t> bytes) {
-  auto request = std::make_shared<AssetBundleCreateRequest>();
-  AssetBundleCreateRequest* raw = request.get();
-  auto shared = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
-  detail::CompleteLater(request, [raw, shared] { raw->bundle_ = Ref<AssetBundle>(LoadFromMemory(std::move(*shared))); });
   return request;
 }
 
@@ -268,17 +253,6 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(std::string_view
   Ref<AssetBundle> self(this);
   detail::CompleteLater(request, [raw, self, name = std::string(name), kind] {
     if (AssetBundle* bundle = self.get()) raw->assets_.emplace_back(bundle->LoadAsset(name, kind));
-  });
-  return request;
-}
-
-std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAllAssetsAsync(AssetKind kind) {
-  auto request = std::make_shared<AssetBundleRequest>();
-  AssetBundleRequest* raw = request.get();
-  Ref<AssetBundle> self(this);
-  detail::CompleteLater(request, [raw, self, kind] {
-    if (AssetBundle* bundle = self.get())
-      for (Object* o : bundle->LoadAllAssets(kind)) raw->assets_.emplace_back(o);
   });
   return request;
 }

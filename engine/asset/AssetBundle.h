@@ -49,7 +49,6 @@ class AssetBundleRequest final : public AsyncOperation {
  public:
   // The first asset loaded (null when none).
   Object* asset() const;
-  std::vector<Object*> allAssets() const;
 
  private:
   friend class AssetBundle;
@@ -66,7 +65,6 @@ class AssetBundle final : public Object {
   static AssetBundle* LoadFromMemory(std::vector<uint8_t> bytes);
   // Complete in a later frame (with no engine running: at once), then hold the bundle or null.
   static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(const std::string& path);
-  static std::shared_ptr<AssetBundleCreateRequest> LoadFromMemoryAsync(std::vector<uint8_t> bytes);
 
   // In load order.
   static std::vector<AssetBundle*> GetAllLoadedAssetBundles();
@@ -104,7 +102,6 @@ class AssetBundle final : public Object {
   }
   // Complete in a later frame (with no engine: at once).
   std::shared_ptr<AssetBundleRequest> LoadAssetAsync(std::string_view name, AssetKind kind = AssetKind::Any);
-  std::shared_ptr<AssetBundleRequest> LoadAllAssetsAsync(AssetKind kind = AssetKind::Any);
 
   // "assets/<path>" of every asset, lower case, in index order.
   std::vector<std::string> GetAllAssetNames() const;

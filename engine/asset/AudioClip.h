@@ -17,8 +17,6 @@
 
 namespace engine {
 
-enum class AudioDataLoadState { Unloaded = 0, Loading = 1, Loaded = 2, Failed = 3 };
-
 class AudioDecoder;
 
 class AudioClip final : public Object {
@@ -42,9 +40,6 @@ class AudioClip final : public Object {
   int samples() const { return samples_; }
   int channels() const { return channels_; }
   int frequency() const { return frequency_; }
-  AudioDataLoadState loadState() const { return AudioDataLoadState::Loaded; }
-  bool LoadAudioData() { return true; }
-  bool UnloadAudioData() { return true; }
 
   // Copies interleaved samples from frame `offsetSamples` on into `data` (as many as fit),
   // wrapping around the end of the clip. False for an empty buffer or offset out of range.

@@ -183,7 +183,6 @@ int BytesPerPixel(Layout layout) {
   return 4;
 }
 
-int MaxDimension() { return g_maxDimension; }
 void SetMaxDimension(int pixels) { g_maxDimension = std::max(1, pixels); }
 
 bool Decode(const uint8_t* data, size_t size, const PixelAllocator& allocate, DecodedImage& out,

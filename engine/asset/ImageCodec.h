@@ -28,7 +28,6 @@ enum class Layout {
 int BytesPerPixel(Layout layout);
 
 // Largest width or height accepted from image bytes (16384 unless changed: fuzzers lower it).
-int MaxDimension();
 void SetMaxDimension(int pixels);
 
 struct DecodedImage {

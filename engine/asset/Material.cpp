@@ -48,7 +48,6 @@ Material::Material(const Material& other)
 
 Shader* Material::shader() const { return Shader::Find(shaderName_); }
 
-void Material::SetShader(const Shader* shader) { shaderName_ = shader ? shader->name() : std::string(); }
 
 int Material::passCount() const {
   const ShaderProgram* program = ShaderRegistry::Find(shaderName_);
@@ -130,15 +129,6 @@ void Material::DisableKeyword(std::string_view keyword) {
 
 bool Material::IsKeywordEnabled(std::string_view keyword) const {
   return std::find(keywords_.begin(), keywords_.end(), keyword) != keywords_.end();
-}
-
-void Material::CopyPropertiesFromMaterial(const Material& other) {
-  if (&other == this) return;
-  textures_ = other.textures_;
-  textureST_ = other.textureST_;
-  floats_ = other.floats_;
-  vectors_ = other.vectors_;
-  keywords_ = other.keywords_;
 }
 
 Object* Material::CloneObject() const { return New<Material>(*this); }

@@ -28,8 +28,6 @@ class Material final : public Object {
   const std::string& shaderName() const { return shaderName_; }
   // The registered shader object, or null when the name is not registered.
   Shader* shader() const;
-  void SetShader(const Shader* shader);
-  void SetShaderName(std::string name) { shaderName_ = std::move(name); }
   int passCount() const;
 
   // The queue set on the material, or the shader's when none was set (-1); 2000 without shader.
@@ -70,10 +68,6 @@ class Material final : public Object {
   void EnableKeyword(std::string_view keyword);
   void DisableKeyword(std::string_view keyword);
   bool IsKeywordEnabled(std::string_view keyword) const;
-  const std::vector<std::string>& shaderKeywords() const { return keywords_; }
-
-  // Takes over every property of `other` (not its shader or queue).
-  void CopyPropertiesFromMaterial(const Material& other);
 
   Object* CloneObject() const override;
 

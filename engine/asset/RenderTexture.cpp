@@ -138,12 +138,6 @@ void RenderTexture::SetAntiAliasing(int samples) {
 void RenderTexture::SetUseMipMap(bool use) {
   if (CanChange("useMipMap")) descriptor_.useMipMap = use;
 }
-void RenderTexture::SetFormat(RenderTextureFormat format) {
-  if (!CanChange("format")) return;
-  descriptor_.colorFormat = format;
-  descriptor_ = Normalised(descriptor_);
-  floatPixels_ = IsFloatFormat(descriptor_.colorFormat);
-}
 
 void RenderTexture::Allocate() const {
   size_t count = size_t(width()) * size_t(height()) * 4;
@@ -302,11 +296,6 @@ void RenderTexture::ReleaseTemporary(RenderTexture* texture) {
 int RenderTexture::temporaryInUseCount() {
   return int(std::count_if(g_pool.begin(), g_pool.end(),
                            [](const PoolEntry& e) { return e.inUse && e.texture.get(); }));
-}
-
-int RenderTexture::temporaryFreeCount() {
-  return int(std::count_if(g_pool.begin(), g_pool.end(),
-                           [](const PoolEntry& e) { return !e.inUse && e.texture.get(); }));
 }
 
 }  // namespace engine

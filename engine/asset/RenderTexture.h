@@ -78,7 +78,6 @@ class RenderTexture : public Texture {
   void SetDepth(int bits);
   void SetAntiAliasing(int samples);
   void SetUseMipMap(bool use);
-  void SetFormat(RenderTextureFormat format);
 
   bool Create();
   bool IsCreated() const { return created_; }
@@ -127,7 +126,6 @@ class RenderTexture : public Texture {
   static constexpr int kTemporaryLifetimeFrames = 15;
   // Pool counts, for tests and diagnostics.
   static int temporaryInUseCount();
-  static int temporaryFreeCount();
 
  private:
   void Allocate() const;

@@ -282,16 +282,6 @@ std::shared_ptr<AsyncOperation> Resources::UnloadUnusedAssets() {
   return done;
 }
 
-void Resources::UnloadAsset(Object* asset) {
-  if (asset == nullptr) return;
-  for (CacheEntry& e : Cache()) {
-    if (e.main.get() != asset) continue;
-    for (Ref<Object>& part : e.parts) Object::DestroyImmediate(part.get());
-  }
-  Object::DestroyImmediate(asset);
-  std::erase_if(Cache(), [](const CacheEntry& e) { return !e.main; });
-}
-
 void Resources::Hold(Object* asset) {
   if (asset) ++Holds()[Ref<Object>(asset)];
 }

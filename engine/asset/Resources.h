@@ -66,8 +66,6 @@ class Resources {
 
   // Destroys the loaded assets not in use (see above); the returned operation is already done.
   static std::shared_ptr<AsyncOperation> UnloadUnusedAssets();
-  // Destroys one loaded asset now (and the parts loaded with it).
-  static void UnloadAsset(Object* asset);
 
   // Use counts that keep a loaded asset alive through UnloadUnusedAssets.
   static void Hold(Object* asset);

@@ -67,7 +67,6 @@ class Shader final : public Object {
   // Null when no shader of that name is registered.
   static Shader* Find(std::string_view name);
 
-  bool isSupported() const { return ShaderRegistry::Find(name()) != nullptr; }
   int passCount() const;
   int renderQueue() const;
 };

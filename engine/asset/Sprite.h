@@ -29,10 +29,8 @@ class Sprite final : public Object {
   // Null once the texture is destroyed.
   Texture2D* texture() const;
   const Rect& rect() const { return rect_; }
-  const Rect& textureRect() const { return rect_; }
   // The pivot in pixels from the rectangle's lower-left corner.
   Vector2 pivot() const { return {pivot_.x * rect_.width, pivot_.y * rect_.height}; }
-  const Vector2& normalizedPivot() const { return pivot_; }
   float pixelsPerUnit() const { return pixelsPerUnit_; }
   // Nine-slice borders in pixels: left, bottom, right, top.
   const Vector4& border() const { return border_; }

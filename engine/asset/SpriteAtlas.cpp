@@ -32,9 +32,4 @@ std::vector<Sprite*> SpriteAtlas::GetSprites() const {
 
 int SpriteAtlas::spriteCount() const { return int(GetSprites().size()); }
 
-bool SpriteAtlas::CanBindTo(const Sprite* sprite) const {
-  return sprite && std::any_of(sprites_.begin(), sprites_.end(),
-                               [&](const Ref<Sprite>& ref) { return ref.get() == sprite; });
-}
-
 }  // namespace engine

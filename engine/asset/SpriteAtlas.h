@@ -23,7 +23,6 @@ class SpriteAtlas final : public Object {
   // Every live sprite, in the order added.
   std::vector<Sprite*> GetSprites() const;
   int spriteCount() const;
-  bool CanBindTo(const Sprite* sprite) const;
 
  private:
   std::vector<Ref<Sprite>> sprites_;

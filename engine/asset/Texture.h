@@ -37,9 +37,6 @@ class Texture : public Object {
   void SetWrapMode(TextureWrapMode mode) { wrapModeU_ = wrapModeV_ = mode; }
   void SetWrapModeU(TextureWrapMode mode) { wrapModeU_ = mode; }
   void SetWrapModeV(TextureWrapMode mode) { wrapModeV_ = mode; }
-  // Kept for the renderer's sampling choices; CPU sampling has no anisotropy.
-  int anisoLevel() const { return anisoLevel_; }
-  void SetAnisoLevel(int level) { anisoLevel_ = level; }
   // Counts changes of the pixels (Apply, renders into it), so caches can tell they are stale.
   uint32_t updateCount() const { return updateCount_; }
   void IncrementUpdateCount() { ++updateCount_; }
@@ -81,7 +78,6 @@ class Texture : public Object {
     filterMode_ = other.filterMode_;
     wrapModeU_ = other.wrapModeU_;
     wrapModeV_ = other.wrapModeV_;
-    anisoLevel_ = other.anisoLevel_;
   }
   // Throws std::invalid_argument unless 1 <= width, height <= kMaxSize.
   static void CheckSize(const char* what, int width, int height);
@@ -92,7 +88,6 @@ class Texture : public Object {
   FilterMode filterMode_ = FilterMode::Bilinear;
   TextureWrapMode wrapModeU_ = TextureWrapMode::Repeat;
   TextureWrapMode wrapModeV_ = TextureWrapMode::Repeat;
-  int anisoLevel_ = 1;
   uint32_t updateCount_ = 0;
 };
 

@@ -52,16 +52,6 @@ std::string Describe(const Rect& r) {
          ", " + std::to_string(r.height) + ")";
 }
 
-Texture2D* SharedTexture(Ref<Texture2D>& slot, const char* name, Color32 color) {
-  if (Texture2D* texture = slot.get()) return texture;
-  auto* texture = New<Texture2D>(4, 4, TextureFormat::RGBA32, false);
-  texture->SetName(name);
-  texture->SetPixels32(std::vector<Color32>(16, color));
-  texture->Apply();
-  slot = Ref<Texture2D>(texture);
-  return texture;
-}
-
 }  // namespace
 
 int BytesPerPixel(TextureFormat format) { return image::BytesPerPixel(LayoutOf(format)); }
@@ -378,19 +368,6 @@ Object* Texture2D::CloneObject() const {
   copy->pixels_ = pixels_;
   copy->readable_ = readable_;
   return copy;
-}
-
-Texture2D* Texture2D::whiteTexture() {
-  static Ref<Texture2D> slot;
-  return SharedTexture(slot, "White", {255, 255, 255, 255});
-}
-Texture2D* Texture2D::blackTexture() {
-  static Ref<Texture2D> slot;
-  return SharedTexture(slot, "Black", {0, 0, 0, 255});
-}
-Texture2D* Texture2D::clearTexture() {
-  static Ref<Texture2D> slot;
-  return SharedTexture(slot, "Clear", {0, 0, 0, 0});
 }
 
 }  // namespace engine

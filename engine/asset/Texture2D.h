@@ -113,11 +113,6 @@ class Texture2D : public Texture {
   Color32 Texel32(int x, int y) const;
   Object* CloneObject() const override;
 
-  // Shared 4x4 textures: opaque white, opaque black, transparent black; remade after shutdown.
-  static Texture2D* whiteTexture();
-  static Texture2D* blackTexture();
-  static Texture2D* clearTexture();
-
  private:
   bool CheckReadable(const char* what) const;
   void Store(size_t index, const Color32& c);

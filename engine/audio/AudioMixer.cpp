@@ -56,10 +56,6 @@ AudioMixer::Voice* AudioMixer::FreeVoice() {
   return nullptr;
 }
 
-int AudioMixer::activeVoices() const {
-  return int(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.used; }));
-}
-
 void AudioMixer::Retire(MixClip&& clip) {
   if (!clip.samples && !clip.stream && clip.streamBuffer.empty()) return;
   // The last owner frees on the thread that drains the retired clips; a full queue frees here.

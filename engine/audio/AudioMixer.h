@@ -59,12 +59,9 @@ class AudioMixer {
   void SetRate(int rate);
   // Where finished clips go (null: freed in place).
   void SetRetiredQueue(RetiredClips* queue) { retired_ = queue; }
-  int rampFrames() const { return ramp_; }
   void Apply(AudioCommand& command);
   // Overwrites `frames` stereo frames (2 * frames floats) with the mix.
   void Render(float* stereo, int frames);
-  // Voices sounding or paused (fading tails included).
-  int activeVoices() const;
   // Plays that found no free voice.
   int64_t dropped() const { return dropped_; }
 

@@ -266,7 +266,6 @@ std::optional<std::string> AudioOutput::Close() {
 
 bool AudioOutput::isOpen() { return g_output != nullptr; }
 bool AudioOutput::isRecording() { return g_output && g_output->recording; }
-int AudioOutput::sampleRate() { return g_output ? g_output->mixer.rate() : kRate; }
 
 void AudioOutput::Post(AudioCommand&& command) {
   OutputState* out = g_output.get();

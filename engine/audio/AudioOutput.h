@@ -32,8 +32,6 @@ class AudioOutput {
 
   static bool isOpen();
   static bool isRecording();
-  // The output's sample rate (kRate when none is open).
-  static int sampleRate();
 
   // Main thread: hands a change to the mixer; dropped when no output is open.
   static void Post(AudioCommand&& command);

@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+
+#include "engine/log/FileRotation.h"
 
 namespace engine {
 
@@ -58,7 +61,7 @@ void LogSinks::WriteLocked(LogLevel level, std::string_view text) {
       std::fwrite(line.data(), 1, line.size(), stderr);
       std::fflush(stderr);
     }
-    if (file && fileLimit > 0 && fileBytes > 0 && fileBytes + line.size() > fileLimit) Rotate();
+    if (file && FileRotation::Due(fileBytes, line.size(), fileLimit)) Rotate();
     if (file) {
       std::fwrite(line.data(), 1, line.size(), file);
       std::fflush(file);
@@ -70,10 +73,14 @@ void LogSinks::WriteLocked(LogLevel level, std::string_view text) {
 
 void LogSinks::Rotate() {
   std::fclose(file);
-  const std::string kept = filePath + ".1";
   // When the full file cannot be kept it is started over: the limit holds either way.
-  const bool renamed = std::rename(filePath.c_str(), kept.c_str()) == 0;
-  const int renameError = errno;
+  std::string keepError;
+  try {
+    FileRotation::KeepFull(filePath);
+  } catch (const std::system_error& e) {
+    keepError = e.code().message();
+  }
+  const bool renamed = keepError.empty();
   file = std::fopen(filePath.c_str(), renamed ? "ae" : "we");
   fileBytes = 0;
   if (!file) {
@@ -84,8 +91,8 @@ void LogSinks::Rotate() {
     return;
   }
   if (!renamed)
-    WriteLocked(LogLevel::Warning, "cannot keep the full log file as " + kept + ": " + std::strerror(renameError) +
-                                       "; it was started over");
+    WriteLocked(LogLevel::Warning, "cannot keep the full log file as " + FileRotation::KeptPath(filePath) + ": " +
+                                       keepError + "; it was started over");
 }
 
 void Log::Deliver(LogCapture& capture, LogLevel level, std::string_view text) {

@@ -117,11 +117,6 @@ struct Mathf {
   // Critically damped approach to `target`; `currentVelocity` carries state between calls.
   static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
                           float maxSpeed, float deltaTime);
-  static float SmoothDampAngle(float current, float target, float& currentVelocity,
-                               float smoothTime, float maxSpeed, float deltaTime) {
-    target = current + DeltaAngle(current, target);
-    return SmoothDamp(current, target, currentVelocity, smoothTime, maxSpeed, deltaTime);
-  }
 
   static constexpr bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
   static int NextPowerOfTwo(int value);

@@ -99,16 +99,6 @@ Component* GameObject::FindComponentInParent(ComponentMatch match, bool includeI
   return nullptr;
 }
 
-void GameObject::FindComponentsInParent(ComponentMatch match, bool includeInactive,
-                                        std::vector<Component*>& out) const {
-  for (const Transform* t = transform_; t != nullptr; t = t->parent()) {
-    GameObject* g = t->gameObject();
-    if (!includeInactive && !g->activeInHierarchy()) continue;
-    for (Component* c : g->components_)
-      if (match(c)) out.push_back(c);
-  }
-}
-
 GameObject* GameObject::Find(std::string_view nameOrPath) {
   GameObject* found = nullptr;
   if (nameOrPath.find('/') == std::string_view::npos) {

@@ -90,12 +90,6 @@ class GameObject final : public Object {
   T* GetComponentInParent(bool includeInactive = false) const {
     return static_cast<T*>(FindComponentInParent(&Matches<T>, includeInactive));
   }
-  template <class T>
-  std::vector<T*> GetComponentsInParent(bool includeInactive = false) const {
-    std::vector<Component*> found;
-    FindComponentsInParent(&Matches<T>, includeInactive, found);
-    return Cast<T>(found);
-  }
   const std::vector<Component*>& components() const { return components_; }
 
   // An active object of the loaded scenes by name, or by path when the text holds a "/": "a/b"
@@ -114,7 +108,6 @@ class GameObject final : public Object {
   Component* FindComponentInChildren(ComponentMatch match, bool includeInactive) const;
   void FindComponentsInChildren(ComponentMatch match, bool includeInactive, std::vector<Component*>& out) const;
   Component* FindComponentInParent(ComponentMatch match, bool includeInactive) const;
-  void FindComponentsInParent(ComponentMatch match, bool includeInactive, std::vector<Component*>& out) const;
 
  private:
   friend class Registry;

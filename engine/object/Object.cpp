@@ -128,81 +128,85 @@ void Registry::RunDestroyPhase() {
 }
 
 void Registry::DestroyNow(Object* object) {
-  if (auto* go = dynamic_cast<GameObject*>(object)) {
-    if (go->destroying()) return;
-    // Whole tree, parent first: mark, deactivate (coroutines stop, OnDisable), OnDestroy, detach,
-    // then free children before parents. Every object of the tree stays in memory until all the
-    // callbacks of the tree have run.
-    std::vector<GameObject*> tree;
-    std::function<void(GameObject*)> collect = [&](GameObject* g) {
-      tree.push_back(g);
-      for (Transform* child : g->transform()->children()) collect(child->gameObject());
-    };
-    collect(go);
-    for (GameObject* g : tree) {
-      g->destroyState_ = Object::DestroyState::Destroying;
-      for (Component* c : g->components_) c->destroyState_ = Object::DestroyState::Destroying;
+  if (auto* go = dynamic_cast<GameObject*>(object)) return DestroyTree(go);
+  if (auto* c = dynamic_cast<Component*>(object)) return DestroyComponent(c);
+  DestroyOther(object);
+}
+
+void Registry::DestroyTree(GameObject* go) {
+  if (go->destroying()) return;
+  // Whole tree, parent first: mark, deactivate (coroutines stop, OnDisable), OnDestroy, detach,
+  // then free children before parents. Every object of the tree stays in memory until all the
+  // callbacks of the tree have run.
+  std::vector<GameObject*> tree;
+  std::function<void(GameObject*)> collect = [&](GameObject* g) {
+    tree.push_back(g);
+    for (Transform* child : g->transform()->children()) collect(child->gameObject());
+  };
+  collect(go);
+  for (GameObject* g : tree) {
+    g->destroyState_ = Object::DestroyState::Destroying;
+    for (Component* c : g->components_) c->destroyState_ = Object::DestroyState::Destroying;
+  }
+  std::vector<GameObject*> wasActive;
+  for (GameObject* g : tree) {
+    if (g->activeInHierarchy_) wasActive.push_back(g);
+    g->activeInHierarchy_ = false;
+  }
+  for (GameObject* g : wasActive) {
+    for (size_t i = 0; i < g->components_.size(); ++i) {
+      Component* c = g->components_[i];
+      if (c->isMonoBehaviour_) Deactivate(static_cast<MonoBehaviour*>(c));
     }
-    std::vector<GameObject*> wasActive;
-    for (GameObject* g : tree) {
-      if (g->activeInHierarchy_) wasActive.push_back(g);
-      g->activeInHierarchy_ = false;
+  }
+  for (GameObject* g : tree) {
+    for (size_t i = 0; i < g->components_.size(); ++i) {
+      Component* c = g->components_[i];
+      if (c->isMonoBehaviour_) Destroyed(static_cast<MonoBehaviour*>(c));
     }
-    for (GameObject* g : wasActive) {
-      for (size_t i = 0; i < g->components_.size(); ++i) {
-        Component* c = g->components_[i];
-        if (c->isMonoBehaviour_) Deactivate(static_cast<MonoBehaviour*>(c));
-      }
+  }
+  Transform* t = go->transform();
+  if (Transform* parent = t->parent_) {
+    auto& siblings = parent->children_;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), t));
+    t->parent_ = nullptr;
+    if (!parent->destroying()) {
+      for (Component* c : parent->gameObject()->components_) c->OnTransformChildrenChanged();
     }
-    for (GameObject* g : tree) {
-      for (size_t i = 0; i < g->components_.size(); ++i) {
-        Component* c = g->components_[i];
-        if (c->isMonoBehaviour_) Destroyed(static_cast<MonoBehaviour*>(c));
-      }
-    }
-    Transform* t = go->transform();
-    if (Transform* parent = t->parent_) {
-      auto& siblings = parent->children_;
-      siblings.erase(std::find(siblings.begin(), siblings.end(), t));
-      t->parent_ = nullptr;
-      if (!parent->destroying()) {
-        for (Component* c : parent->gameObject()->components_) c->OnTransformChildrenChanged();
-      }
-    } else {
-      RemoveRoot(go);
-    }
-    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
-      GameObject* g = *it;
-      for (auto c = g->components_.rbegin(); c != g->components_.rend(); ++c) Free(*c);
-      g->components_.clear();
-      g->transform_ = nullptr;
-      Free(g);
-    }
+  } else {
+    RemoveRoot(go);
+  }
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+    GameObject* g = *it;
+    for (auto c = g->components_.rbegin(); c != g->components_.rend(); ++c) Free(*c);
+    g->components_.clear();
+    g->transform_ = nullptr;
+    Free(g);
+  }
+}
+
+void Registry::DestroyComponent(Component* c) {
+  if (dynamic_cast<Transform*>(c) != nullptr && c->gameObject() != nullptr) {
+    Log::Error("Can't destroy Transform component of '" + c->name() +
+               "'. If you want to destroy the game object, please call 'Destroy' on the game object instead.");
+    c->destroyState_ = Object::DestroyState::Alive;
     return;
   }
-
-  if (auto* c = dynamic_cast<Component*>(object)) {
-    if (dynamic_cast<Transform*>(c) != nullptr && c->gameObject() != nullptr) {
-      Log::Error("Can't destroy Transform component of '" + c->name() +
-                 "'. If you want to destroy the game object, please call 'Destroy' on the game object instead.");
-      c->destroyState_ = Object::DestroyState::Alive;
-      return;
-    }
-    c->destroyState_ = Object::DestroyState::Destroying;
-    if (c->isMonoBehaviour_) {
-      auto* b = static_cast<MonoBehaviour*>(c);
-      Deactivate(b);
-      Destroyed(b);
-    }
-    if (GameObject* g = c->gameObject_) {
-      auto& list = g->components_;
-      auto it = std::find(list.begin(), list.end(), c);
-      if (it != list.end()) list.erase(it);
-    }
-    Free(c);
-    return;
+  c->destroyState_ = Object::DestroyState::Destroying;
+  if (c->isMonoBehaviour_) {
+    auto* b = static_cast<MonoBehaviour*>(c);
+    Deactivate(b);
+    Destroyed(b);
   }
+  if (GameObject* g = c->gameObject_) {
+    auto& list = g->components_;
+    auto it = std::find(list.begin(), list.end(), c);
+    if (it != list.end()) list.erase(it);
+  }
+  Free(c);
+}
 
+void Registry::DestroyOther(Object* object) {
   if (auto* co = dynamic_cast<Coroutine*>(object)) {
     // A coroutine ends through its scheduler; one on the call stack ends at its next suspension.
     if (co->running() || co->executing()) {

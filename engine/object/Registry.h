@@ -124,6 +124,11 @@ class Registry {
   // ---- objects ----
   static void Free(Object* object);  // deletes; the slot is released by ~Object
   static void DestroyNow(Object* object);
+  // DestroyNow's three cases: a game object with its whole tree, a component, any other object
+  // (assets, coroutines).
+  static void DestroyTree(GameObject* root);
+  static void DestroyComponent(Component* component);
+  static void DestroyOther(Object* object);
   static void QueueDestroy(Object* object, float delay);
   static void RunDestroyPhase();
   // Shutdown: every object of every scene, then every other live object; scenes dropped.

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <system_error>
 
 #include "engine/io/Files.h"
+#include "engine/log/FileRotation.h"
 #include "engine/log/Log.h"
 #include "engine/settings/PackagedConfig.h"
 
@@ -33,16 +35,13 @@ bool AppendJsonLines(std::string_view relativePath, const std::vector<json::Valu
   }
   try {
     fs::CreateDirectories(fs::Parent(path));
-    const uint64_t limit = RecordFileLimit();
-    if (limit > 0) {
-      const std::optional<uint64_t> size = fs::FileSize(path);
-      if (size && *size > 0 && *size + text.size() > limit) {
-        try {
-          fs::Rename(path, path + ".1");
-        } catch (const IoError& error) {
-          // The records still go out; only the bound is lost.
-          Log::Error(std::string("desktop platform: ") + error.what());
-        }
+    const std::optional<uint64_t> size = fs::FileSize(path);
+    if (size && FileRotation::Due(*size, text.size(), RecordFileLimit())) {
+      try {
+        FileRotation::KeepFull(path);
+      } catch (const std::system_error& error) {
+        // The records still go out; only the bound is lost.
+        Log::Error(std::string("desktop platform: ") + error.what());
       }
     }
     std::ofstream out(path, std::ios::binary | std::ios::app);

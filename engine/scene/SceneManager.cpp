@@ -63,7 +63,6 @@ struct State {
   bool applying = false;
   SceneCallbacks<Scene, LoadSceneMode> loaded;
   SceneCallbacks<Scene, const SceneInfo&> unloaded;
-  SceneCallbacks<Scene, Scene> activeChanged;
 };
 
 State& state() {
@@ -208,7 +207,6 @@ void Apply(Pending& p) {
     if (p.op) OperationAccess::Fail(*p.op, "A scene load was dropped: its scene no longer exists.");
     return;
   }
-  const Scene previousActive = SceneRegistry::active();
   if (p.mode == LoadSceneMode::Single) {
     for (Scene old : SceneRegistry::loaded()) {
       if (old == scene || !old.isLoaded()) continue;
@@ -222,7 +220,6 @@ void Apply(Pending& p) {
   SceneRegistry::SetLoaded(scene, true);
   const Scene active = SceneRegistry::active();
   if (p.mode == LoadSceneMode::Single || !active.IsValid() || !active.isLoaded()) SceneRegistry::SetActive(scene);
-  if (SceneRegistry::active() != previousActive) s.activeChanged.Invoke(previousActive, SceneRegistry::active());
   built.Activate();
   s.loaded.Invoke(scene, p.mode);
   if (p.op) p.op->Complete();
@@ -408,13 +405,6 @@ Scene SceneManager::GetActiveScene() {
   return SceneRegistry::active();
 }
 
-bool SceneManager::SetActiveScene(Scene scene) {
-  const Scene previous = SceneRegistry::active();
-  if (!scene.isLoaded() || !SceneRegistry::SetActive(scene)) return false;
-  if (previous != scene) state().activeChanged.Invoke(previous, scene);
-  return true;
-}
-
 int SceneManager::sceneCount() { return static_cast<int>(SceneRegistry::loaded().size()); }
 
 Scene SceneManager::GetSceneAt(int index) {
@@ -435,8 +425,6 @@ Scene SceneManager::GetSceneByPath(std::string_view path) {
   return Scene();
 }
 
-Scene SceneManager::CreateScene(std::string name) { return SceneRegistry::Create(std::move(name)); }
-
 bool SceneManager::MoveGameObjectToScene(GameObject* gameObject, Scene scene) {
   const auto loaded = SceneRegistry::loaded();  // without "DontDestroyOnLoad"
   if (!scene.isLoaded() || std::find(loaded.begin(), loaded.end(), scene) == loaded.end()) return false;
@@ -444,10 +432,6 @@ bool SceneManager::MoveGameObjectToScene(GameObject* gameObject, Scene scene) {
 }
 
 // ---- sources ----
-
-std::vector<SceneInfo> SceneManager::BuiltInScenes() { return ListBuiltIns(); }
-
-int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(ListBuiltIns().size()); }
 
 namespace {
 
@@ -490,13 +474,6 @@ bool SceneManager::RemoveSceneSource(std::string_view nameOrPath) {
   return false;
 }
 
-std::vector<SceneInfo> SceneManager::RegisteredSceneSources() {
-  std::vector<SceneInfo> out;
-  const State& s = state();
-  for (auto it = s.sources.rbegin(); it != s.sources.rend(); ++it) out.push_back(it->info);
-  return out;
-}
-
 bool SceneManager::CanLoad(std::string_view nameOrPath) {
   const State& s = state();
   for (const Source& src : s.sources)
@@ -510,6 +487,5 @@ bool SceneManager::CanLoad(std::string_view nameOrPath) {
 
 SceneCallbacks<Scene, LoadSceneMode>& SceneManager::sceneLoaded() { return state().loaded; }
 SceneCallbacks<Scene, const SceneInfo&>& SceneManager::sceneUnloaded() { return state().unloaded; }
-SceneCallbacks<Scene, Scene>& SceneManager::activeSceneChanged() { return state().activeChanged; }
 
 }  // namespace engine

@@ -103,21 +103,15 @@ class SceneManager {
   static std::shared_ptr<SceneOperation> UnloadSceneAsync(std::string_view nameOrPath);
 
   static Scene GetActiveScene();
-  // Only a loaded scene (not "DontDestroyOnLoad") can become active.
-  static bool SetActiveScene(Scene scene);
   // Loaded scenes (also those being loaded), without "DontDestroyOnLoad".
   static int sceneCount();
   static Scene GetSceneAt(int index);
   static Scene GetSceneByName(std::string_view name);
   static Scene GetSceneByPath(std::string_view path);
-  // A new empty loaded scene (additive), e.g. to build objects into.
-  static Scene CreateScene(std::string name);
   // Moves a root object (with its children) into another loaded scene.
   static bool MoveGameObjectToScene(GameObject* gameObject, Scene scene);
 
   // ---- where scenes come from ----
-  static std::vector<SceneInfo> BuiltInScenes();
-  static int sceneCountInBuildSettings();
   // Makes a scene loadable by `name` or `path` (replacing an earlier source of the same path).
   // `assets` resolves the file's {"asset": ...} references (the default resolver when empty).
   static void AddSceneSource(std::string name, std::string path, std::string jsonText, AssetResolver assets = {});
@@ -125,14 +119,8 @@ class SceneManager {
   // inflated only when used); `read` throws with the reason when it cannot give it.
   static void AddLazySceneSource(std::string name, std::string path, std::function<std::string()> read,
                                  AssetResolver assets = {});
-  static void RegisterSceneSource(std::string name, std::string jsonText) {
-    std::string path = name;
-    AddSceneSource(std::move(name), std::move(path), std::move(jsonText));
-  }
   // Forgets a registered source by name or path; loads already requested are not affected.
   static bool RemoveSceneSource(std::string_view nameOrPath);
-  // The registered sources, newest first.
-  static std::vector<SceneInfo> RegisteredSceneSources();
   // Whether a scene of that name or path can be loaded now.
   static bool CanLoad(std::string_view nameOrPath);
 
@@ -141,8 +129,6 @@ class SceneManager {
   // After a scene was unloaded: its handle (no longer valid, for comparing with kept handles) and
   // what it was.
   static SceneCallbacks<Scene, const SceneInfo&>& sceneUnloaded();
-  // (previous active scene, new active scene)
-  static SceneCallbacks<Scene, Scene>& activeSceneChanged();
 };
 
 // ---- template definitions ----

@@ -69,10 +69,8 @@ class Tween : public std::enable_shared_from_this<Tween> {
   // Seconds moved so far (the delay not included).
   float Elapsed() const { return static_cast<float>(position_); }
   float ElapsedPercentage() const;
-  float Delay() const { return static_cast<float>(delay_); }
   Ease ease() const { return ease_; }
   Object* target() const { return target_.get(); }
-  bool hasTarget() const { return hasTarget_; }
 
  protected:
   explicit Tween(double duration);

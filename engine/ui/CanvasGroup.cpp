@@ -44,13 +44,4 @@ bool CanvasGroup::InteractableAt(const GameObject* object) {
   return interactable;
 }
 
-float CanvasGroup::AlphaAt(const GameObject* object) {
-  float alpha = 1.0f;
-  ForGroups(object, [&](const CanvasGroup& g) {
-    alpha *= g.alpha;
-    return true;
-  });
-  return alpha;
-}
-
 }  // namespace engine

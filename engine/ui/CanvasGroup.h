@@ -23,8 +23,6 @@ class CanvasGroup : public MonoBehaviour {
   // Whether the enabled groups on `object` and above it let a ray hit it / let it take input.
   static bool BlocksRaycastsAt(const GameObject* object);
   static bool InteractableAt(const GameObject* object);
-  // The product of the alphas of the enabled groups on `object` and above it.
-  static float AlphaAt(const GameObject* object);
 };
 
 }  // namespace engine

@@ -45,13 +45,6 @@ class ExecuteEvents {
       if (CanHandle<H>(t->gameObject())) return t->gameObject();
     return nullptr;
   }
-  // Delivers to GetEventHandler<H>(object); returns the object that took it.
-  template <class H, class D>
-  static GameObject* ExecuteHierarchy(GameObject* object, D& data, void (H::*method)(D&)) {
-    GameObject* target = GetEventHandler<H>(object);
-    if (target != nullptr) Execute<H>(target, data, method);
-    return target;
-  }
 };
 
 }  // namespace engine

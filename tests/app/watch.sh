@@ -44,7 +44,12 @@ say "Demo.Open('Widgets')"
 wait_for "$work/run.err" "Widgets: entered"
 
 # The entry module cannot be merged: the app restarts in place, and comes back on its screen.
-sed -i "s/^local welcome = .*/local welcome = 'Welcome, edited live'/" "$main"
+# What OnReloadSave keeps comes back as it was: a float stays a float, infinity stays infinity.
+say "local save = OnReloadSave; function OnReloadSave() local t = save(); t.ratio, t.far = 1.0, -math.huge; return t end"
+say "'save wrapped'"
+wait_for "$work/run.out" "save wrapped"
+sed -i -e "s/^local welcome = .*/local welcome = 'Welcome, edited live'/" -e '$a local restore = OnReloadRestore' \
+  -e '$a function OnReloadRestore(s) Restored = s; restore(s) end' "$main"
 wait_for "$work/run.err" "watch: restarting the app (Main changed)"
 wait_for "$work/run.err" "Main: Welcome, edited live"
 wait_for "$work/run.err" "watch: restored the app's state"
@@ -52,6 +57,8 @@ wait_for "$work/run.err" "Widgets: entered" 2
 say "Demo.current(), GameLaunch.Instance.uiRoot:Find('Menu/Welcome'):GetComponent('Text').text"
 wait_for "$work/run.out" $'Widgets\tWelcome, edited live'
 [ "$(restarts)" = 1 ] || fail "restarts: $(restarts), expected 1"
+say "math.type(Restored.ratio), Restored.far == -math.huge, Restored.screen"
+wait_for "$work/run.out" $'float\ttrue\tWidgets'
 
 # A module that offers __reload is merged into the table the others hold: no restart.
 say "kit = require('UiKit')"

@@ -1,7 +1,6 @@
 // The mix as it is heard, read back from recordings made on the manual clock: levels sample for
 // sample, loops, pause and stop, resampling, and clips decoded from Ogg Vorbis and MP3.
 #include <gtest/gtest.h>
-#include <vorbis/vorbisenc.h>
 
 #include <cmath>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "demo/clips/OggVorbisWriter.h"
 #include "engine/asset/AudioClip.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/AudioSource.h"
@@ -69,62 +69,8 @@ double MeasureFrequency(const std::vector<int16_t>& stereo, size_t from, size_t 
 
 // An Ogg Vorbis file of the given samples (interleaved), for the decoder tests.
 std::vector<uint8_t> EncodeVorbis(const std::vector<float>& samples, int channels, int rate) {
-  std::vector<uint8_t> out;
-  vorbis_info info;
-  vorbis_info_init(&info);
-  EXPECT_EQ(vorbis_encode_init_vbr(&info, channels, rate, 0.6f), 0);
-  vorbis_comment comment;
-  vorbis_comment_init(&comment);
-  vorbis_dsp_state dsp;
-  vorbis_analysis_init(&dsp, &info);
-  vorbis_block block;
-  vorbis_block_init(&dsp, &block);
-  ogg_stream_state stream;
-  ogg_stream_init(&stream, 1);
-  ogg_packet header, headerComment, headerCode;
-  vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
-  ogg_stream_packetin(&stream, &header);
-  ogg_stream_packetin(&stream, &headerComment);
-  ogg_stream_packetin(&stream, &headerCode);
-  ogg_page page;
-  auto put = [&] {
-    out.insert(out.end(), page.header, page.header + page.header_len);
-    out.insert(out.end(), page.body, page.body + page.body_len);
-  };
-  while (ogg_stream_flush(&stream, &page)) put();
-  const size_t frames = samples.size() / size_t(channels);
-  size_t at = 0;
-  bool eos = false;
-  while (!eos) {
-    const size_t n = std::min<size_t>(1024, frames - at);
-    if (n == 0) {
-      vorbis_analysis_wrote(&dsp, 0);
-    } else {
-      float** buffer = vorbis_analysis_buffer(&dsp, int(n));
-      for (size_t i = 0; i < n; ++i)
-        for (int c = 0; c < channels; ++c) buffer[c][i] = samples[(at + i) * size_t(channels) + size_t(c)];
-      vorbis_analysis_wrote(&dsp, int(n));
-      at += n;
-    }
-    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-      vorbis_analysis(&block, nullptr);
-      vorbis_bitrate_addblock(&block);
-      ogg_packet packet;
-      while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-        ogg_stream_packetin(&stream, &packet);
-        while (ogg_stream_pageout(&stream, &page)) {
-          put();
-          if (ogg_page_eos(&page)) eos = true;
-        }
-      }
-    }
-  }
-  ogg_stream_clear(&stream);
-  vorbis_block_clear(&block);
-  vorbis_dsp_clear(&dsp);
-  vorbis_comment_clear(&comment);
-  vorbis_info_clear(&info);
-  return out;
+  return vantaro::clips::EncodeOggVorbis({channels, rate, 0.6f, 1}, samples.size() / size_t(channels),
+                                         [&](size_t frame, int c) { return samples[frame * size_t(channels) + size_t(c)]; });
 }
 
 std::vector<float> Sine(double hz, int frames, int channels, int rate, double amplitude = 0.5) {
