@@ -146,6 +146,45 @@ TEST_F(TcpNetManagerTest, MessagesOfOneFrameArriveTogetherInOrderAndEchoesAreNot
   EXPECT_EQ(events.messages, (std::vector<std::string>{"one", "two", "three"}));
 }
 
+// Batches the worker hands over before the pump runs join the waiting ones, in order; a loop with
+// nothing else to do can wait for them.
+TEST_F(TcpNetManagerTest, MessagesOfSeveralReadsWaitTogetherInOrderForThePump) {
+  ConnectToPeer();
+  EXPECT_FALSE(tcp->WaitForMessages(0.02));
+  ASSERT_TRUE(peer.Send("first"));
+  ASSERT_TRUE(tcp->WaitForMessages(30));
+  ASSERT_TRUE(WaitFor([&] { return tcp->QueuedMessageCount() == 1; }));
+  ASSERT_TRUE(peer.SendRaw(tcptest::Frame(std::string(70, 's')) + tcptest::Frame("third")));
+  ASSERT_TRUE(WaitFor([&] { return tcp->QueuedMessageCount() == 3; }));
+  ASSERT_TRUE(peer.Send("fourth"));
+  ASSERT_TRUE(WaitFor([&] { return tcp->QueuedMessageCount() == 4; }));
+  Step();
+  EXPECT_EQ(events.messages, (std::vector<std::string>{"first", std::string(70, 's'), "third", "fourth"}));
+  EXPECT_EQ(tcp->QueuedMessageCount(), 0u);
+  EXPECT_FALSE(tcp->WaitForMessages(0.0));
+  // The emptied buffers serve the next frames.
+  ASSERT_TRUE(peer.Send("fifth"));
+  ASSERT_TRUE(Until([&] { return events.messages.size() == 5; }));
+  EXPECT_EQ(events.messages.back(), "fifth");
+}
+
+// A callback that sets new callbacks has the rest of the frame's messages go to the new ones.
+TEST_F(TcpNetManagerTest, CallbacksSetDuringDeliveryTakeTheNextMessage) {
+  ConnectToPeer();
+  std::vector<std::string> later;
+  tcp->InitActions(
+      [&](const std::string& m) {
+        events.messages.push_back(m);
+        tcp->InitActions([&](const std::string& n) { later.push_back(n); }, nullptr, nullptr);
+      },
+      nullptr, nullptr);
+  ASSERT_TRUE(peer.SendRaw(tcptest::Frame("a") + tcptest::Frame("b") + tcptest::Frame("c")));
+  ASSERT_TRUE(WaitFor([&] { return tcp->QueuedMessageCount() == 3; }));
+  Step();
+  EXPECT_EQ(events.messages, std::vector<std::string>{"a"});
+  EXPECT_EQ(later, (std::vector<std::string>{"b", "c"}));
+}
+
 // Frames cut anywhere by the reads arrive whole and in order; the messages read together with a
 // broken length, before it, are still delivered.
 TEST_F(TcpNetManagerTest, FramesCutAcrossReadsArriveWholeAndMessagesBeforeABrokenFrameAreKept) {
