@@ -252,6 +252,8 @@ void TcpNetManager::Recieve(std::shared_ptr<TcpSocket> sock, std::shared_ptr<Tcp
   // are handed to the main thread together, under one lock.
   frames::Decoder decoder(linkSettings.maxFrameBytes);
   ReceivedBatch ready;
+  // Room for a busy read's messages from the start, rather than grown by doubling.
+  ready.bytes.reserve(TcpSocket::kReadBytes);
   auto queueReady = [&] {
     if (ready.ends.empty()) return;
     {
@@ -266,6 +268,7 @@ void TcpNetManager::Recieve(std::shared_ptr<TcpSocket> sock, std::shared_ptr<Tcp
     }
     ready.bytes.clear();
     ready.ends.clear();
+    if (ready.bytes.capacity() < TcpSocket::kReadBytes) ready.bytes.reserve(TcpSocket::kReadBytes);
     recPending.store(true, std::memory_order_release);
     recArrived.notify_one();
   };

@@ -22,9 +22,6 @@ namespace {
 
 std::string SocketErrorText(int error) { return std::strerror(error); }
 
-// What one read takes at most: whatever has arrived up to this, so a burst costs few calls.
-constexpr size_t kSocketReadBytes = 256 * 1024;
-
 }  // namespace
 
 TcpStopSignal::TcpStopSignal() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
@@ -158,21 +155,27 @@ std::string TcpSocket::Write(std::string_view bytes) {
   return {};
 }
 
-bool TcpSocket::Read(frames::Decoder& decoder, const TcpStopSignal& stop, int pollMs) {
+bool TcpSocket::TryRead(frames::Decoder& decoder) {
   for (;;) {
-    if (stop.requested()) return false;
-    // Never waits: what has arrived is taken, and only an empty socket leads to the poll below.
-    char* into = decoder.Reserve(kSocketReadBytes);
-    const ssize_t r = ::recv(fd_, into, kSocketReadBytes, MSG_DONTWAIT);
+    char* into = decoder.Reserve(kReadBytes);
+    const ssize_t r = ::recv(fd_, into, kReadBytes, MSG_DONTWAIT);
     const int error = errno;
     decoder.Commit(r > 0 ? static_cast<size_t>(r) : 0);
     if (r > 0) return true;
     if (r == 0) throw std::runtime_error("connection closed by the server");
     if (error == EINTR) continue;
-    if (error != EAGAIN && error != EWOULDBLOCK) throw std::runtime_error(SocketErrorText(error));
+    if (error == EAGAIN || error == EWOULDBLOCK) return false;
+    throw std::runtime_error(SocketErrorText(error));
+  }
+}
+
+bool TcpSocket::Read(frames::Decoder& decoder, const TcpStopSignal& stop, int pollMs) {
+  for (;;) {
+    if (stop.requested()) return false;
+    if (TryRead(decoder)) return true;
     pollfd p[2] = {{stop.fd_, POLLIN, 0}, {fd_, POLLIN, 0}};
     if (::poll(p, 2, pollMs) < 0 && errno != EINTR) throw std::runtime_error(SocketErrorText(errno));
-    // Readable, hung up or failed: the next recv tells which.
+    // Readable, hung up or failed: the next read tells which.
   }
 }
 

@@ -4,6 +4,7 @@
 // connection's state machine (TcpNetManager) goes through these three classes only, so another
 // transport (a WebSocket in the browser) can take their place without touching it.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -67,6 +68,9 @@ class TcpLookup {
 // uses a descriptor number that was closed and reused under it.
 class TcpSocket {
  public:
+  // What one Read takes at most: whatever has arrived up to this, so a burst costs few calls.
+  static constexpr size_t kReadBytes = 256 * 1024;
+
   // Starts a non-blocking connect to `address` with send and receive time-outs of `timeoutMs` and
   // no-delay. A refused or unreachable attempt is an outcome of the attempt, seen through
   // ConnectCompleted; throws std::runtime_error only when the attempt cannot start.
@@ -89,6 +93,9 @@ class TcpSocket {
   // into `decoder`; false when stopped. The end of the stream or an error throws
   // std::runtime_error with its text.
   bool Read(frames::Decoder& decoder, const TcpStopSignal& stop, int pollMs);
+  // Reads what has arrived into `decoder` without waiting; false when nothing has. Throws as
+  // Read does.
+  bool TryRead(frames::Decoder& decoder);
   // Ends every blocking call on the socket at once (in any thread) without closing it; whether
   // that worked.
   bool Shutdown();
