@@ -1,5 +1,6 @@
 #include "net/TcpSocket.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -21,6 +23,34 @@ namespace vantaro {
 namespace {
 
 std::string SocketErrorText(int error) { return std::strerror(error); }
+
+// The socket address of a numeric host for the family a socket asks for; none when `host` is
+// no plain literal of a usable family (names, scoped IPv6 addresses, IPv6 for an IPv4 socket).
+std::optional<TcpAddress> AddressLiteral(const std::string& host, int32_t port, bool ipv6) {
+  const auto netPort = htons(static_cast<uint16_t>(port));
+  in_addr v4{};
+  in6_addr v6{};
+  const bool isV4 = ::inet_pton(AF_INET, host.c_str(), &v4) == 1;
+  if (!isV4 && !(ipv6 && ::inet_pton(AF_INET6, host.c_str(), &v6) == 1)) return std::nullopt;
+  if (!ipv6) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = netPort;
+    a.sin_addr = v4;
+    return TcpAddress{AF_INET, std::string(reinterpret_cast<const char*>(&a), sizeof a)};
+  }
+  sockaddr_in6 a{};
+  a.sin6_family = AF_INET6;
+  a.sin6_port = netPort;
+  if (isV4) {
+    a.sin6_addr.s6_addr[10] = 0xff;
+    a.sin6_addr.s6_addr[11] = 0xff;
+    std::memcpy(&a.sin6_addr.s6_addr[12], &v4, 4);
+  } else {
+    a.sin6_addr = v6;
+  }
+  return TcpAddress{AF_INET6, std::string(reinterpret_cast<const char*>(&a), sizeof a)};
+}
 
 }  // namespace
 
@@ -66,7 +96,16 @@ std::vector<TcpAddress> TcpLookup::SystemResolve(const std::string& host, int32_
 
 std::shared_ptr<TcpLookup> TcpLookup::Start(std::string host, int32_t port, bool ipv6, Resolver resolve) {
   auto lookup = std::make_shared<TcpLookup>();
-  if (!resolve) resolve = &TcpLookup::SystemResolve;
+  if (!resolve) {
+    // An address literal needs no name service, and so no thread: it is what the system's
+    // look-up would give for it (an IPv4 one as a mapped address on an IPv6 socket).
+    if (std::optional<TcpAddress> literal = AddressLiteral(host, port, ipv6)) {
+      lookup->addresses_.push_back(std::move(*literal));
+      lookup->done_ = true;
+      return lookup;
+    }
+    resolve = &TcpLookup::SystemResolve;
+  }
   std::thread([lookup, resolve = std::move(resolve), host = std::move(host), port, ipv6] {
     std::vector<TcpAddress> found;
     std::string error;

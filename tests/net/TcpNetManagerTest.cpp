@@ -369,6 +369,35 @@ TEST_F(TcpNetManagerTest, TheHostIsResolvedOffTheCallersThread) {
   EXPECT_FALSE(log().Contains("OnDisconnected"));
 }
 
+// Address literals skip the name service and its thread, and come out as the name service gives
+// them; anything else takes the look-up thread.
+TEST(TcpLookup, LiteralsResolveAtOnceAsTheNameServiceWould) {
+  auto resolved = [](const std::string& host, bool v6) {
+    std::shared_ptr<TcpLookup> lookup = TcpLookup::Start(host, 4242, v6, nullptr);
+    std::vector<TcpAddress> addresses;
+    std::string error;
+    for (int i = 0; i < 30000 && !lookup->Take(addresses, error); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return std::make_pair(addresses, error);
+  };
+  for (const auto& [host, v6] : {std::pair<std::string, bool>{"127.0.0.1", false}, {"127.0.0.1", true}, {"::1", true}}) {
+    SCOPED_TRACE(host + (v6 ? " on IPv6" : " on IPv4"));
+    std::vector<TcpAddress> addresses;
+    std::string error;
+    ASSERT_TRUE(TcpLookup::Start(host, 4242, v6, nullptr)->Take(addresses, error)) << "not at once";
+    EXPECT_EQ(error, "");
+    const std::vector<TcpAddress> system = TcpLookup::SystemResolve(host, 4242, v6);
+    ASSERT_EQ(addresses.size(), 1u);
+    EXPECT_EQ(addresses[0].family, system.front().family);
+    EXPECT_EQ(addresses[0].bytes, system.front().bytes);
+  }
+  // An IPv6 literal for an IPv4 socket fails as the name service fails it.
+  const auto [none, error] = resolved("::1", false);
+  EXPECT_TRUE(none.empty());
+  EXPECT_NE(error.find("cannot resolve '::1'"), std::string::npos) << error;
+  EXPECT_EQ(resolved("localhost", false).second, "");
+}
+
 TEST_F(TcpNetManagerTest, ConnectionWhileConnectedClosesTheOldLinkSilently) {
   ConnectToPeer();
   tcp->Connection();
