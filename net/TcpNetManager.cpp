@@ -265,11 +265,12 @@ void TcpNetManager::Recieve(std::shared_ptr<TcpSocket> sock, std::shared_ptr<Tcp
         recMsgs.bytes.append(ready.bytes);
         for (const size_t end : ready.ends) recMsgs.ends.push_back(base + end);
       }
+      // Under the lock: whoever sees the messages waiting knows the next pump takes them.
+      recPending.store(true, std::memory_order_release);
     }
     ready.bytes.clear();
     ready.ends.clear();
     if (ready.bytes.capacity() < TcpSocket::kReadBytes) ready.bytes.reserve(TcpSocket::kReadBytes);
-    recPending.store(true, std::memory_order_release);
     recArrived.notify_one();
   };
   bool arrived = false;
