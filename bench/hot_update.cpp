@@ -1,20 +1,25 @@
 // Applying a hot-update difference of 4 KiB files from a loopback server (Loader.HotUpdate: one
-// file after another, each checked against its MD5, replaced atomically and recorded with an
-// atomic save of the persistent manifest) against plain libcurl fetching the same files one by
-// one over one kept-alive connection and storing each the same durable way (atomic replace into
-// the same folder), taking turns in the same run. The difference is the update's own work:
-// frames, digests and the per-file manifest saves. Sizes 500, 2,000 and 8,000 show how it grows.
+// file after another, each checked against its MD5, replaced atomically, recorded in the
+// manifest's journal, the disk waited for once per batch) against plain libcurl fetching the same
+// files one by one over one kept-alive connection and storing each the same durable way (atomic
+// replace into the same folder, the disk waited for once per 64 files), taking turns in the same
+// run. The difference is the update's own work: frames, digests and records. Sizes 500, 2,000 and
+// 8,000 show how it grows.
+//
+// Two more runs: 2,000 files with the frame loop paced at 60 frames per second as the program
+// paces it, in frames per file against the floor of one frame per file (each file waits a frame);
+// and 20,000 files in one folder against 200 in one folder, per file, unpaced.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <httplib.h>
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/Figures.h"
@@ -32,6 +37,9 @@ namespace {
 constexpr size_t kFileSize = 4096;
 constexpr double kTarget = 2.0;
 const int kSizes[] = {500, 2000, 8000};
+constexpr int kPaced = 2000;
+constexpr int kFlatSmall = 200, kFlatLarge = 20000;
+constexpr size_t kSyncEvery = 64;
 
 using Clock = std::chrono::steady_clock;
 
@@ -44,16 +52,23 @@ double MillisSince(Clock::time_point start) {
   std::exit(1);
 }
 
-std::string NameOf(int i) { return "bundles/b" + std::to_string(i / 100) + "/file" + std::to_string(i) + ".ab"; }
+// A hundred files per folder, or all in one ("flat").
+std::string NameOf(int i, bool flat = false) {
+  if (flat) return "flat/file" + std::to_string(i) + ".ab";
+  return "bundles/b" + std::to_string(i / 100) + "/file" + std::to_string(i) + ".ab";
+}
+std::string KeyOf(int n, bool flat = false) { return (flat ? "flat" : "") + std::to_string(n); }
 
-// The server's files: distinct 4 KiB bodies, and a Version.txt per size listing the first n.
+// The server's files: distinct 4 KiB bodies, and a Version.txt per set listing the first n.
 struct Content {
   std::vector<std::string> bodies;
-  std::map<int, std::string> manifests;
+  std::map<std::string, std::string> manifests;  // by KeyOf
 };
 Content g_content;
 std::string g_base;  // "http://127.0.0.1:P/res/"
 std::map<int, std::vector<double>> g_updateMs, g_curlMs;
+std::vector<double> g_pacedFramesPerFile;
+std::map<int, std::vector<double>> g_flatMsPerFile;
 
 size_t AppendBody(char* data, size_t size, size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
@@ -63,19 +78,37 @@ size_t AppendBody(char* data, size_t size, size_t count, void* user) {
 // The update through the loader on the real clock, from an empty persistent manifest.
 class UpdateRun {
  public:
-  explicit UpdateRun(int n) : n_(n) {
+  explicit UpdateRun(int n, bool flat = false) : n_(n) {
     engine::Paths::SetPackaged(packaged_.path());
     engine::Paths::SetPersistent(persistent_.path());
     vantaro::GameLaunch::Instance()->assetsFromStreaming = false;
     loader_ = vantaro::Loader::Instance();
-    loader_->ServerResPath = g_base + std::to_string(n) + "/";
+    loader_->ServerResPath = g_base + KeyOf(n, flat) + "/";
+  }
+
+  // Frames per file with the loop paced as the program's frame loop paces it.
+  double RunPaced() {
+    Reset();
+    bool done = false;
+    std::string error;
+    loader_->HotUpdate([&done] { done = true; }, {}, [&error](const std::string& e) { error = e; });
+    constexpr auto kFrameTime = std::chrono::microseconds(1000000 / 60);
+    auto next = Clock::now();
+    int64_t frames = 0;
+    while (!done && error.empty()) {
+      engine_.RunFrame();
+      ++frames;
+      next += kFrameTime;
+      const auto now = Clock::now();
+      if (next < now - kFrameTime) next = now;
+      std::this_thread::sleep_until(next);
+    }
+    Check(error);
+    return static_cast<double>(frames) / n_;
   }
 
   double Run() {
-    engine::fs::DeleteTree(loader_->PersistentDataPath);
-    *loader_->versionConfig_P = vantaro::VersionConfig();
-    loader_->versionConfig_P->resVersion = 1;
-    loader_->SaveVersion();
+    Reset();
     bool done = false;
     std::string error;
     const auto start = Clock::now();
@@ -85,19 +118,30 @@ class UpdateRun {
       engine::WebRequests::Wait(1.0);
     }
     const double ms = MillisSince(start);
-    if (!error.empty()) Fail("the update failed: " + error);
-    if (loader_->versionConfig_P->fileList.size() != size_t(n_)) Fail("the update left files out");
+    Check(error);
     return ms;
   }
 
  private:
+  void Reset() {
+    engine::fs::DeleteTree(loader_->PersistentDataPath);
+    *loader_->versionConfig_P = vantaro::VersionConfig();
+    loader_->versionConfig_P->resVersion = 1;
+    loader_->SaveVersion();
+  }
+  void Check(const std::string& error) {
+    if (!error.empty()) Fail("the update failed: " + error);
+    if (loader_->versionConfig_P->fileList.size() != size_t(n_)) Fail("the update left files out");
+  }
+
   int n_;
   testsupport::TempDir packaged_, persistent_;
   engine::Engine engine_;  // real clock
   vantaro::Loader* loader_ = nullptr;
 };
 
-// The same files with one reused easy handle, one after another, each stored durably.
+// The same files with one reused easy handle, one after another, each stored durably: replaced
+// atomically, the disk waited for once per 64 files and at the end.
 class CurlRun {
  public:
   explicit CurlRun(int n) : n_(n), easy_(curl_easy_init()) {
@@ -111,6 +155,7 @@ class CurlRun {
     const std::string root = folder_.path() + "/RES/Android";
     engine::fs::DeleteTree(root);
     const auto start = Clock::now();
+    engine::fs::ReplaceBatch files;
     for (int i = 0; i < n_; ++i) {
       const std::string url = g_base + std::to_string(n_) + "/" + NameOf(i);
       body_.clear();
@@ -119,8 +164,10 @@ class CurlRun {
       if (curl_easy_perform(easy_) != CURLE_OK) Fail("curl failed on " + url);
       curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
       if (status != 200 || body_.size() != kFileSize) Fail("bad answer for " + url);
-      engine::fs::AtomicReplace(root + "/" + NameOf(i), body_);
+      files.Replace(root + "/" + NameOf(i), body_);
+      if (files.files() >= kSyncEvery) files.Sync();
     }
+    files.Sync();
     return MillisSince(start);
   }
 
@@ -146,34 +193,62 @@ void BM_Turns(benchmark::State& state) {
   }
 }
 
+void BM_Paced(benchmark::State& state) {
+  UpdateRun update(kPaced);
+  for (auto _ : state) {
+    try {
+      g_pacedFramesPerFile.push_back(update.RunPaced());
+    } catch (const std::exception& e) {
+      Fail(e.what());
+    }
+  }
+}
+
+void BM_OneFolder(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  UpdateRun update(n, true);
+  for (auto _ : state) {
+    try {
+      g_flatMsPerFile[n].push_back(update.Run() / n);
+    } catch (const std::exception& e) {
+      Fail(e.what());
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   engine::Log::SetTerminal(false);
-  const int most = kSizes[std::size(kSizes) - 1];
+  const int most = std::max(kSizes[std::size(kSizes) - 1], kFlatLarge);
   for (int i = 0; i < most; ++i) {
     std::string body(kFileSize, static_cast<char>('a' + i % 26));
     const std::string tag = std::to_string(i);
     body.replace(0, tag.size(), tag);
     g_content.bodies.push_back(std::move(body));
   }
-  for (int n : kSizes) {
+  auto publish = [](int n, bool flat) {
     vantaro::VersionConfig config;
     config.resVersion = 2;
-    for (int i = 0; i < n; ++i) config.fileList.insert_or_assign(NameOf(i), vantaro::ResourceFiles::Md5Hex(g_content.bodies[i]));
-    g_content.manifests[n] = config.ToFileText();
-  }
+    for (int i = 0; i < n; ++i)
+      config.fileList.insert_or_assign(NameOf(i, flat), vantaro::ResourceFiles::Md5Hex(g_content.bodies[i]));
+    g_content.manifests[KeyOf(n, flat)] = config.ToFileText();
+  };
+  for (int n : kSizes) publish(n, false);
+  publish(kFlatSmall, true);
+  publish(kFlatLarge, true);
 
   httplib::Server server;
   server.set_tcp_nodelay(true);
   server.set_keep_alive_max_count(1000000);
   server.set_keep_alive_timeout(120);
-  server.Get(R"(/res/(\d+)/(.*))", [](const httplib::Request& req, httplib::Response& res) {
-    const int n = std::atoi(req.matches[1].str().c_str());
-    const std::string name = req.matches[2].str();
-    if (name == "Version.txt" && g_content.manifests.contains(n)) {
-      res.set_content(g_content.manifests[n], "text/plain");
+  server.Get(R"(/res/((?:flat)?(\d+))/(.*))", [](const httplib::Request& req, httplib::Response& res) {
+    const std::string key = req.matches[1].str();
+    const int n = std::atoi(req.matches[2].str().c_str());
+    const std::string name = req.matches[3].str();
+    if (name == "Version.txt" && g_content.manifests.contains(key)) {
+      res.set_content(g_content.manifests[key], "text/plain");
       return;
     }
     const size_t cut = name.rfind("/file");
@@ -195,6 +270,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("hot_update/update_and_curl_" + std::to_string(n)).c_str(), BM_Turns)
         ->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(iterations)->UseRealTime();
   }
+  benchmark::RegisterBenchmark("hot_update/paced_60fps_2000", BM_Paced)
+      ->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+  for (int n : {kFlatSmall, kFlatLarge}) {
+    benchmark::RegisterBenchmark(("hot_update/one_folder_" + std::to_string(n)).c_str(), BM_OneFolder)
+        ->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(n >= kFlatLarge ? 2 : 9)->UseRealTime();
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
@@ -210,6 +291,12 @@ int main(int argc, char** argv) {
     std::printf("growth %d files: update %.1f ms (%.3f ms per file), curl %.1f ms (%.3f ms per file), ratio %.2f\n", n,
                 update, update / n, curl, curl / n, update / curl);
   }
+  for (int n : {kFlatSmall, kFlatLarge})
+    if (!g_flatMsPerFile[n].empty())
+      std::printf("one folder %d files: %.3f ms per file\n", n, bench::Median(g_flatMsPerFile[n]));
   bench::PrintFigure("hot_update_2000", g_updateMs[2000], g_curlMs[2000], "ms", kTarget);
+  bench::PrintFigure("hot_update_paced_2000", g_pacedFramesPerFile, {1.0}, "frames per file", 1.2, 3);
+  bench::PrintFigure("hot_update_20000_one_folder", g_flatMsPerFile[kFlatLarge], g_flatMsPerFile[kFlatSmall],
+                     "ms per file", 1.3, 3);
   return 0;
 }

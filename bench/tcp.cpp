@@ -1,7 +1,10 @@
 // Messages per second from a loopback message server delivered to the script callback through the
 // long connection's workers and its per-frame pump, next to a buffered single-thread reader in the
 // same run reading the same frames from the same server: large reads into a buffer, every frame
-// (little-endian length, then body) parsed out of it and handed on as its own text.
+// (little-endian length, then body) parsed out of it and handed on as its own text. The frames
+// run back to back on a manual clock; one with nothing to deliver waits for the receive worker
+// rather than spinning, as any loop with nothing else to do would (the program's own loop sleeps
+// between frames).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -78,9 +81,18 @@ void BM_LongConnection(benchmark::State& state) {
     tcp->port = server.port();
     const auto start = Clock::now();
     tcp->Connection();
+    // Frames back to back; a frame that finds nothing to deliver waits for the receive worker
+    // instead of spinning, and while the link is being made it naps, so that the look-up, the
+    // connect and the workers get the processor.
     while (received < kMessages) {
       clock.Advance(1.0 / 60.0);
+      const int before = received;
       engine.RunFrame();
+      if (received != before) continue;
+      if (tcp->IsConnected())
+        tcp->WaitForMessages(0.1);
+      else
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     g_ours.push_back(kMessages / seconds);

@@ -4,6 +4,7 @@
 
 #include "core/ABInfo.h"
 #include "core/GameLaunch.h"
+#include "core/ManifestJournal.h"
 #include "core/RecordFetch.h"
 #include "engine/io/Files.h"
 #include "engine/io/PersistentLayout.h"
@@ -54,6 +55,8 @@ engine::Task Loader::DoLoadVersion(std::string path, VersionCallback onComplete,
 void Loader::SaveVersion() {
   const std::string text = versionConfig_P ? versionConfig_P->ToFileText() : VersionConfig().ToFileText();
   engine::fs::AtomicReplace(VersionPath_P, text);
+  // Saved whole, the manifest holds everything the journal recorded.
+  ManifestJournal::Discard(VersionPath_P);
 }
 
 std::string Loader::NormalizeBundleName(std::string_view name) {

@@ -2,16 +2,21 @@
 // bringing it to the server's manifest one file at a time.
 //
 // Every file goes in through an atomic replace once its whole body has arrived and matched its
-// manifest digest, and the persistent manifest is saved (atomically) after every file: a process
-// killed at any moment leaves each file either as the manifest records it or unrecorded, and the
-// next run fetches whatever is still missing.
+// manifest digest, and is recorded at once in the manifest's journal (ManifestJournal): a process
+// killed at any moment leaves each file either as the records say or unrecorded, and the next
+// run fetches whatever is still missing. The disk is waited for once per batch of files; the
+// journal's doubt records cover what a power cut may take back.
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <stack>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/GameLaunch.h"
 #include "core/Loader.h"
+#include "core/ManifestJournal.h"
 #include "core/ResourceFiles.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
@@ -29,12 +34,17 @@ VersionConfig& Manifest(std::shared_ptr<VersionConfig>& slot) {
 // Replaces the record in place, so a script holding the slot's record sees the new content.
 void Assign(std::shared_ptr<VersionConfig>& slot, VersionConfig value) { Manifest(slot) = std::move(value); }
 
-// The save after each entry of an update: atomic, so a killed app finds either record, but not
-// waited for on the disk. Every file it records is durable already (its replace synced it), so
-// after a power cut the record can only lag behind the files, and a lagging record makes the
-// next update fetch those files again. The save at the end of the update is durable.
-void RecordVersion(Loader& loader) {
-  ResourceFiles::ReplaceWithoutSync(loader.VersionPath_P, Manifest(loader.versionConfig_P).ToFileText());
+// A batch of copied or updated files waits for the disk once, after this many files or bytes.
+constexpr size_t kResourceBatchFiles = 64;
+constexpr uint64_t kResourceBatchBytes = uint64_t(16) << 20;
+
+// A resource download sent at once, bound to the loader.
+std::unique_ptr<engine::WebRoundTrip> SendFetch(Loader& loader, const std::string& base, const std::string& name) {
+  std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Get(ResourceFiles::FileUrl(base, name));
+  ResourceFiles::Limit(*request);
+  auto trip = std::make_unique<engine::WebRoundTrip>(std::move(request));
+  trip->Send(engine::Ref<engine::Object>(static_cast<engine::Object*>(&loader)));
+  return trip;
 }
 
 }  // namespace
@@ -71,6 +81,7 @@ engine::Task Loader::DoCheckNeedCopyVersion(FlagCallback callBack, TextCallback 
   try {
     if (!text) throw engine::IoError("cannot read " + VersionPath_P);
     persistent = VersionConfig::Parse(*text);
+    ManifestJournal::Recover(VersionPath_P, PersistentDataPath, *persistent);
   } catch (const std::exception& e) {
     engine::Log::Warning("the persistent manifest " + VersionPath_P + " is unusable (" + e.what() +
                          "); the packaged resources are copied again");
@@ -102,6 +113,7 @@ void Loader::CopyRes(Callback onComplete, ProgressCallback onChange, TextCallbac
 engine::Task Loader::CopyFiles(std::stack<std::string> _Names, Callback onComplete, ProgressCallback onChange,
                                TextCallback onError) {
   engine::Ref<Loader> self(this);
+  engine::fs::ReplaceBatch written;
   const size_t count = _Names.size();
   size_t index = 0;
   while (!_Names.empty()) {
@@ -127,7 +139,8 @@ engine::Task Loader::CopyFiles(std::stack<std::string> _Names, Callback onComple
         error = ResourceFiles::DigestMismatch(name, response.body, listed == files.end() ? "" : listed->second);
         if (!error) {
           try {
-            engine::fs::AtomicReplace(destination, response.body);
+            written.Replace(destination, response.body);
+            if (written.files() >= kResourceBatchFiles || written.bytes() >= kResourceBatchBytes) written.Sync();
           } catch (const engine::IoError& e) {
             error = e.what();
           }
@@ -145,6 +158,7 @@ engine::Task Loader::CopyFiles(std::stack<std::string> _Names, Callback onComple
   if (!self) co_return;
   versionConfig_P = std::make_shared<VersionConfig>(Manifest(versionConfig_S));
   try {
+    written.Sync();  // the manifest records only files that are on the disk
     SaveVersion();
   } catch (const engine::IoError& e) {
     const std::string text = e.what();
@@ -184,6 +198,23 @@ engine::Task Loader::DoHotUpdate(Callback onComplete, ProgressCallback onChange,
   // A process killed in the middle of a save or a replace leaves its temporary files behind.
   ResourceFiles::RemoveStaleTemporaries(PersistentDataPath);
   ResourceFiles::DropSpare(VersionPath_P);
+  if (ManifestJournal::Exists(VersionPath_P)) {
+    // An update of this process was cut off (its Loader went away) and no copy check has taken
+    // its records in since: the records on the disk describe the folder, not the one in memory.
+    try {
+      std::optional<VersionConfig> recorded;
+      if (const std::optional<std::string> text = engine::fs::ReadText(VersionPath_P)) recorded = VersionConfig::Parse(*text);
+      if (recorded) {
+        ManifestJournal::Recover(VersionPath_P, PersistentDataPath, *recorded);
+        Assign(versionConfig_P, std::move(*recorded));
+      }
+    } catch (const std::exception& e) {
+      const std::string text = e.what();
+      engine::Log::Error("DoOperationBundles:" + text);
+      if (onError) onError(text);
+      co_return;
+    }
+  }
   const VersionConfig& local = Manifest(versionConfig_P);
   if (local.resVersion < versionConfig_Server->resVersion) {
     // An empty difference still runs the task: an update killed between recording its last file
@@ -200,44 +231,66 @@ engine::Task Loader::DoHotUpdate(Callback onComplete, ProgressCallback onChange,
 engine::Task Loader::DoOperationBundles(std::string serverAssetPath, std::stack<DownLoadFileInfo> _fileStack,
                                         Callback onComplete, ProgressCallback onChange, TextCallback onError) {
   engine::Ref<Loader> self(this);
-  const size_t total = _fileStack.size();
-  size_t index = 0;
+  std::vector<DownLoadFileInfo> entries;
+  entries.reserve(_fileStack.size());
+  for (; !_fileStack.empty(); _fileStack.pop()) entries.push_back(std::move(_fileStack.top()));
+  const size_t total = entries.size();
   std::optional<std::string> error;
-  while (!error && !_fileStack.empty()) {
-    DownLoadFileInfo entry = std::move(_fileStack.top());
-    _fileStack.pop();
-    ++index;
-    if (onChange) onChange(static_cast<float>(index) / static_cast<float>(total));
+  engine::fs::ReplaceBatch files;
+  ManifestJournal journal(VersionPath_P);
+  // Entries before this one are declared in doubt since the last commit.
+  size_t declaredEnd = 0;
+  // The next download, sent when the entry before it is in place: it travels while that entry
+  // waits out its frame, so each entry takes one frame.
+  std::unique_ptr<engine::WebRoundTrip> ahead;
+  size_t aheadIndex = total;
+  for (size_t i = 0; !error && i < total; ++i) {
+    const DownLoadFileInfo& entry = entries[i];
+    if (onChange) onChange(static_cast<float>(i + 1) / static_cast<float>(total));
     if (!self) co_return;
 
     error = ResourceFiles::UnsafeName(entry.fileName, PersistentDataPath);
     if (error) break;
     std::string destination = PersistentDataPath + "/" + entry.fileName;
-
-    if (entry.fileOperation == DownLoadFileInfo::kDelete) {
-      // The file goes first: killed in between, the manifest still lists it and the next run
-      // deletes it again, rather than leaving a file that nothing records.
-      try {
-        if (engine::fs::IsFile(destination)) {
-          if (!engine::fs::DeleteFile(destination)) throw engine::IoError("cannot delete " + destination);
-          ResourceFiles::SyncFolder(engine::fs::Parent(destination));
-        }
-        Manifest(versionConfig_P).DelFile(entry.fileName);
-        RecordVersion(*this);
-      } catch (const engine::IoError& e) {
-        error = e.what();
+    try {
+      if (i >= declaredEnd) {
+        declaredEnd = std::min(total, i + kResourceBatchFiles);
+        std::vector<std::string> names;
+        names.reserve(declaredEnd - i);
+        for (size_t j = i; j < declaredEnd; ++j) names.push_back(entries[j].fileName);
+        journal.Doubt(names);
+        journal.Sync();
       }
-      continue;
+      if (entry.fileOperation == DownLoadFileInfo::kDelete) {
+        // The file goes first: killed in between, the records still list it and the next run
+        // deletes it again, rather than leaving a file that nothing records.
+        if (engine::fs::IsFile(destination) && !files.Remove(destination))
+          throw engine::IoError("cannot delete " + destination);
+        VersionConfig& local = Manifest(versionConfig_P);
+        if (local.fileList.contains(entry.fileName)) {
+          local.DelFile(entry.fileName);
+          journal.Remove(entry.fileName);
+        }
+        if (i + 1 == declaredEnd) {
+          files.Sync();
+          journal.Commit();
+        }
+        continue;
+      }
+    } catch (const engine::IoError& e) {
+      error = e.what();
+      break;
     }
 
     // The file in place stays until the new one has arrived whole and verified: a failed download
-    // leaves it with its manifest entry, which still describes it.
-    std::string url = ResourceFiles::FileUrl(serverAssetPath, entry.fileName);
-    std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Get(url);
-    ResourceFiles::Limit(*request);
-    auto trip = engine::WebRoundTrip(std::move(request));
-    engine::WebResponse response = co_await trip;
+    // leaves it with its record, which still describes it.
+    std::unique_ptr<engine::WebRoundTrip> trip =
+        aheadIndex == i ? std::move(ahead) : SendFetch(*this, serverAssetPath, entry.fileName);
+    aheadIndex = total;
+    engine::WebRoundTrip& arriving = *trip;
+    engine::WebResponse response = co_await arriving;
     if (!self) co_return;
+    trip.reset();
     if (!response.ok()) {
       error = response.error;
       break;
@@ -245,27 +298,54 @@ engine::Task Loader::DoOperationBundles(std::string serverAssetPath, std::stack<
     error = ResourceFiles::DigestMismatch(entry.fileName, response.body, entry.fileMD5);
     if (error) break;
     try {
-      engine::fs::AtomicReplace(destination, response.body);
+      files.Replace(destination, response.body);
       VersionConfig& local = Manifest(versionConfig_P);
-      if (entry.fileOperation == DownLoadFileInfo::kAdd && !local.fileList.contains(entry.fileName))
-        local.AddFile(entry.fileName, entry.fileMD5);
-      else
+      if (!local.fileList.contains(entry.fileName)) {
+        if (entry.fileOperation == DownLoadFileInfo::kAdd) {
+          local.AddFile(entry.fileName, entry.fileMD5);
+          journal.Set(entry.fileName, entry.fileMD5);
+        }
+      } else {
         local.UpdateFile(entry.fileName, entry.fileMD5);
-      RecordVersion(*this);
+        journal.Set(entry.fileName, entry.fileMD5);
+      }
+      // The batch on the disk, then its records settled; the next entry opens a new batch.
+      if (i + 1 == declaredEnd || files.bytes() >= kResourceBatchBytes) {
+        files.Sync();
+        journal.Commit();
+        declaredEnd = i + 1;
+      }
     } catch (const engine::IoError& e) {
       error = e.what();
       break;
     }
+    size_t next = i + 1;
+    while (next < total && entries[next].fileOperation == DownLoadFileInfo::kDelete) ++next;
+    if (next < total && !ResourceFiles::UnsafeName(entries[next].fileName, PersistentDataPath)) {
+      ahead = SendFetch(*this, serverAssetPath, entries[next].fileName);
+      aheadIndex = next;
+    }
     co_await engine::NextFrame{};
     if (!self) co_return;
   }
+  ahead.reset();  // a download ahead of a failed entry is not wanted
 
-  if (!error) {
-    Manifest(versionConfig_P).resVersion = Manifest(versionConfig_Server).resVersion;
+  // The records are saved whole only once the files they describe are on the disk; until then
+  // the journal keeps them, with the doubt the next launch resolves.
+  bool settled = true;
+  try {
+    files.Sync();
+    journal.Commit();
+  } catch (const engine::IoError& e) {
+    settled = false;
+    if (!error) error = e.what();
+  }
+  if (settled) {
+    if (!error) Manifest(versionConfig_P).resVersion = Manifest(versionConfig_Server).resVersion;
     try {
       SaveVersion();
     } catch (const engine::IoError& e) {
-      error = e.what();
+      if (!error) error = e.what();
     }
   }
   ResourceFiles::DropSpare(VersionPath_P);

@@ -1,6 +1,7 @@
 #include "net/FrameCodec.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace vantaro::frames {
@@ -18,25 +19,39 @@ std::string Encode(std::string_view body) {
 
 void Decoder::Compact() {
   // What was handed out goes once it is most of the buffer, so appending stays linear.
-  if (head_ > 0 && head_ * 2 >= buffer_.size()) {
-    buffer_.erase(0, head_);
+  if (head_ > 0 && head_ * 2 >= size_) {
+    std::memmove(buffer_.get(), buffer_.get() + head_, size_ - head_);
+    size_ -= head_;
     head_ = 0;
   }
 }
 
+void Decoder::Grow(size_t more) {
+  if (capacity_ - size_ >= more) return;
+  const size_t needed = size_ + more;
+  const size_t capacity = std::max(needed, capacity_ * 2);
+  std::unique_ptr<char[]> grown(new char[capacity]);
+  if (size_ > 0) std::memcpy(grown.get(), buffer_.get(), size_);
+  buffer_ = std::move(grown);
+  capacity_ = capacity;
+}
+
 void Decoder::Append(const char* data, size_t size) {
   Compact();
-  buffer_.append(data, size);
+  Grow(size);
+  if (size > 0) std::memcpy(buffer_.get() + size_, data, size);
+  size_ += size;
 }
 
 char* Decoder::Reserve(size_t size) {
   Compact();
-  reservedAt_ = buffer_.size();
-  buffer_.resize(reservedAt_ + size);
-  return buffer_.data() + reservedAt_;
+  Grow(size);
+  reservedAt_ = size_;
+  size_ += size;
+  return buffer_.get() + reservedAt_;
 }
 
-void Decoder::Commit(size_t size) { buffer_.resize(std::min(buffer_.size(), reservedAt_ + size)); }
+void Decoder::Commit(size_t size) { size_ = std::min(size_, reservedAt_ + size); }
 
 std::optional<std::string_view> Decoder::NextView() {
   if (pending() < 4) return std::nullopt;
@@ -50,7 +65,7 @@ std::optional<std::string_view> Decoder::NextView() {
                      length);
   }
   if (pending() - 4 < static_cast<size_t>(length)) return std::nullopt;
-  const std::string_view body(buffer_.data() + head_ + 4, static_cast<size_t>(length));
+  const std::string_view body(buffer_.get() + head_ + 4, static_cast<size_t>(length));
   head_ += 4 + static_cast<size_t>(length);
   return body;
 }

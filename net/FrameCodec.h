@@ -4,6 +4,7 @@
 // frame; a negative length, or one over the reader's limit, ends the connection.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -45,13 +46,19 @@ class Decoder {
     while (std::optional<std::string_view> body = NextView()) take(*body);
   }
   // Bytes received and not yet handed out in a frame.
-  size_t pending() const noexcept { return buffer_.size() - head_; }
+  size_t pending() const noexcept { return size_ - head_; }
 
  private:
   std::optional<std::string_view> NextView();
   void Compact();
+  // Room for `more` bytes after size_, keeping what is there; the new room is not cleared.
+  void Grow(size_t more);
 
-  std::string buffer_;
+  // A plain buffer rather than a string: a read's room is reserved whole and mostly not filled,
+  // and clearing it would cost more than the read.
+  std::unique_ptr<char[]> buffer_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
   size_t head_ = 0;
   size_t reservedAt_ = 0;
   int32_t max_;

@@ -15,9 +15,12 @@
 // the three attempts instead of being retried for ever.
 //
 // A callback may destroy the manager: nothing of it is used after a call into a script.
+//
+// The sockets, the host look-up and the workers' wake-up are net/TcpSocket's; this class is the
+// connection's state machine on top of them.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "core/MonoSingleton.h"
+#include "net/TcpSocket.h"
 
 namespace vantaro {
 
@@ -38,13 +42,8 @@ class TcpNetManager : public MonoSingleton<TcpNetManager> {
   using ConnectCallback = std::function<void(bool connected, bool reconnecting)>;
   using FailCallback = std::function<void()>;
 
-  // One address of a resolved host: a socket address of `family` (AF_INET, AF_INET6) as bytes.
-  struct ResolvedAddress {
-    int family = 0;
-    std::string bytes;
-  };
-  // The system's name service (getaddrinfo) for a stream socket; IPv6 with mapped IPv4 addresses
-  // when `ipv6`. Throws std::runtime_error naming the host when it does not resolve. Blocks.
+  using ResolvedAddress = TcpAddress;
+  // TcpLookup::SystemResolve: the system's name service. Blocks.
   static std::vector<ResolvedAddress> SystemResolve(const std::string& host, int32_t port, bool ipv6);
 
   // Periods and limits. The defaults are the protocol's; tests shorten the periods.
@@ -61,7 +60,7 @@ class TcpNetManager : public MonoSingleton<TcpNetManager> {
     // it (a heartbeat echo is enough) or once it has lived this long.
     int stableLinkMs = 10000;
     // Resolves the host of an attempt, on the attempt's own thread; none: SystemResolve.
-    using Resolver = std::function<std::vector<ResolvedAddress>(const std::string& host, int32_t port, bool ipv6)>;
+    using Resolver = TcpLookup::Resolver;
     Resolver resolver;
   };
   // Read when a connection or the background timer starts; the threads use that copy.
@@ -83,14 +82,17 @@ class TcpNetManager : public MonoSingleton<TcpNetManager> {
   // ---- state seen by tests and diagnostics ----
   int32_t reConnectTimesValue() const { return reConnectTimes; }
   bool reConnectingValue() const { return reConnecting; }
-  int32_t heartBeatSendTimesValue() const { return heartBeatSendTimes.load(); }
   // Whether a connection is established (not merely attempted).
   bool IsConnected() const;
   // Received messages waiting for the next frame.
   size_t QueuedMessageCount() {
     std::lock_guard lock(recMutex);
-    return recCount;
+    return recMsgs.ends.size();
   }
+  // Blocks until received messages or a worker's failure wait for the pump, or until `maxSeconds`
+  // of real time have passed; whether something waits. For loops with nothing else to do (tests,
+  // tools): the frame path never waits.
+  bool WaitForMessages(double maxSeconds);
   // Whether an attempt is waiting for its host to resolve.
   bool Resolving() const { return resolution != nullptr; }
   // Whether the next attempt of a reconnection sequence waits for its pause.
@@ -109,10 +111,6 @@ class TcpNetManager : public MonoSingleton<TcpNetManager> {
   void OnDestroy() override;
 
  private:
-  struct Socket;
-  class StopSignal;
-  struct Resolution;
-
   void OnConnect();
   void OnDisconnected(const std::string& msg, bool reconnect);
   // One step of the reconnection sequence; `pause`: the attempt waits for the pump.
@@ -121,27 +119,26 @@ class TcpNetManager : public MonoSingleton<TcpNetManager> {
   void ConnectResolved();
   // Ends the sequence once the current connection has proved itself.
   void CheckLinkProved();
-  void Heartbeat(std::shared_ptr<Socket> sock, std::shared_ptr<StopSignal> stop);
-  void Recieve(std::shared_ptr<Socket> sock, std::shared_ptr<StopSignal> stop);
-  void BackGround(std::shared_ptr<StopSignal> stop);
+  void Heartbeat(std::shared_ptr<TcpSocket> sock, std::shared_ptr<TcpStopSignal> stop);
+  void Recieve(std::shared_ptr<TcpSocket> sock, std::shared_ptr<TcpStopSignal> stop);
+  void BackGround(std::shared_ptr<TcpStopSignal> stop);
   void StopWorkers();
   void StopBackground();
   // Records a worker failure unless the worker was told to stop (a stopped worker ends silently).
-  void Fail(const StopSignal& stop, std::string text);
-  std::shared_ptr<Socket> CurrentSocket() const;
+  void Fail(const TcpStopSignal& stop, std::string text);
+  std::shared_ptr<TcpSocket> CurrentSocket() const;
   // Frames and writes `msg`; "" on success, else the failure text.
-  std::string WriteFrame(const std::shared_ptr<Socket>& sock, std::string_view msg);
+  std::string WriteFrame(const std::shared_ptr<TcpSocket>& sock, std::string_view msg);
 
   Settings linkSettings;        // for the current connection's workers
   Settings backgroundSettings;  // for the background timer
   mutable std::mutex clientMutex;
-  std::shared_ptr<Socket> client;
+  std::shared_ptr<TcpSocket> client;
   std::thread sRecThread;
   std::thread sHeartbeatThread;
   std::thread sBackgroundThread;
-  std::shared_ptr<StopSignal> workerStop;
-  std::shared_ptr<StopSignal> backgroundStop;
-  std::mutex sendMutex;
+  std::shared_ptr<TcpStopSignal> workerStop;
+  std::shared_ptr<TcpStopSignal> backgroundStop;
 
   const std::string heartBeatMsg;
   std::atomic<int32_t> heartBeatSendTimes{0};
@@ -152,22 +149,25 @@ class TcpNetManager : public MonoSingleton<TcpNetManager> {
   MessageCallback on_recv_msg;
   ConnectCallback on_connect;
   FailCallback on_reconnect_fail;
+  uint64_t callbacksSet = 0;  // how often InitActions ran
 
-  // The messages of one read, back to back, and where each ends: one allocation per read, not
-  // per message, on either thread.
+  // Received messages, back to back, and where each ends: no allocation per message on either
+  // thread once the buffers have grown.
   struct ReceivedBatch {
     std::string bytes;
     std::vector<size_t> ends;
   };
   std::mutex recMutex;
-  std::deque<ReceivedBatch> recMsgs;
-  size_t recCount = 0;  // messages in recMsgs
+  std::condition_variable recArrived;     // recMsgs got messages, or a worker failed
+  ReceivedBatch recMsgs;                  // filled by the receive worker, taken by the pump
+  std::atomic<bool> recPending{false};    // recMsgs got messages since the pump last took them
+  ReceivedBatch recSpare;                 // the pump's emptied batch, kept for its room
   std::mutex failureMutex;
   std::atomic<bool> threadexception{false};
   std::string exception;
   std::atomic<bool> onConnect{false};
 
-  std::shared_ptr<Resolution> resolution;  // the attempt's host look-up, while it runs
+  std::shared_ptr<TcpLookup> resolution;   // the attempt's host look-up, while it runs
   bool resolvedV6 = false;                 // the address family that attempt asked for
   bool reconnectDue = false;               // an attempt of the sequence waits for reconnectAt
   double reconnectAt = 0.0;

@@ -45,6 +45,12 @@ class Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
+  // Hands the descriptor over; the caller closes it.
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   // Closes now and reports the result: close can surface a deferred write error.
   int Close() {
     int rc = ::close(fd_);
@@ -312,6 +318,64 @@ void AtomicReplace(const std::string& path, const void* data, size_t size) {
 
 void AtomicReplace(const std::string& path, std::string_view text) {
   AtomicReplace(path, text.data(), text.size());
+}
+
+ReplaceBatch::~ReplaceBatch() {
+  for (int fd : files_) ::close(fd);
+}
+
+void ReplaceBatch::NoteFolder(const std::string& folder) {
+  // Files mostly arrive folder by folder: the last one is checked first.
+  if (folder == lastFolder_ && !folders_.empty()) return;
+  lastFolder_ = folder;
+  if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) folders_.push_back(folder);
+}
+
+void ReplaceBatch::Replace(const std::string& path, const void* data, size_t size) {
+  const std::string folder = Parent(path);
+  if (!(folder == lastFolder_ && !folders_.empty()) && !IsDirectory(folder.empty() ? "." : folder))
+    CreateDirectories(folder);
+  std::string tempPath;
+  Fd fd(CreateTemporary(path, tempPath));
+  if (fd.get() < 0) Fail("cannot create a temporary file for", path, errno);
+  auto fail = [&](const char* what, int err) {
+    fd.Close();
+    ::unlink(tempPath.c_str());
+    Fail(what, path, err);
+  };
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  if (auto limit = FailAfter()) {
+    WriteAll(fd.get(), bytes, std::min(*limit, size));
+    fail("cannot write", ENOSPC);
+  }
+  if (!WriteAll(fd.get(), bytes, size)) fail("cannot write", errno);
+  if (::rename(tempPath.c_str(), path.c_str()) != 0) fail("cannot replace", errno);
+  files_.reserve(files_.size() + 1);
+  NoteFolder(folder);
+  files_.push_back(fd.release());
+  bytes_ += size;
+}
+
+bool ReplaceBatch::Remove(const std::string& path) {
+  if (!DeleteFile(path)) return false;
+  NoteFolder(Parent(path));
+  return true;
+}
+
+void ReplaceBatch::Sync() {
+  // Every file's write-back starts first, so the disk works on all of them while the loop waits.
+  for (int fd : files_) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  int err = 0;
+  for (int fd : files_) {
+    if (::fdatasync(fd) != 0 && err == 0) err = errno;
+    ::close(fd);
+  }
+  files_.clear();
+  bytes_ = 0;
+  for (const std::string& folder : folders_) SyncFolder(folder);
+  folders_.clear();
+  lastFolder_.clear();
+  if (err != 0) Fail("cannot sync", "replaced files", err);
 }
 
 void SetAtomicReplaceFailAfter(std::optional<size_t> bytes) {

@@ -66,7 +66,38 @@ std::string Join(std::string_view a, std::string_view b);
 void AtomicReplace(const std::string& path, const void* data, size_t size);
 void AtomicReplace(const std::string& path, std::string_view text);
 
-// Test seam: when set, AtomicReplace fails after writing this many bytes (at most the whole
+// Atomic replaces and deletions that wait for the disk together. Each Replace is atomic for a
+// killed process at once (a temporary file beside the path, renamed over it once whole), but the
+// file and its folder entry reach the disk only at Sync, which flushes every file and folder the
+// batch touched: one wait for the disk per batch instead of two per file. Nothing lists a folder.
+// Destroying a batch closes its files without waiting. Throws IoError; the old file stays on failure.
+class ReplaceBatch {
+ public:
+  ReplaceBatch() = default;
+  ~ReplaceBatch();
+  ReplaceBatch(const ReplaceBatch&) = delete;
+  ReplaceBatch& operator=(const ReplaceBatch&) = delete;
+
+  // Creates the folder if needed.
+  void Replace(const std::string& path, const void* data, size_t size);
+  void Replace(const std::string& path, std::string_view text) { Replace(path, text.data(), text.size()); }
+  // Deletes a file (never a folder); whether there was one.
+  bool Remove(const std::string& path);
+  // Files replaced and bytes written since the last Sync.
+  size_t files() const { return files_.size(); }
+  uint64_t bytes() const { return bytes_; }
+  // Waits until everything since the last Sync is on the disk.
+  void Sync();
+
+ private:
+  void NoteFolder(const std::string& folder);
+  std::vector<int> files_;  // open descriptors of the replaced files
+  std::vector<std::string> folders_;
+  std::string lastFolder_;
+  uint64_t bytes_ = 0;
+};
+
+// Test seam: when set, AtomicReplace and ReplaceBatch::Replace fail after writing this many bytes (at most the whole
 // content) of the temporary file, before the rename, as a full disk or a crash would. Reset by
 // setting std::nullopt.
 void SetAtomicReplaceFailAfter(std::optional<size_t> bytes);

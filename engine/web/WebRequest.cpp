@@ -261,6 +261,7 @@ class WebMulti {
   void Abort(WebRequest& request);
   void ReleaseTransfer(std::unique_ptr<WebTransfer> transfer);
   void Poll();
+  void Push();
   bool PumpUntilDone(WebRequest& request, double timeoutSeconds);
   void Wait(double maxSeconds);
   size_t runningCount() const { return running_.size(); }
@@ -808,6 +809,21 @@ bool WebMulti::PumpUntilDone(WebRequest& request, double timeoutSeconds) {
   }
 }
 
+void WebMulti::Push() {
+  if (transfers_ == 0) return;
+  int stillRunning = 0;
+  curl_multi_perform(multi_, &stillRunning);
+  // A transfer that ended in this step is finished now (Wait must not sleep on it) and
+  // delivered at the next poll.
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    WebRequest* request = nullptr;
+    curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
+    if (request) Finish(*request, message->data.result);
+  }
+}
+
 void WebMulti::Wait(double maxSeconds) {
   // File reads, deliveries and requests that may start are due at the next poll: nothing to
   // wait for then.
@@ -1126,6 +1142,7 @@ bool WebRequests::PumpUntilDone(WebRequest& request, double timeoutSeconds) {
 }
 
 void WebRequests::Wait(double maxSeconds) { detail::WebMulti::Instance().Wait(maxSeconds); }
+void WebRequests::Push() { detail::WebMulti::Instance().Push(); }
 
 size_t WebRequests::runningCount() { return detail::WebMulti::Instance().runningCount(); }
 

@@ -299,6 +299,10 @@ class WebRequests {
   // once when nothing waits on the network. For loops with nothing else to do (tests, tools); the
   // frame path never calls it.
   static void Wait(double maxSeconds);
+  // One transfer step that finishes and delivers nothing: requests sent since the last poll go out
+  // now instead of at the next one. For a task that fetches ahead and then waits a frame, so that
+  // the answer travels during the wait.
+  static void Push();
   // Requests sent and not yet finished.
   static size_t runningCount();
   // Requests sent and waiting for a connection (counted in runningCount too).

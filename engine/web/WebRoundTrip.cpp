@@ -19,7 +19,20 @@ WebRoundTrip::~WebRoundTrip() {
   if (request_) request_->Dispose();
 }
 
+void WebRoundTrip::Send(Ref<Object> owner) {
+  if (!request_ || operation_) return;
+  if (owner && !request_->owned_)
+    operation_ = request_->SendWebRequest(std::move(owner));
+  else
+    operation_ = request_->SendWebRequest();
+  WebRequests::Push();
+}
+
 void WebRoundTrip::await_suspend(Task::Handle waiting) {
+  if (operation_) {
+    detail::SuspendOn(waiting, detail::Wait(detail::WaitKind::Operation, 0.0, {}, operation_));
+    return;
+  }
   Coroutine* coroutine = waiting.promise().coroutine;
   MonoBehaviour* behaviour = coroutine ? coroutine->owner() : nullptr;
   if (behaviour && !request_->owned_)

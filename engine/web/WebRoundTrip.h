@@ -50,7 +50,12 @@ class WebRoundTrip {
   // progress while it runs); null once collected.
   WebRequest* request() const { return request_.get(); }
 
-  bool await_ready() const noexcept { return request_ == nullptr; }
+  // Sends the request now, bound to `owner` as an awaiting task would bind it, and lets it go out
+  // at once (WebRequests::Push): a task can fetch ahead, do other work or wait frames, and await
+  // the trip later. Does nothing once sent or collected.
+  void Send(Ref<Object> owner);
+
+  bool await_ready() const noexcept { return request_ == nullptr || (operation_ && operation_->isDone()); }
   void await_suspend(Task::Handle waiting);
   // Collects the outcome and disposes the request. Awaiting a trip again does not wait and gives
   // an InProgress response with the error "the request was already collected".

@@ -11,6 +11,7 @@
 
 #include "core/GameLaunch.h"
 #include "core/Loader.h"
+#include "core/ManifestJournal.h"
 #include "core/ResourceFiles.h"
 #include "engine/io/Files.h"
 #include "tests/core/ResourceServer.h"
@@ -115,8 +116,13 @@ class HotUpdateFixture : public ::testing::Test, protected testsupport::Harness 
   std::map<std::string, std::string> PersistentFiles() const {
     return FilesBelow(loader->PersistentDataPath, "Version.txt");
   }
+  // The persistent manifest as the next launch reads it: the file, with the journal of a running
+  // or interrupted update replayed onto it.
   std::string PersistentManifestText() const {
-    return engine::fs::ReadText(loader->VersionPath_P).value_or("<none>");
+    if (!vantaro::ManifestJournal::Exists(loader->VersionPath_P))
+      return engine::fs::ReadText(loader->VersionPath_P).value_or("<none>");
+    const std::optional<vantaro::VersionConfig> record = vantaro::ManifestJournal::Load(loader->VersionPath_P);
+    return record ? record->ToFileText() : "<none>";
   }
 
   ResourceServer server;

@@ -159,11 +159,19 @@ TEST_F(HotUpdateTest, ChangedThenVanishedThenNewWithTheManifestSavedAfterEachAnd
   server.Put("d.ab", "D2");
   server.SetVersion(2);
 
+  // Looked at before each entry and after each frame: a delete and a download that has arrived
+  // already are applied in the same frame.
   std::vector<std::string> states{PersistentManifestText()};
-  Outcome o = HotUpdate([&] {
+  auto look = [&] {
     const std::string now = PersistentManifestText();
     if (now != states.back()) states.push_back(now);
-  });
+  };
+  Outcome o;
+  loader->HotUpdate(Completed(o), [&](float f) {
+    o.progress.push_back(f);
+    look();
+  }, Failed(o));
+  Finish(o, look);
   ASSERT_TRUE(o.ok()) << (o.errors.empty() ? "" : o.errors.front());
   EXPECT_EQ(o.progress, (std::vector<float>{1.0f / 3, 2.0f / 3, 1.0f}));
   EXPECT_EQ(server.Requests(), (std::vector<std::string>{"Version.txt", "c.ab", "d.ab"}));

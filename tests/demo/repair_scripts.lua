@@ -22,6 +22,10 @@ local function read(path)
   return text
 end
 
+-- The first start's menu comes after a request of its own: once it is there, no line of the first
+-- start can be taken for one of the restart's.
+if not loggedSince(1, 'Demo: menu') then App.WaitFor('Demo: menu', 120) end
+
 local persistent = Loader.Instance.PersistentDataPath
 local packagedLua = read(Loader.Instance.StreamingAssetsPath .. '/lua.ab')
 local f = assert(io.open(persistent .. '/lua.ab', 'wb'))

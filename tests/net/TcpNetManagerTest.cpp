@@ -147,6 +147,45 @@ TEST_F(TcpNetManagerTest, MessagesOfOneFrameArriveTogetherInOrderAndEchoesAreNot
   EXPECT_EQ(events.messages, (std::vector<std::string>{"one", "two", "three"}));
 }
 
+// Batches the worker hands over before the pump runs join the waiting ones, in order; a loop with
+// nothing else to do can wait for them.
+TEST_F(TcpNetManagerTest, MessagesOfSeveralReadsWaitTogetherInOrderForThePump) {
+  ConnectToPeer();
+  EXPECT_FALSE(tcp->WaitForMessages(0.02));
+  ASSERT_TRUE(peer.Send("first"));
+  ASSERT_TRUE(tcp->WaitForMessages(30));
+  ASSERT_TRUE(WaitFor([&] { return tcp->QueuedMessageCount() == 1; }));
+  ASSERT_TRUE(peer.SendRaw(tcptest::Frame(std::string(70, 's')) + tcptest::Frame("third")));
+  ASSERT_TRUE(WaitFor([&] { return tcp->QueuedMessageCount() == 3; }));
+  ASSERT_TRUE(peer.Send("fourth"));
+  ASSERT_TRUE(WaitFor([&] { return tcp->QueuedMessageCount() == 4; }));
+  Step();
+  EXPECT_EQ(events.messages, (std::vector<std::string>{"first", std::string(70, 's'), "third", "fourth"}));
+  EXPECT_EQ(tcp->QueuedMessageCount(), 0u);
+  EXPECT_FALSE(tcp->WaitForMessages(0.0));
+  // The emptied buffers serve the next frames.
+  ASSERT_TRUE(peer.Send("fifth"));
+  ASSERT_TRUE(Until([&] { return events.messages.size() == 5; }));
+  EXPECT_EQ(events.messages.back(), "fifth");
+}
+
+// A callback that sets new callbacks has the rest of the frame's messages go to the new ones.
+TEST_F(TcpNetManagerTest, CallbacksSetDuringDeliveryTakeTheNextMessage) {
+  ConnectToPeer();
+  std::vector<std::string> later;
+  tcp->InitActions(
+      [&](const std::string& m) {
+        events.messages.push_back(m);
+        tcp->InitActions([&](const std::string& n) { later.push_back(n); }, nullptr, nullptr);
+      },
+      nullptr, nullptr);
+  ASSERT_TRUE(peer.SendRaw(tcptest::Frame("a") + tcptest::Frame("b") + tcptest::Frame("c")));
+  ASSERT_TRUE(WaitFor([&] { return tcp->QueuedMessageCount() == 3; }));
+  Step();
+  EXPECT_EQ(events.messages, std::vector<std::string>{"a"});
+  EXPECT_EQ(later, (std::vector<std::string>{"b", "c"}));
+}
+
 // Frames cut anywhere by the reads arrive whole and in order; the messages read together with a
 // broken length, before it, are still delivered.
 TEST_F(TcpNetManagerTest, FramesCutAcrossReadsArriveWholeAndMessagesBeforeABrokenFrameAreKept) {
@@ -329,6 +368,35 @@ TEST_F(TcpNetManagerTest, TheHostIsResolvedOffTheCallersThread) {
   EXPECT_EQ(peer.accepted(), 1);
   EXPECT_EQ(events.connects.size(), 1u);
   EXPECT_FALSE(log().Contains("OnDisconnected"));
+}
+
+// Address literals skip the name service and its thread, and come out as the name service gives
+// them; anything else takes the look-up thread.
+TEST(TcpLookup, LiteralsResolveAtOnceAsTheNameServiceWould) {
+  auto resolved = [](const std::string& host, bool v6) {
+    std::shared_ptr<TcpLookup> lookup = TcpLookup::Start(host, 4242, v6, nullptr);
+    std::vector<TcpAddress> addresses;
+    std::string error;
+    for (int i = 0; i < 30000 && !lookup->Take(addresses, error); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return std::make_pair(addresses, error);
+  };
+  for (const auto& [host, v6] : {std::pair<std::string, bool>{"127.0.0.1", false}, {"127.0.0.1", true}, {"::1", true}}) {
+    SCOPED_TRACE(host + (v6 ? " on IPv6" : " on IPv4"));
+    std::vector<TcpAddress> addresses;
+    std::string error;
+    ASSERT_TRUE(TcpLookup::Start(host, 4242, v6, nullptr)->Take(addresses, error)) << "not at once";
+    EXPECT_EQ(error, "");
+    const std::vector<TcpAddress> system = TcpLookup::SystemResolve(host, 4242, v6);
+    ASSERT_EQ(addresses.size(), 1u);
+    EXPECT_EQ(addresses[0].family, system.front().family);
+    EXPECT_EQ(addresses[0].bytes, system.front().bytes);
+  }
+  // An IPv6 literal for an IPv4 socket fails as the name service fails it.
+  const auto [none, error] = resolved("::1", false);
+  EXPECT_TRUE(none.empty());
+  EXPECT_NE(error.find("cannot resolve '::1'"), std::string::npos) << error;
+  EXPECT_EQ(resolved("localhost", false).second, "");
 }
 
 TEST_F(TcpNetManagerTest, ConnectionWhileConnectedClosesTheOldLinkSilently) {

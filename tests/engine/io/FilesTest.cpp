@@ -244,6 +244,36 @@ TEST(AtomicReplace, FailingRenameCleansUp) {
   EXPECT_EQ(fs::List(dir.path()), std::vector<std::string>{"target"});
 }
 
+TEST(ReplaceBatch, ReplacesAtOnceWaitsForTheDiskOnceAndFailsLikeAtomicReplace) {
+  testsupport::TempDir dir;
+  fs::AtomicReplace(dir / "a/old.ab", std::string_view("old"));
+  {
+    fs::ReplaceBatch batch;
+    batch.Replace(dir / "a/old.ab", std::string_view("new"));
+    batch.Replace(dir / "b/c/fresh.ab", std::string_view("fresh"));  // folders made as needed
+    // Each replace is in place at once, before the batch waits for the disk.
+    EXPECT_EQ(fs::ReadText(dir / "a/old.ab"), "new");
+    EXPECT_EQ(fs::ReadText(dir / "b/c/fresh.ab"), "fresh");
+    EXPECT_EQ(batch.files(), 2u);
+    EXPECT_EQ(batch.bytes(), 8u);
+    EXPECT_TRUE(batch.Remove(dir / "b/c/fresh.ab"));
+    EXPECT_FALSE(batch.Remove(dir / "b/c/fresh.ab"));
+    EXPECT_FALSE(batch.Remove(dir / "b"));  // never a folder
+    batch.Sync();
+    EXPECT_EQ(batch.files(), 0u);
+    EXPECT_EQ(batch.bytes(), 0u);
+    {
+      FailAfter seam(2);
+      EXPECT_THROW(batch.Replace(dir / "a/old.ab", std::string_view("newer")), IoError);
+    }
+    EXPECT_EQ(fs::ReadText(dir / "a/old.ab"), "new");
+    batch.Replace(dir / "a/second.ab", std::string_view("2"));
+  }  // closed without waiting: still in place for this and every other process
+  EXPECT_EQ(fs::ReadText(dir / "a/second.ab"), "2");
+  EXPECT_EQ(fs::List(dir / "a"), (std::vector<std::string>{"old.ab", "second.ab"}));
+  EXPECT_EQ(fs::List(dir / "b/c"), std::vector<std::string>{});
+}
+
 TEST(AtomicReplace, ConcurrentWritersLeaveOneWholeVersion) {
   testsupport::TempDir dir;
   std::string path = dir / "state.json";
