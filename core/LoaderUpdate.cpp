@@ -47,6 +47,12 @@ std::unique_ptr<engine::WebRoundTrip> SendFetch(Loader& loader, const std::strin
   return trip;
 }
 
+// A copy that stops: one error line, and the caller told why.
+void CopyFailed(const Loader::TextCallback& onError, const std::string& text) {
+  engine::Log::Error("CopyFiles:" + text);
+  if (onError) onError(text);
+}
+
 }  // namespace
 
 void Loader::CheckNeedCopyVersion(FlagCallback callBack, TextCallback onError) {
@@ -100,9 +106,7 @@ void Loader::CopyRes(Callback onComplete, ProgressCallback onChange, TextCallbac
     engine::fs::DeleteTree(PersistentDataPath);
     engine::fs::CreateDirectories(PersistentDataPath);
   } catch (const engine::IoError& e) {
-    const std::string text = e.what();
-    engine::Log::Error("CopyFiles:" + text);
-    if (onError) onError(text);
+    CopyFailed(onError, e.what());
     return;
   }
   std::stack<std::string> names;
@@ -148,8 +152,7 @@ engine::Task Loader::CopyFiles(std::stack<std::string> _Names, Callback onComple
       }
     }
     if (error) {
-      engine::Log::Error("CopyFiles:" + *error);
-      if (onError) onError(*error);
+      CopyFailed(onError, *error);
       co_return;
     }
   }
@@ -161,9 +164,7 @@ engine::Task Loader::CopyFiles(std::stack<std::string> _Names, Callback onComple
     written.Sync();  // the manifest records only files that are on the disk
     SaveVersion();
   } catch (const engine::IoError& e) {
-    const std::string text = e.what();
-    engine::Log::Error("CopyFiles:" + text);
-    if (onError) onError(text);
+    CopyFailed(onError, e.what());
     co_return;
   }
   if (onComplete) onComplete();
