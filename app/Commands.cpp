@@ -63,7 +63,8 @@ const std::vector<CommandSpec>& Commands() {
        {{"DIR", "the folder to serve"}},
        {{"--port", ValueKind::Count, "P", "the port (default 8080)"},
         {"--message-port", ValueKind::Count, "P", "the message server's port (default: a free one)"},
-        {"--push-seconds", ValueKind::Seconds, "S", "seconds between pushes on each connection (default 5)"}},
+        {"--push-seconds", ValueKind::Seconds, "S", "seconds between pushes on each connection (default 5)"},
+        {"--web", ValueKind::Path, "BUILD", "also the browser build's page from BUILD/app under / (scripts/web.sh)"}},
        &Serve},
       {"pack", "asset bundles, the script bundle and Version.txt from a source folder",
        "Builds the asset bundles of a source folder, the manifest bundle \"Android\", the script bundle\n"

@@ -25,6 +25,7 @@
 #include "app/Console.h"
 #include "app/Folders.h"
 #include "app/Install.h"
+#include "app/Memory.h"
 #include "app/Launch.h"
 #include "app/Screenshot.h"
 #include "core/GameLaunch.h"
@@ -415,16 +416,6 @@ int Raw(lua_State* L) {
     }
   }
   return results < 0 ? lua_error(L) : results;
-}
-
-int64_t ResidentBytes() {
-  // Free heap pages go back to the system first, so the figure is memory in use rather than what
-  // the allocator keeps at hand. The second field of /proc/self/statm: resident pages.
-  malloc_trim(0);
-  auto statm = engine::fs::ReadText("/proc/self/statm");
-  long long pages = 0, size = 0;
-  if (!statm || std::sscanf(statm->c_str(), "%lld %lld", &size, &pages) != 2) return -1;
-  return static_cast<int64_t>(pages) * ::sysconf(_SC_PAGESIZE);
 }
 
 // What a long run must not pile up, as a table for App.Resources: engine objects, textures (a

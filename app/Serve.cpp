@@ -248,6 +248,13 @@ void DevServer::SetKeepAliveSeconds(int seconds) { impl_->http.set_keep_alive_ti
 MessageServer::Settings& DevServer::messageSettings() { return impl_->messageSettings; }
 void DevServer::SetMessagePort(int port) { impl_->messagePort = port; }
 
+void DevServer::ServePage(const std::string& folder) {
+  if (!engine::fs::IsFile(folder + "/index.html")) throw std::runtime_error("no page (index.html) in " + folder);
+  impl_->http.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
+  impl_->http.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
+  if (!impl_->http.set_mount_point("/", folder)) throw std::runtime_error("cannot serve " + folder);
+}
+
 void DevServer::Start(int port) {
   impl_->Open(port);
   impl_->thread = std::thread([this] { impl_->http.listen_after_bind(); });
@@ -283,6 +290,7 @@ int Serve(const ParsedArgs& args) {
   if (messagePort > 65535) throw UsageError("--message-port must be between 1 and 65535");
   DevServer server(dir);
   server.SetMessagePort(static_cast<int>(messagePort));
+  if (auto build = args.Text("--web")) server.ServePage(*build + "/app");
   if (auto seconds = args.Seconds("--push-seconds"))
     server.messageSettings().pushInterval =
         std::chrono::milliseconds(std::llround(std::clamp(*seconds * 1000, 1.0, 1e12)));

@@ -38,6 +38,9 @@ class DevServer {
   // The message server's settings and port (0: a free one, the default); read by Start and Listen.
   MessageServer::Settings& messageSettings();
   void SetMessagePort(int port);
+  // Serves the browser build's page from `folder` (index.html, the program's .js and .wasm, the
+  // packaged folder) under "/", beside the paths above; throws when it holds no index.html.
+  void ServePage(const std::string& folder);
 
   // Listens on 127.0.0.1:`port` (0: a free port) on a thread of its own, and starts the message
   // server; throws when a port cannot be bound.
