@@ -19,12 +19,14 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 import page as web  # noqa: E402  (the browser suite's page driver)
 
 FRAMES_SKIPPED = 60
+SIZE = "960x540"
 TARGET_RATIO = 4.0
 DEADLINE = 300
 
@@ -42,20 +44,26 @@ def native(vantaro, data, count):
         proc = subprocess.Popen([vantaro, "run", "--data", data, "--persistent", os.path.join(tmp, "p"),
                                  "--profile", profile, "--console"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, text=True, bufsize=1)
+        lines = []
+        threading.Thread(target=lambda: lines.extend(proc.stdout), daemon=True).start()
         deadline = time.monotonic() + DEADLINE
-        first = None
-        for line in proc.stdout:
-            if time.monotonic() > deadline:
-                break
-            if first is None and "Demo: menu" in line:
-                proc.stdin.write("Screen.SetResolution(960, 540) Demo.Open('Satellites') print('opened at', Time.frameCount)\n")
-            elif first is None and line.startswith("opened at"):
-                first = int(line.split()[-1])
-            elif first is not None and os.path.getsize(profile) > 0:
+        first, asked = None, False
+        while time.monotonic() < deadline and proc.poll() is None:
+            if not asked and any("Demo: menu" in l for l in lines):
+                proc.stdin.write("Screen.SetResolution(960, 540) Demo.Open('Satellites') print('opened at', Screen.width .. 'x' .. Screen.height, Time.frameCount)\n")
+                proc.stdin.flush()
+                asked = True
+            if first is None:
+                opened = next((l.split() for l in lines if "opened at" in l), None)
+                if opened:
+                    if opened[-2] != SIZE:
+                        raise SystemExit("web_frame: the native screen is " + opened[-2] + ", not " + SIZE)
+                    first = int(opened[-1])
+            elif os.path.getsize(profile) > 0:
                 with open(profile) as f:
-                    done = sum(1 for _ in f) - 1 >= first + FRAMES_SKIPPED + count
-                if done:
-                    break
+                    if sum(1 for _ in f) - 1 >= first + FRAMES_SKIPPED + count:
+                        break
+            time.sleep(0.1)  # polling interval
         proc.send_signal(signal.SIGINT)
         proc.communicate(timeout=60)
         if first is None:
@@ -73,7 +81,10 @@ def browser(vantaro, build, count):
         page = web.Page(driver, "http://127.0.0.1:%d/?size=960x540&profile=1" % port)
         page.open()
         page.wait_line("Demo: menu", web.START_SECONDS)
-        first = int(page.lua("Demo.Open('Satellites') return Time.frameCount"))
+        size, first = page.lua("Demo.Open('Satellites') return Screen.width .. 'x' .. Screen.height, Time.frameCount").split("\t")
+        if size != SIZE:
+            raise SystemExit("web_frame: the page's screen is " + size + ", not " + SIZE)
+        first = int(first)
         page.wait("the profiled frames", lambda: int(page.lua("Time.frameCount")) >= first + FRAMES_SKIPPED + count,
                   DEADLINE)
         page.driver.execute_script("Module._vantaro_quit();")
