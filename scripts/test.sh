@@ -130,7 +130,7 @@ web_suite() {
     return 0
   fi
   if /usr/bin/python3 tests/web/page.py build/app/vantaro build-web build-web/page 2>&1 | tee build-web/page.log; then
-    summary+=("web: the page in headless Chromium passed ($(grep -c '^page: ' build-web/page.log) checks; screenshots in build-web/page/)")
+    summary+=("web: passed in headless Chromium: the start flow, each screen by a click, the puzzle, the reload (screenshots in build-web/page/)")
   else
     echo "== test.sh: web suite FAILED" >&2
     summary+=("web: FAILED: the page in headless Chromium (build-web/page.log)")
@@ -144,7 +144,7 @@ case "$mode" in
     ;;&
   both | sanitize)
     suite sanitize build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTARO_SANITIZE=ON -DVANTARO_BENCH=OFF
-    ;;
+    ;;&
   both | web)
     web_suite
     ;;

@@ -63,7 +63,9 @@ def start_server(vantaro, build):
             # Keep reading its log, or a full pipe would stall the server.
             subprocess.Popen(["cat"], stdin=proc.stdout, stdout=subprocess.DEVNULL)
             return proc, port
-        proc.wait()
+        rest = proc.communicate()[0]
+        if "in use" not in line + rest:
+            raise Failure("vantaro serve did not start: " + (line + rest).strip())
     raise Failure("no free port for vantaro serve")
 
 
@@ -291,8 +293,15 @@ def main():
         print(__doc__)
         return 0 if len(sys.argv) == 2 else 2
     vantaro, build, out = sys.argv[1:]
-    os.makedirs(out, exist_ok=True)
-    server, port = start_server(vantaro, build)
+    if not os.path.isfile(os.path.join(build, "app", "index.html")):
+        print("page: no browser build in %s (scripts/web.sh makes one)" % build, file=sys.stderr)
+        return 1
+    try:
+        os.makedirs(out, exist_ok=True)
+        server, port = start_server(vantaro, build)
+    except (Failure, OSError) as e:
+        print("page: " + str(e), file=sys.stderr)
+        return 1
     profile = tempfile.mkdtemp(prefix="vantaro-chromium-")
     driver = None
     try:
