@@ -16,6 +16,7 @@
 VANTARO is the native program (it serves), BUILD_WEB the browser build's folder, OUT a folder for
 the screenshots. Every wait is for a state of the page (a console line, a value read from the app)
 with a generous deadline, never a fixed sleep, so a busy two-core machine only makes it slower."""
+import base64
 import json
 import os
 import re
@@ -42,11 +43,20 @@ EXPECTED = [
     "Demo: menu",
 ]
 SCREENS = ["Satellites", "Puzzle", "MapPictures", "Widgets", "Messages"]
+# The screens whose golden picture is taken at an instant this drive reaches as tests/demo does.
+GOLDEN_SCREENS = ["Satellites", "Puzzle", "MapPictures"]
 # Real time allowed for the page to load and reach the menu, and for one step of a screen, on a busy
 # two-core machine with a software rasteriser.
 START_SECONDS = 300
 STEP_SECONDS = 120
 WIDTH, HEIGHT = 960, 540
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+GOLDEN_DIR = os.path.join(SOURCE, "tests", "fixtures", "demo")
+# The native goldens' per-pixel tolerance (App.MatchGolden), and the share of pixels allowed past
+# it here: Chromium rasterises through SwiftShader, the native goldens through Mesa's rasteriser,
+# which differ at the edges of triangles.
+GOLDEN_TOLERANCE = 8
+GOLDEN_ALLOWANCE = 0.005
 
 
 class Failure(Exception):
@@ -157,6 +167,39 @@ class Page:
     def current(self):
         return self.lua("Demo.current()")
 
+    def read_file(self, path):
+        data = self.driver.execute_script(
+            "var b = FS.readFile(arguments[0]); var s = ''; for (var i = 0; i < b.length; i += 32768)"
+            " s += String.fromCharCode.apply(null, b.subarray(i, i + 32768)); return btoa(s);", path)
+        return base64.b64decode(data)
+
+    def match_golden(self, name, out):
+        """The app's screen as last drawn against tests/fixtures/demo/NAME.png by exec's comparison;
+        the pixels past the tolerance, which may be at most the allowance. On failure the actual
+        picture and the diff go to OUT."""
+        with open(os.path.join(GOLDEN_DIR, name + ".png"), "rb") as f:
+            golden = base64.b64encode(f.read()).decode()
+        self.driver.execute_script(
+            "FS.mkdirTree('/golden'); var s = atob(arguments[1]); var b = new Uint8Array(s.length);"
+            " for (var i = 0; i < s.length; ++i) b[i] = s.charCodeAt(i); FS.writeFile('/golden/' + arguments[0] + '.png', b);",
+            name, golden)
+        answer = self.driver.execute_script(
+            "return Module.ccall('vantaro_match_golden', 'string', ['string', 'number', 'string', 'string'],"
+            " ['/golden/' + arguments[0] + '.png', arguments[1], '/golden-out', arguments[0]]);", name, GOLDEN_TOLERANCE)
+        if answer == "":
+            return 0
+        m = re.match(r"(\d+) pixels differ", answer)
+        if not m:
+            raise Failure("golden %s: %s" % (name, answer))
+        bad = int(m.group(1))
+        if bad > GOLDEN_ALLOWANCE * WIDTH * HEIGHT:
+            for kind in ("actual", "diff"):
+                with open(os.path.join(out, "%s.%s.png" % (name, kind)), "wb") as f:
+                    f.write(self.read_file("/golden-out/%s.%s.png" % (name, kind)))
+            raise Failure("golden %s: %s (allowed: %d); the pictures are in %s" % (
+                name, answer, int(GOLDEN_ALLOWANCE * WIDTH * HEIGHT), out))
+        return bad
+
     def screenshot(self, path):
         with open(path, "wb") as f:
             f.write(self.driver.find_element("id", "canvas").screenshot_as_png)
@@ -222,11 +265,24 @@ def first_visit(page, out):
     page.open()
     page.wait_line("Demo: menu", START_SECONDS)
     in_order(page.lines, EXPECTED)
+    # The native goldens' fixed instant: the demo's clock at noon of 2024-03-20.
+    page.lua("Demo.fixedNow = DateTime(2024, 3, 20, 12, 0, 0)")
     page.frames_pass(3)
     page.screenshot(os.path.join(out, "menu.png"))
+    goldens = {"menu": page.match_golden("menu", out)}
     for name in SCREENS:
+        if name == "Satellites":
+            page.lua("Demo.elementSets = nil")  # the bundled sets, as the golden has them
+        if name == "Puzzle":
+            # The golden's tray order: seeded as the screen opens (frames in between draw numbers).
+            page.lua("local open = Demo.Open; Demo.Open = function(n) if n == 'Puzzle' then Random.InitState(26) "
+                     "Demo.Open = open end return open(n) end")
         open_screen(page, name)
         page.frames_pass(3)
+        if name == "MapPictures":
+            page.wait_line("MapPictures: tiles done")
+            page.wait_line("MapPictures: picture downloaded")
+            page.frames_pass(2)
         if name == "Puzzle":
             page.lua(PUZZLE_HELPERS)
             if page.lua("webPuzzle.onBoard()") != "0":
@@ -238,7 +294,10 @@ def first_visit(page, out):
             if page.lua("webPuzzle.onBoard()") != "1":
                 raise Failure("the dragged piece is not the only one on the board")
             home = page.lua("webPuzzle.home.x, webPuzzle.home.y")
+            page.frames_pass(12)  # the snap's tween
         page.screenshot(os.path.join(out, name.lower() + ".png"))
+        if name in GOLDEN_SCREENS:
+            goldens[name.lower()] = page.match_golden(name.lower(), out)
         back_to_menu(page)
     # The long connection (the Messages screen) has no browser transport yet: its own errors while
     # that screen is open are reported, not failed on. Any other error line fails.
@@ -253,6 +312,8 @@ def first_visit(page, out):
         raise Failure("error lines: " + "; ".join(errors))
     for line in gap:
         print("page: known gap, the long connection in the browser: " + line)
+    print("page: goldens matched (pixels past the tolerance of %d, allowed %d): %s" % (
+        GOLDEN_TOLERANCE, int(GOLDEN_ALLOWANCE * WIDTH * HEIGHT), ", ".join("%s %d" % kv for kv in goldens.items())))
     leave(page)
     return home
 
