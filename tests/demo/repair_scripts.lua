@@ -3,6 +3,9 @@
 -- is written outside the persistent folder.
 Screen.SetResolution(480, 270)
 App.Launch()
+-- The first start's menu comes after its element-set request: awaited here, or a slow answer
+-- would log it after the restart below and be taken for the restarted app's menu.
+App.WaitFor('Demo: menu', 120)
 
 local function loggedSince(from, text)
   local lines = App.LogLines()
