@@ -1,8 +1,5 @@
 // The App table of `vantaro exec`: the script's frames, log lines, the app it launches and drives,
 // pictures, sound and what a long run holds (docs/guide.md, "Driving the app from a script").
-#include <malloc.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -17,6 +14,7 @@
 #include "app/Folders.h"
 #include "app/Gestures.h"
 #include "app/Golden.h"
+#include "app/Memory.h"
 #include "app/Screenshot.h"
 #include "engine/asset/Texture.h"
 #include "engine/audio/AudioOutput.h"
@@ -44,16 +42,6 @@ ExecSession& Session(const char* member) {
   ExecSession* session = ExecSession::Current();
   if (session == nullptr) throw std::logic_error(std::string(member) + " needs vantaro exec");
   return *session;
-}
-
-int64_t ResidentBytes() {
-  // Free heap pages go back to the system first, so the figure is memory in use rather than what
-  // the allocator keeps at hand. The second field of /proc/self/statm: resident pages.
-  malloc_trim(0);
-  auto statm = engine::fs::ReadText("/proc/self/statm");
-  long long pages = 0, size = 0;
-  if (!statm || std::sscanf(statm->c_str(), "%lld %lld", &size, &pages) != 2) return -1;
-  return static_cast<int64_t>(pages) * ::sysconf(_SC_PAGESIZE);
 }
 
 // What a long run must not pile up, as a table for App.Resources: engine objects, textures (a

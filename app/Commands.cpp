@@ -69,7 +69,8 @@ const std::vector<CommandSpec>& Commands() {
         {"--push-seconds", ValueKind::Seconds, "S", "seconds between pushes on each connection (default 5)"},
         {"--relay-port", ValueKind::Count, "P", "the WebSocket relay's port (default: a free one)"},
         {"--relay-connections", ValueKind::Count, "N",
-         "WebSockets relayed at once; more are answered 503 (default 64)"}},
+         "WebSockets relayed at once; more are answered 503 (default 64)"},
+        {"--web", ValueKind::Path, "BUILD", "also the browser build's page from BUILD/app under / (scripts/web.sh)"}},
        &Serve},
       {"pack", "asset bundles, the script bundle and Version.txt from a source folder",
        "Builds the asset bundles of a source folder, the manifest bundle \"Android\", the script bundle\n"

@@ -7,7 +7,9 @@
 
 namespace vantaro::app {
 
-LoopEnd RunFrameLoop(engine::Engine& engine, const LoopLimits& limits, const std::function<bool()>& stop) {
+namespace {
+
+LoopEnd RunFrames(engine::Engine& engine, const LoopLimits& limits, const std::function<bool()>& stop) {
   using Clock = std::chrono::steady_clock;
   constexpr auto kFrameTime = std::chrono::microseconds(1000000 / 60);
   const auto start = Clock::now();
@@ -24,6 +26,14 @@ LoopEnd RunFrameLoop(engine::Engine& engine, const LoopLimits& limits, const std
     if (next < now - kFrameTime) next = now;
     std::this_thread::sleep_until(next);
   }
+}
+
+}  // namespace
+
+std::optional<int> RunFrameLoop(engine::Engine& engine, const LoopLimits& limits, std::function<bool()> stop,
+                                std::function<int(LoopEnd)> finished) {
+  const LoopEnd end = RunFrames(engine, limits, stop);
+  return finished(end);
 }
 
 }  // namespace vantaro::app

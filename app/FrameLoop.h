@@ -18,7 +18,12 @@ struct LoopLimits {
 
 enum class LoopEnd { Quit, Frames, Seconds, Stopped };
 
-// `stop` is asked after every frame; a null one never stops the loop.
-LoopEnd RunFrameLoop(engine::Engine& engine, const LoopLimits& limits, const std::function<bool()>& stop);
+// `stop` is asked after every frame; a null one never stops the loop. When the loop ends,
+// `finished` is called with why and gives the program's exit status; after it the engine is not
+// touched again (it may destroy it). Natively all of it happens inside this call, which returns
+// that status. In the browser the browser calls each frame (the page must never block): this call
+// returns none at once, and at the end the status ends the program.
+std::optional<int> RunFrameLoop(engine::Engine& engine, const LoopLimits& limits, std::function<bool()> stop,
+                                std::function<int(LoopEnd)> finished);
 
 }  // namespace vantaro::app

@@ -171,86 +171,56 @@ std::string OneLine(std::string text) {
   return line;
 }
 
-}  // namespace
-
-int Run(const ParsedArgs& args) {
-  const RunOptions options = ReadOptions(args);
-  const FolderLock lock = SetUpFolders(options);
-  InstallModules();
-
+// What a run holds from its first frame to the end of its loop: in the browser the loop outlives
+// the call that started it. Members end in reverse order: the server, the capture, the tools, then
+// the engine.
+struct RunSession {
+  const RunOptions options;
+  engine::Engine engine;
+  std::unique_ptr<RunTools> tools;
+  engine::LogCapture capture;
+  size_t scanned = 0;
+  bool seen = false;
+  std::unique_ptr<DevServer> dev;
   std::optional<std::string> failure;
-  if (options.window) {
-    std::string error;
-    if (!engine::Window::Open(options.width, options.height, "vantaro", error))
-      throw std::runtime_error(error);
+  void (*previousInt)(int) = SIG_DFL;
+
+  explicit RunSession(RunOptions o) : options(std::move(o)) {}
+
+  bool UntilSeen() {
+    if (!options.until || seen) return seen;
+    const auto lines = capture.Lines();
+    for (; scanned < lines.size(); ++scanned)
+      if (lines[scanned].text.find(*options.until) != std::string::npos) seen = true;
+    return seen;
   }
-  {
-    engine::Engine engine;
-    RunTools tools(args, options.window, engine);
-    // Without a window nobody sees a frame that is not read back: draw only those.
-    if (options.window || tools.drawsEveryFrame()) engine::FrameRenderer::Install(engine);
-    else engine::FrameRenderer::InstallOnDemand();
-    if (options.window) {
-      engine::Window::SetMouseAsTouch(options.touch);
-      engine::Window::Attach(engine);
+
+  static bool StartFailed() { return UIStart::lastOutcome() == UIStart::Outcome::Failed; }
+
+  // Why the loop ended, as the run's failure (none when it did its work).
+  void Judge(LoopEnd end) {
+    EndStartState();
+    const bool entered = UIStart::lastOutcome() == UIStart::Outcome::Entered;
+    if (end == LoopEnd::Stopped && StartFailed()) {
+      failure = "the app did not start: " + OneLine(UIStart::lastError());
+    } else if (options.until && !UntilSeen() && !g_interrupted) {
+      failure = "no log line with \"" + *options.until + "\" appeared before the run ended";
+    } else if (!entered && !g_interrupted && engine::Object::FindObjectOfType<UIStart>(true) &&
+               !UIStart::lastError().empty()) {
+      // The start screen retries for ever; a run that ends on its error did not start the app.
+      failure = "the app did not start: " + OneLine(UIStart::lastError());
+    } else {
+      if (options.screenshot) failure = SaveScreenshot(*options.screenshot);
+      // A limit of its own that ends the run on the start screen: the app was not reached.
+      const bool limited = end == LoopEnd::Frames || end == LoopEnd::Seconds;
+      if (!failure && limited && !entered && engine::Object::FindObjectOfType<UIStart>(true))
+        failure = "the run ended at its limit (" + LimitText(end, options.limits) +
+                  ") before the app had started; the start screen was at: " +
+                  (g_stateText.empty() ? std::string("the splash") : "\"" + g_stateText + "\"");
     }
-    engine::LogCapture capture;
-    size_t scanned = 0;
-    bool seen = false;
-    auto untilSeen = [&] {
-      if (!options.until || seen) return seen;
-      const auto lines = capture.Lines();
-      for (; scanned < lines.size(); ++scanned)
-        if (lines[scanned].text.find(*options.until) != std::string::npos) seen = true;
-      return seen;
-    };
-    // The mix goes to the recording when one is asked for, else to the window's sound device;
-    // a headless run has none.
-    if (options.audioOut) {
-      std::string error;
-      if (!engine::AudioOutput::StartRecording(*options.audioOut, error)) throw std::runtime_error(error);
-    } else if (options.window) {
-      engine::AudioOutput::OpenDevice();
-    }
-    UIStart::SetStateListener(&ShowStartState);
-    std::unique_ptr<DevServer> dev;
-    failure = LoadLaunchScene();
-    if (!failure) {
-      try {
-        dev = StartDevServerIfNeeded(options.data);
-      } catch (const std::exception& e) {
-        failure = std::string("cannot start the development server: ") + e.what();
-      }
-    }
-    g_interrupted = 0;
-    auto previousInt = std::signal(SIGINT, Interrupt);
-    if (!failure) {
-      auto startFailed = [] { return UIStart::lastOutcome() == UIStart::Outcome::Failed; };
-      const LoopEnd end = RunFrameLoop(engine, options.limits,
-                                       [&] {
-                                         tools.AfterFrame();
-                                         return startFailed() || untilSeen() || g_interrupted;
-                                       });
-      EndStartState();
-      const bool entered = UIStart::lastOutcome() == UIStart::Outcome::Entered;
-      if (end == LoopEnd::Stopped && startFailed()) {
-        failure = "the app did not start: " + OneLine(UIStart::lastError());
-      } else if (options.until && !untilSeen() && !g_interrupted) {
-        failure = "no log line with \"" + *options.until + "\" appeared before the run ended";
-      } else if (!entered && !g_interrupted && engine::Object::FindObjectOfType<UIStart>(true) &&
-                 !UIStart::lastError().empty()) {
-        // The start screen retries for ever; a run that ends on its error did not start the app.
-        failure = "the app did not start: " + OneLine(UIStart::lastError());
-      } else {
-        if (options.screenshot) failure = SaveScreenshot(*options.screenshot);
-        // A limit of its own that ends the run on the start screen: the app was not reached.
-        const bool limited = end == LoopEnd::Frames || end == LoopEnd::Seconds;
-        if (!failure && limited && !entered && engine::Object::FindObjectOfType<UIStart>(true))
-          failure = "the run ended at its limit (" + LimitText(end, options.limits) +
-                    ") before the app had started; the start screen was at: " +
-                    (g_stateText.empty() ? std::string("the splash") : "\"" + g_stateText + "\"");
-      }
-    }
+  }
+
+  void Finish() {
     engine.Quit();
     if (auto error = engine::AudioOutput::Close(); error && !failure) failure = *error;
     std::signal(SIGINT, previousInt);
@@ -259,14 +229,82 @@ int Run(const ParsedArgs& args) {
     engine::PlayerPrefs::Save();
     engine::Log::Info("ran " + std::to_string(engine::Time::frameCount()) + " frames");
   }
+};
+
+// After the session is gone; the run's exit status.
+int Conclude(bool window, const std::optional<std::string>& failure) {
   // A window stays until the process ends (closing it early would unload the GL driver).
-  if (!options.window) ShutDownDrawing();
+  if (!window) ShutDownDrawing();
   engine::Log::SetFile("");
   if (failure) {
     std::fprintf(stderr, "vantaro run: %s\n", failure->c_str());
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int Run(const ParsedArgs& args) {
+  RunOptions options = ReadOptions(args);
+  auto lock = std::make_shared<FolderLock>(SetUpFolders(options));
+  InstallModules();
+
+  const bool window = options.window;
+  if (window) {
+    std::string error;
+    if (!engine::Window::Open(options.width, options.height, "vantaro", error))
+      throw std::runtime_error(error);
+  }
+  auto session = std::make_shared<RunSession>(std::move(options));
+  RunSession& s = *session;
+  s.tools = std::make_unique<RunTools>(args, window, s.engine);
+  // Without a window nobody sees a frame that is not read back: draw only those.
+  if (window || s.tools->drawsEveryFrame()) engine::FrameRenderer::Install(s.engine);
+  else engine::FrameRenderer::InstallOnDemand();
+  if (window) {
+    engine::Window::SetMouseAsTouch(s.options.touch);
+    engine::Window::Attach(s.engine);
+  }
+  // The mix goes to the recording when one is asked for, else to the window's sound device;
+  // a headless run has none.
+  if (s.options.audioOut) {
+    std::string error;
+    if (!engine::AudioOutput::StartRecording(*s.options.audioOut, error)) throw std::runtime_error(error);
+  } else if (window) {
+    engine::AudioOutput::OpenDevice();
+  }
+  UIStart::SetStateListener(&ShowStartState);
+  s.failure = LoadLaunchScene();
+  if (!s.failure) {
+    try {
+      s.dev = StartDevServerIfNeeded(s.options.data);
+    } catch (const std::exception& e) {
+      s.failure = std::string("cannot start the development server: ") + e.what();
+    }
+  }
+  g_interrupted = 0;
+  s.previousInt = std::signal(SIGINT, Interrupt);
+  // The end of the run: the session goes, then the folder lock.
+  auto finished = [session, lock, window](std::optional<LoopEnd> end) mutable {
+    if (end) session->Judge(*end);
+    session->Finish();
+    const std::optional<std::string> failure = session->failure;
+    session.reset();
+    const int status = Conclude(window, failure);
+    lock.reset();
+    return status;
+  };
+  if (s.failure) return finished(std::nullopt);
+  auto stop = [&s] {
+    s.tools->AfterFrame();
+    return RunSession::StartFailed() || s.UntilSeen() || g_interrupted;
+  };
+  const LoopLimits limits = s.options.limits;
+  session.reset();  // the loop's continuation holds it now
+  return RunFrameLoop(s.engine, limits, stop, [finished = std::move(finished)](LoopEnd end) mutable {
+           return finished(end);
+         }).value_or(0);
 }
 
 }  // namespace vantaro::app

@@ -260,6 +260,13 @@ void DevServer::SetMessagePort(int port) { impl_->messagePort = port; }
 WebSocketRelay::Settings& DevServer::relaySettings() { return impl_->relaySettings; }
 void DevServer::SetRelayPort(int port) { impl_->relayPort = port; }
 
+void DevServer::ServePage(const std::string& folder) {
+  if (!engine::fs::IsFile(folder + "/index.html")) throw std::runtime_error("no page (index.html) in " + folder);
+  impl_->http.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
+  impl_->http.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
+  if (!impl_->http.set_mount_point("/", folder)) throw std::runtime_error("cannot serve " + folder);
+}
+
 void DevServer::Start(int port) {
   impl_->Open(port);
   impl_->thread = std::thread([this] { impl_->http.listen_after_bind(); });
@@ -302,6 +309,7 @@ int Serve(const ParsedArgs& args) {
   server.SetMessagePort(static_cast<int>(messagePort));
   server.SetRelayPort(static_cast<int>(relayPort));
   server.relaySettings().maxConnections = static_cast<int>(relayConnections);
+  if (auto build = args.Text("--web")) server.ServePage(*build + "/app");
   if (auto seconds = args.Seconds("--push-seconds"))
     server.messageSettings().pushInterval =
         std::chrono::milliseconds(std::llround(std::clamp(*seconds * 1000, 1.0, 1e12)));

@@ -44,6 +44,9 @@ class DevServer {
   // default); read by Start and Listen.
   WebSocketRelay::Settings& relaySettings();
   void SetRelayPort(int port);
+  // Serves the browser build's page from `folder` (index.html, the program's .js and .wasm, the
+  // packaged folder) under "/", beside the paths above; throws when it holds no index.html.
+  void ServePage(const std::string& folder);
 
   // Listens on 127.0.0.1:`port` (0: a free port) on a thread of its own, and starts the message
   // server and the relay; throws when a port cannot be bound (and then none of the three runs).

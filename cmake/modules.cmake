@@ -4,6 +4,23 @@
 #   A static library from every .cpp below the given folders (relative to the calling folder).
 #   Script-interface files (*_lua.cpp and register_lua.cpp) are left out: they belong to the
 #   module's NAME_lua library, made with vantaro_lua_library, so logic never links Lua.
+#   The browser's side of a seam is Name_web.cpp beside Name.cpp: the browser build compiles it
+#   in Name.cpp's place, the native build never.
+function(vantaro_platform_sources out)
+  set(srcs ${ARGN})
+  set(web ${srcs})
+  list(FILTER web INCLUDE REGEX "_web\\.cpp$")
+  list(FILTER srcs EXCLUDE REGEX "_web\\.cpp$")
+  if(EMSCRIPTEN)
+    foreach(w ${web})
+      string(REGEX REPLACE "_web\\.cpp$" ".cpp" native ${w})
+      list(REMOVE_ITEM srcs ${native})
+    endforeach()
+    list(APPEND srcs ${web})
+  endif()
+  set(${out} ${srcs} PARENT_SCOPE)
+endfunction()
+
 function(vantaro_library name)
   cmake_parse_arguments(A "" "" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
   set(srcs)
@@ -12,6 +29,7 @@ function(vantaro_library name)
     list(APPEND srcs ${found})
   endforeach()
   list(FILTER srcs EXCLUDE REGEX "(_lua|/register_lua)\\.cpp$")
+  vantaro_platform_sources(srcs ${srcs})
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -181,12 +181,7 @@ void ResourceFiles::DropSpare(const std::string& path) {
   ::unlink(Beside(path, ".previous").c_str());
 }
 
-void ResourceFiles::SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
+void ResourceFiles::SyncFolder(const std::string& folder) { engine::fs::SyncFolder(folder); }
 
 size_t ResourceFiles::RemoveStaleTemporaries(const std::string& folder) {
   size_t removed = 0;

@@ -170,7 +170,7 @@ int PushResult(lua_State* L, R&& result) {
 template <class T>
 void PushValue(lua_State* L, T&& value) {
   using D = Bare<T>;
-  static_assert(alignof(D) <= alignof(void*), "bound value types must not need more than pointer alignment");
+  static_assert(alignof(D) <= kUserdataAlign, "bound value types must not need more than the alignment Lua gives userdata");
   const ClassInfo& cls = RequireClass<D>(L);
   auto* box = static_cast<ValueBox<D>*>(lua_newuserdatauv(L, sizeof(ValueBox<D>), 0));
   box->magic = 0;

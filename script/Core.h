@@ -120,6 +120,12 @@ enum class Hold : uint8_t { Value, Shared, Borrowed, Object, Alias };
 
 inline constexpr uint32_t kBoxMagic = 0x7a6f4278;
 
+// Lua aligns userdata for its largest scalar (LUAI_MAXALIGN: a pointer, a double, a 64-bit
+// integer), which on 32-bit targets is more than a pointer's alignment.
+inline constexpr size_t kUserdataAlign = alignof(void*) > alignof(lua_Number)
+                                             ? (alignof(void*) > alignof(lua_Integer) ? alignof(void*) : alignof(lua_Integer))
+                                             : (alignof(lua_Number) > alignof(lua_Integer) ? alignof(lua_Number) : alignof(lua_Integer));
+
 // The head of every userdata that carries a bound class instance.
 struct Box {
   uint32_t magic;

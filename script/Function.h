@@ -361,7 +361,7 @@ void SetPayloadMetatable(lua_State* L);
 // A new userdata holding a D (a Payload), left on the stack.
 template <class D, class... A>
 D* NewPayload(lua_State* L, A&&... args) {
-  static_assert(alignof(D) <= alignof(void*), "bound callables must not need more than pointer alignment");
+  static_assert(alignof(D) <= kUserdataAlign, "bound callables must not need more than the alignment Lua gives userdata");
   void* memory = lua_newuserdatauv(L, sizeof(D), 0);
   D* data = new (memory) D(std::forward<A>(args)...);
   if constexpr (!std::is_trivially_destructible_v<D>) {

@@ -15,6 +15,30 @@ packages=(
 # `setup.sh --clang`: also what `scripts/test.sh --clang` builds with (libFuzzer and the
 # sanitizer runtimes come with the compiler-rt package).
 if [ "${1:-}" = "--clang" ]; then packages+=(clang libclang-rt-14-dev); fi
+# `setup.sh --web`: the browser build (scripts/web.sh) and its headless check: the WebAssembly
+# compiler, the tools that unpack Debian source packages (tcl: SQLite generates its one-file
+# source with it), and the browser with its driver.
+web=0
+if [ "${1:-}" = "--web" ]; then
+  web=1
+  packages+=(emscripten node-acorn dpkg-dev xz-utils tcl chromium chromium-driver python3-selenium)
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+# The C libraries of the browser build come from Debian's source packages: deb-src entries are
+# derived from the machine's own Debian entries (same mirrors, suites and components).
+if [ "$web" = 1 ] && ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ /etc/apt/sources.list; then
+  src=/etc/apt/sources.list.d/debian.sources
+  if [ ! -f "$src" ]; then
+    echo "setup: no $src to derive source entries from" >&2
+    exit 1
+  fi
+  echo "setup: adding source entries beside $src"
+  sed 's/^Types:.*/Types: deb-src/' "$src" | $SUDO tee /etc/apt/sources.list.d/vantaro-deb-src.sources >/dev/null
+  $SUDO apt-get update -qq
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -27,8 +51,6 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "setup: installing ${missing[*]}"
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
-#   scripts/test.sh             both suites, one after the other: the release build with debug info
-#                               (build/), then the debug build with address and undefined-behaviour
-#                               sanitizers (build-asan/); fails when either fails
+#   scripts/test.sh             every suite, one after the other: the release build with debug info
+#                               (build/), the debug build with address and undefined-behaviour
+#                               sanitizers (build-asan/), then the browser build (build-web/) in
+#                               headless Chromium; fails when any fails
 #   scripts/test.sh --release   the release suite alone
 #   scripts/test.sh --sanitize  the sanitizer suite alone
 #   scripts/test.sh --clang     everything built with Clang (build-clang/) and its tests run, then
 #                               the libFuzzer targets (build-fuzz/), each from its seed corpus and
 #                               for a few hundred inputs more
+#   scripts/test.sh --web       the browser suite alone: the browser build (scripts/web.sh) served
+#                               by `vantaro serve --web` and driven in headless Chromium (start
+#                               flow, each screen by a click, the puzzle, a reload); screenshots
+#                               in build-web/page/
 # JOBS=N sets the parallel build and test jobs (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
-  sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'
 }
 
 mode=both
@@ -22,6 +27,7 @@ case "${1:-}" in
   --release) mode=release ;;
   --sanitize) mode=sanitize ;;
   --clang) mode=clang ;;
+  --web) mode=web ;;
   -h | --help)
     usage
     exit 0
@@ -118,12 +124,33 @@ suite() {
   fi
 }
 
+# web_suite: builds the browser build (with the native program that serves it) and drives the page.
+web_suite() {
+  echo "== test.sh: web suite in build-web/"
+  if ! JOBS=$jobs bash scripts/web.sh; then
+    echo "== test.sh: web suite FAILED to build" >&2
+    summary+=("web: FAILED: the build failed")
+    failed=1
+    return 0
+  fi
+  if /usr/bin/python3 tests/web/page.py build/app/vantaro build-web build-web/page 2>&1 | tee build-web/page.log; then
+    summary+=("web: passed in headless Chromium: the start flow, each screen by a click, the puzzle, the reload (screenshots in build-web/page/)")
+  else
+    echo "== test.sh: web suite FAILED" >&2
+    summary+=("web: FAILED: the page in headless Chromium (build-web/page.log)")
+    failed=1
+  fi
+}
+
 case "$mode" in
   both | release)
     suite release build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     ;;&
   both | sanitize)
     suite sanitize build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTARO_SANITIZE=ON -DVANTARO_BENCH=OFF
+    ;;&
+  both | web)
+    web_suite
     ;;
   clang)
     suite clang build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -451,8 +451,7 @@ class OutputFolder {
       temp_.clear();
       return;
     }
-    if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, out_.c_str(), RENAME_EXCHANGE) != 0) {
-      if (errno != EINVAL && errno != ENOSYS) throw IoError("cannot replace " + out_ + ": " + std::strerror(errno));
+    if (!fs::Exchange(temp_, out_)) {
       // A file system without the atomic swap: move the old output aside, then the new one in.
       const std::string aside = temp_ + "-old";
       fs::Rename(out_, aside);

@@ -127,16 +127,6 @@ void RemoveStrayTemporaries(const std::string& path) {
   }
 }
 
-void SyncFolder(const std::string& folder) {
-  std::string name = folder.empty() ? "." : folder;
-  int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  // The new file is already in place; a folder that cannot be synced only weakens durability.
-  if (::fsync(fd) != 0 && errno != EINVAL)
-    Log::Warning("cannot sync folder " + name + ": " + std::strerror(errno));
-  ::close(fd);
-}
-
 }  // namespace
 
 const std::string& Paths::packaged() { return g_packaged; }

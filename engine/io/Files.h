@@ -47,6 +47,9 @@ void DeleteTree(const std::string& path);
 bool DeleteFile(const std::string& path);
 // Renames a file or folder, replacing a file at `to`; throws IoError on failure.
 void Rename(const std::string& from, const std::string& to);
+// Swaps two existing paths atomically. False when the file system cannot (nothing changed then);
+// throws IoError on any other failure.
+bool Exchange(const std::string& a, const std::string& b);
 // Names (not paths) directly below a folder, sorted; empty when it is no folder.
 std::vector<std::string> List(const std::string& folder);
 // Why `name` cannot be a relative file name below a folder, or none when it can: empty, holding a
@@ -59,6 +62,11 @@ std::string Parent(const std::string& path);
 // `a` + "/" + `b` with exactly one separator between them; a leading "/" of `b` is taken as
 // that separator (Join(persistent, "/RES") is below persistent), never as an absolute path.
 std::string Join(std::string_view a, std::string_view b);
+
+// Makes what was renamed or created in a folder durable (fsync of the folder; a folder that
+// cannot be synced is logged, never an error). In the browser the persistent folder lives in
+// memory backed by IndexedDB: this schedules bringing IndexedDB up to date.
+void SyncFolder(const std::string& folder);
 
 // Replaces `path` atomically: writes a temporary file in the same folder, flushes and fsyncs it,
 // then renames it over `path` (and syncs the folder). On any failure the old file is untouched,

@@ -25,8 +25,21 @@ float Random::Range(float min, float max) { return min + (max - min) * value(); 
 
 int32_t Random::Range(int32_t min, int32_t max) {
   if (max <= min) return min;
-  std::uniform_int_distribution<int64_t> pick(min, static_cast<int64_t>(max) - 1);
-  return static_cast<int32_t>(pick(Generator()));
+  // A seeded run draws the same integers with every standard library: each library picks its own
+  // algorithm for uniform_int_distribution, so it is not used. This is the multiply-and-shift
+  // with rejection (Lemire) that GCC's library applies to a 32-bit generator, so the native
+  // sequences stay as they were.
+  const uint32_t range = static_cast<uint32_t>(static_cast<int64_t>(max) - min);
+  uint64_t product = uint64_t(Generator()()) * range;
+  uint32_t low = static_cast<uint32_t>(product);
+  if (low < range) {
+    const uint32_t threshold = static_cast<uint32_t>(-range) % range;
+    while (low < threshold) {
+      product = uint64_t(Generator()()) * range;
+      low = static_cast<uint32_t>(product);
+    }
+  }
+  return static_cast<int32_t>(min + static_cast<int64_t>(product >> 32));
 }
 
 }  // namespace engine

@@ -1,6 +1,5 @@
 #include "engine/platformsvc/CrashReporter.h"
 
-#include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
+#include "engine/platformsvc/StackFrames.h"
 
 namespace engine::platformsvc {
 namespace {
@@ -112,14 +112,14 @@ void WriteRecord(int fd, int signal, const char* reason, long long seconds, void
   Put(fd, "\npid: ");
   Put(fd, Decimal(getpid(), number));
   Put(fd, "\nstack:\n");
-  backtrace_symbols_fd(frames, count, fd);
+  WriteStackFrames(frames, count, fd);
   Put(fd, "end of report\n");
 }
 
 void Report(int signal) {
   CrashState& s = state();
   void* frames[64];
-  const int count = backtrace(frames, 64);
+  const int count = CaptureStackFrames(frames, 64);
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   const long long seconds = static_cast<long long>(now.tv_sec);
@@ -199,9 +199,9 @@ void DesktopCrashReporter::EnableUnhandledErrorCapture() {
   std::lock_guard lock(configMutex());
   CrashState& s = state();
   if (s.installed) return;
-  // backtrace() loads its unwinder on first use, which allocates: do it here, not in a handler.
+  // The unwinder loads on first use, which allocates: do it here, not in a handler.
   void* warm[4];
-  backtrace(warm, 4);
+  CaptureStackFrames(warm, 4);
 
   // A handler that runs after a stack overflow needs a stack of its own.
   static char* altStack = new char[kAltStackSize];

@@ -274,6 +274,9 @@ class Store {
     }
     pending_.clear();
     cleared_ = false;
+    // The database's files are durable now; where the folder itself must be written out for that
+    // (the browser's IndexedDB), this does it.
+    fs::SyncFolder(fs::Parent(path_));
     return true;
   }
 

@@ -4,7 +4,6 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +13,7 @@
 
 #include "engine/asset/Texture2D.h"
 #include "engine/log/Log.h"
+#include "engine/text/SystemFont.h"
 
 namespace engine {
 namespace {
@@ -34,31 +34,6 @@ FT_Library Library() {
 std::map<std::string, std::unique_ptr<FontFace>, std::less<>>& Registered() {
   static auto* faces = new std::map<std::string, std::unique_ptr<FontFace>, std::less<>>;
   return *faces;
-}
-
-// fontconfig's answer for the family, else the path Debian's package installs to.
-std::string FindDefaultFont() {
-  std::string found;
-  if (FcConfig* config = FcInitLoadConfigAndFonts()) {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("WenQuanYi Micro Hei"));
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-      FcChar8* file = nullptr;
-      FcChar8* family = nullptr;
-      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-          FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
-          std::string_view(reinterpret_cast<char*>(family)).starts_with("WenQuanYi Micro Hei"))
-        found = reinterpret_cast<char*>(file);
-      FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    FcConfigDestroy(config);
-  }
-  const char* usual = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
-  if (found.empty() && std::filesystem::exists(usual)) found = usual;
-  return found;
 }
 
 uint64_t GlyphKey(char32_t code, int size, bool bold) {
@@ -95,7 +70,7 @@ std::unique_ptr<FontFace> FontFace::Load(std::vector<uint8_t> data, std::string&
 }
 
 std::string FontFace::defaultPath() {
-  static const std::string path = FindDefaultFont();
+  static const std::string path = detail::FindSystemFont();
   return path;
 }
 

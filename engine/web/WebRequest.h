@@ -115,7 +115,6 @@ class DownloadHandlerBuffer final : public DownloadHandler {};
 class DownloadHandlerTexture final : public DownloadHandler {
  public:
   explicit DownloadHandlerTexture(bool readable = true) : readable_(readable) {}
-  bool readable() const { return readable_; }
   // The decoded texture; null before completion, after a failed decode or once destroyed.
   Object* texture() const { return texture_.get(); }
 
@@ -127,22 +126,19 @@ class DownloadHandlerTexture final : public DownloadHandler {
   Ref<Object> texture_;
 };
 
-// The request body, sent as is. Its content type goes out unless the request sets a
+// The request body, sent as is, as "application/octet-stream" unless the request sets a
 // "Content-Type" header itself.
 class UploadHandlerRaw {
  public:
-  static constexpr std::string_view kDefaultContentType = "application/octet-stream";
+  static constexpr std::string_view kContentType = "application/octet-stream";
 
   explicit UploadHandlerRaw(std::vector<uint8_t> data) : data_(std::move(data)) {}
   explicit UploadHandlerRaw(std::string_view text) : data_(text.begin(), text.end()) {}
 
   const std::vector<uint8_t>& data() const { return data_; }
-  const std::string& contentType() const { return contentType_; }
-  void SetContentType(std::string contentType) { contentType_ = std::move(contentType); }
 
  private:
   std::vector<uint8_t> data_;
-  std::string contentType_{kDefaultContentType};
 };
 
 // The awaitable a sent request gives: done (progress 1) when the request has finished; its
@@ -238,7 +234,6 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // The value of a response header (case-insensitive name; repeated headers joined by ", "),
   // or "" when absent.
   std::string GetResponseHeader(std::string_view name) const;
-  const std::vector<std::pair<std::string, std::string>>& GetResponseHeaders() const { return responseHeaders_; }
 
   // Registered by the texture facility; DownloadHandlerTexture uses it.
   static void SetTextureDecoder(TextureDecoder decoder);
@@ -317,8 +312,6 @@ class WebRequests {
   // 120); 0 or less switches the watch off. Applies to running transfers at once.
   static void SetStallLimit(double seconds);
   static double stallLimit();
-  // Largest number of idle connections kept open for reuse (default 64).
-  static void SetMaxIdleConnections(long count);
   // Closes the connections kept for reuse (on a network change, before a server goes away).
   // Only when no transfer is running; whether it closed them.
   static bool CloseIdleConnections();
