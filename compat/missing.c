@@ -1,6 +1,8 @@
 /* POSIX and Linux calls that emscripten's libc declares but does not provide: they fail with
    ENOSYS, as on a kernel without them, and their callers report that. */
+#define _GNU_SOURCE
 #include <errno.h>
+#include <fcntl.h>
 #include <link.h>
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -8,6 +10,16 @@
 
 int eventfd(unsigned int initval, int flags) {
   (void)initval;
+  (void)flags;
+  errno = ENOSYS;
+  return -1;
+}
+
+/* Write-back hints only: the data is made durable by the fsync that follows. */
+int sync_file_range(int fd, off_t offset, off_t count, unsigned flags) {
+  (void)fd;
+  (void)offset;
+  (void)count;
   (void)flags;
   errno = ENOSYS;
   return -1;

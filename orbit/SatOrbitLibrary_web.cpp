@@ -28,11 +28,6 @@ void SatOrbitLibrary::SetLibraryName(const std::string& nameOrPath) {
   Linked().name = nameOrPath;
 }
 
-std::string SatOrbitLibrary::LibraryName() {
-  std::lock_guard lock(Linked().mutex);
-  return Linked().name;
-}
-
 // The program's records and the library's are the same C layout.
 void SatOrbitLibrary::GetPosByTime(SAT_POS* trace_pos, double time_start, double lon, double lat, double time_count,
                                    double step) {
