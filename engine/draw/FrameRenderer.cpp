@@ -285,6 +285,7 @@ struct KeptNode {
 struct KeptGraphic {
   Graphic* graphic;
   GraphicKind kind;
+  int id;  // the graphic's instance id, to take its kept quads over when the list is made again
 };
 
 // Everything a graphic's quads are made from, compared bit for bit with what made the kept
@@ -325,9 +326,8 @@ struct KeptCanvas {
   std::vector<const CanvasGroup*> groups;
   std::vector<KeptGraphic> graphics;
   std::vector<KeptQuads> quads;  // one per graphic
-  // What the buffer holds: the drawn graphics in order, and the runs drawn from it.
+  // What the buffer holds: the quads of these graphics, in this order.
   std::vector<uint32_t> drawn;
-  std::vector<KeptRun> runs;
   std::vector<Vertex> vertices;
   bool uploaded = false;
   GLuint vao = 0, vbo = 0;
@@ -375,7 +375,7 @@ void KeepNodes(KeptCanvas& kept, Transform* t, uint32_t parent) {
     if (auto* group = dynamic_cast<CanvasGroup*>(c)) kept.groups.push_back(group);
     if (auto* mask = dynamic_cast<RectMask2D*>(c); mask && node.mask == nullptr) node.mask = mask;
     if (auto* mirror = dynamic_cast<UIMirror*>(c); mirror && node.mirror == nullptr) node.mirror = mirror;
-    if (auto* graphic = dynamic_cast<Graphic*>(c)) kept.graphics.push_back({graphic, KindOf(*graphic)});
+    if (auto* graphic = dynamic_cast<Graphic*>(c)) kept.graphics.push_back({graphic, KindOf(*graphic), graphic->GetInstanceID()});
   }
   node.groupsEnd = uint32_t(kept.groups.size());
   node.graphicsEnd = uint32_t(kept.graphics.size());
@@ -394,13 +394,22 @@ KeptCanvas& KeptFor(Canvas& canvas) {
   KeptCanvas& kept = KeptCanvases()[canvas.GetInstanceID()];
   kept.usedInRender = g_renderSerial;
   if (kept.version != HierarchyVersion()) {
+    // The quads of graphics still there are taken over: a structural change elsewhere does not
+    // make every graphic's quads again. (A mismatch could only cost time: the key decides.)
+    std::vector<KeptGraphic> oldGraphics;
+    oldGraphics.swap(kept.graphics);
+    std::vector<KeptQuads> oldQuads;
+    oldQuads.swap(kept.quads);
     kept.nodes.clear();
     kept.groups.clear();
-    kept.graphics.clear();
     KeepNodes(kept, canvas.transform(), kNoNode);
     kept.quads.assign(kept.graphics.size(), KeptQuads{});
+    std::unordered_map<int, uint32_t> oldAt;
+    oldAt.reserve(oldGraphics.size());
+    for (uint32_t j = 0; j < oldQuads.size(); ++j) oldAt.emplace(oldGraphics[j].id, j);
+    for (uint32_t i = 0; i < kept.graphics.size(); ++i)
+      if (auto it = oldAt.find(kept.graphics[i].id); it != oldAt.end()) kept.quads[i] = std::move(oldQuads[it->second]);
     kept.drawn.clear();
-    kept.runs.clear();
     kept.uploaded = false;
     kept.version = HierarchyVersion();
     ++g_keptBuilds;
