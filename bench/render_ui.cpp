@@ -9,7 +9,8 @@
 // glFinish, so the driver's work on the main thread counts): the software rasteriser draws on a
 // thread of its own (LP_NUM_THREADS=1, set before the GL context exists) standing in for the
 // GPU, and its share is the same for both ways. The wall-clock times, rasteriser included, are
-// printed beside it.
+// printed beside it. The kept lists also keep each graphic's quads and a vertex buffer per canvas
+// (made again only for what changed); the full walk streams every quad every frame, as before.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

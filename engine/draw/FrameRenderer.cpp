@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -151,27 +153,43 @@ class Batcher {
   }
   void Flush() {
     if (vertices_.empty()) return;
-    std::string shader = material_ ? material_->shaderName() : "UI/Default";
+    Submit(material_, texture_, clip_, mvp_, [&] { Stream(vertices_, GL_TRIANGLES); });
+    vertices_.clear();
+  }
+
+  // Binds what a run of triangles needs (the material's program, uniforms, blending, the clip)
+  // and calls `draw`, which counts the draw call.
+  template <class Draw>
+  static void Submit(const Material* material, const Texture* texture, const Clip& clip, const Matrix4x4& mvp,
+                     Draw&& draw) {
+    std::string shader = material ? material->shaderName() : "UI/Default";
     const gpu::Program* program = gpu_draw::ProgramFor(shader, 0);
     if (program == nullptr) {
       shader = "UI/Default";
       program = gpu_draw::ProgramFor(shader, 0);
     }
-    if (program) {
-      gpu_draw::Overrides o;
-      o.overrideMain = true;
-      o.mainTexture = texture_;
-      gpu_draw::BindUniforms(*program, material_, mvp_, o);
-      gpu_draw::SetBlend(ShaderRegistry::Find(shader)->passes[0].blend);
-      if (clip_.on) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(clip_.x, clip_.y, std::max(0, clip_.w), std::max(0, clip_.h));
-      } else {
-        glDisable(GL_SCISSOR_TEST);
-      }
-      Stream(vertices_, GL_TRIANGLES);
+    if (program == nullptr) return;
+    gpu_draw::Overrides o;
+    o.overrideMain = true;
+    o.mainTexture = texture;
+    gpu_draw::BindUniforms(*program, material, mvp, o);
+    gpu_draw::SetBlend(ShaderRegistry::Find(shader)->passes[0].blend);
+    if (clip.on) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(clip.x, clip.y, std::max(0, clip.w), std::max(0, clip.h));
+    } else {
+      glDisable(GL_SCISSOR_TEST);
     }
-    vertices_.clear();
+    draw();
+  }
+
+  static void SetAttributes() {
+    glEnableVertexAttribArray(gpu::kPositionSlot);
+    glVertexAttribPointer(gpu::kPositionSlot, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glEnableVertexAttribArray(gpu::kUvSlot);
+    glVertexAttribPointer(gpu::kUvSlot, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(16));
+    glEnableVertexAttribArray(gpu::kColorSlot);
+    glVertexAttribPointer(gpu::kColorSlot, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(24));
   }
 
   static void Stream(const std::vector<Vertex>& vertices, GLenum mode) {
@@ -182,12 +200,7 @@ class Batcher {
       gpu::GlObjects::Made(2);
       glBindVertexArray(vao);
       glBindBuffer(GL_ARRAY_BUFFER, vbo);
-      glEnableVertexAttribArray(gpu::kPositionSlot);
-      glVertexAttribPointer(gpu::kPositionSlot, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-      glEnableVertexAttribArray(gpu::kUvSlot);
-      glVertexAttribPointer(gpu::kUvSlot, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(16));
-      glEnableVertexAttribArray(gpu::kColorSlot);
-      glVertexAttribPointer(gpu::kColorSlot, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(24));
+      SetAttributes();
     }
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
@@ -272,6 +285,38 @@ struct KeptNode {
 struct KeptGraphic {
   Graphic* graphic;
   GraphicKind kind;
+  int id;  // the graphic's instance id, to take its kept quads over when the list is made again
+};
+
+// Everything a graphic's quads are made from, compared bit for bit with what made the kept
+// quads (so any change, even -0 for 0, makes them again). Four-byte members only: no padding.
+struct GraphicKey {
+  float toWorld[16];
+  float rect[4];
+  float color[4];
+  int32_t mirrored, ownMirror, kind;
+  int32_t textureId, textureWidth, textureHeight;
+  int32_t spriteId, imageType;
+  float uv[4];
+};
+
+// A graphic's quads in world space, four vertices each, kept until its key changes.
+struct KeptQuads {
+  bool valid = false;
+  GraphicKey key;
+  std::shared_ptr<const void> layout;  // a text's layout (held, so its address is not reused)
+  const Texture* texture = nullptr;    // what the quads sample this frame
+  std::vector<Vertex> vertices;
+  uint32_t firstQuad = 0;  // where they sit in the canvas's vertex buffer
+};
+
+// A run of quads drawn by one call.
+struct KeptRun {
+  const Material* material;
+  const Texture* texture;
+  Clip clip;
+  uint32_t firstQuad, quads;
+  bool operator==(const KeptRun&) const = default;
 };
 
 struct KeptCanvas {
@@ -280,7 +325,42 @@ struct KeptCanvas {
   std::vector<KeptNode> nodes;
   std::vector<const CanvasGroup*> groups;
   std::vector<KeptGraphic> graphics;
+  std::vector<KeptQuads> quads;  // one per graphic
+  // What the buffer holds: the quads of these graphics, in this order.
+  std::vector<uint32_t> drawn;
+  std::vector<Vertex> vertices;
+  bool uploaded = false;
+  GLuint vao = 0, vbo = 0;
 };
+
+void FreeKeptBuffers(KeptCanvas& kept) {
+  if (kept.vao == 0 || !gpu::GlContext::alive()) return;
+  glDeleteVertexArrays(1, &kept.vao);
+  glDeleteBuffers(1, &kept.vbo);
+  gpu::GlObjects::Freed(2);
+  kept.vao = kept.vbo = 0;
+}
+
+// Indices of quads (0 1 2, 0 2 3 each: the triangles the streamed path sends) for `quads` quads
+// at least, into the element buffer of the bound vertex array.
+void EnsureQuadIndices(uint32_t quads) {
+  static GLuint ibo = 0;
+  static uint32_t capacity = 0;
+  if (ibo == 0) {
+    glGenBuffers(1, &ibo);
+    gpu::GlObjects::Made(1);
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+  if (quads <= capacity) return;
+  capacity = std::max(quads, std::max(capacity * 2, 1024u));
+  std::vector<uint32_t> indices(size_t(capacity) * 6);
+  for (uint32_t q = 0; q < capacity; ++q) {
+    const uint32_t v = q * 4;
+    uint32_t* i = &indices[size_t(q) * 6];
+    i[0] = v, i[1] = v + 1, i[2] = v + 2, i[3] = v, i[4] = v + 2, i[5] = v + 3;
+  }
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+}
 
 constexpr uint32_t kNoNode = UINT32_MAX;
 int g_keptBuilds = 0;
@@ -295,7 +375,7 @@ void KeepNodes(KeptCanvas& kept, Transform* t, uint32_t parent) {
     if (auto* group = dynamic_cast<CanvasGroup*>(c)) kept.groups.push_back(group);
     if (auto* mask = dynamic_cast<RectMask2D*>(c); mask && node.mask == nullptr) node.mask = mask;
     if (auto* mirror = dynamic_cast<UIMirror*>(c); mirror && node.mirror == nullptr) node.mirror = mirror;
-    if (auto* graphic = dynamic_cast<Graphic*>(c)) kept.graphics.push_back({graphic, KindOf(*graphic)});
+    if (auto* graphic = dynamic_cast<Graphic*>(c)) kept.graphics.push_back({graphic, KindOf(*graphic), graphic->GetInstanceID()});
   }
   node.groupsEnd = uint32_t(kept.groups.size());
   node.graphicsEnd = uint32_t(kept.graphics.size());
@@ -314,10 +394,23 @@ KeptCanvas& KeptFor(Canvas& canvas) {
   KeptCanvas& kept = KeptCanvases()[canvas.GetInstanceID()];
   kept.usedInRender = g_renderSerial;
   if (kept.version != HierarchyVersion()) {
+    // The quads of graphics still there are taken over: a structural change elsewhere does not
+    // make every graphic's quads again. (A mismatch could only cost time: the key decides.)
+    std::vector<KeptGraphic> oldGraphics;
+    oldGraphics.swap(kept.graphics);
+    std::vector<KeptQuads> oldQuads;
+    oldQuads.swap(kept.quads);
     kept.nodes.clear();
     kept.groups.clear();
-    kept.graphics.clear();
     KeepNodes(kept, canvas.transform(), kNoNode);
+    kept.quads.assign(kept.graphics.size(), KeptQuads{});
+    std::unordered_map<int, uint32_t> oldAt;
+    oldAt.reserve(oldGraphics.size());
+    for (uint32_t j = 0; j < oldQuads.size(); ++j) oldAt.emplace(oldGraphics[j].id, j);
+    for (uint32_t i = 0; i < kept.graphics.size(); ++i)
+      if (auto it = oldAt.find(kept.graphics[i].id); it != oldAt.end()) kept.quads[i] = std::move(oldQuads[it->second]);
+    kept.drawn.clear();
+    kept.uploaded = false;
     kept.version = HierarchyVersion();
     ++g_keptBuilds;
   }
@@ -333,7 +426,9 @@ class CanvasDrawer {
     if (g_fullWalk) {
       Walk(canvas.transform(), 1.0f, Clip{});
     } else {
-      DrawKept(KeptFor(canvas));
+      KeptCanvas& kept = KeptFor(canvas);
+      DrawKept(kept);
+      DrawKeptQuads(kept);
     }
   }
 
@@ -371,8 +466,13 @@ class CanvasDrawer {
     Clip clip;
   };
 
-  void DrawKept(const KeptCanvas& kept) {
+  void DrawKept(KeptCanvas& kept) {
     states_.resize(kept.nodes.size());
+    drawn_.clear();
+    runs_.clear();
+    changed_.clear();
+    quadCount_ = 0;
+    sameLayout_ = kept.uploaded;
     for (uint32_t i = 0; i < kept.nodes.size();) {
       const KeptNode& node = kept.nodes[i];
       if (!node.object->activeInHierarchy()) {
@@ -402,11 +502,130 @@ class CanvasDrawer {
       if (node.rect && s.alpha > 0) {
         for (uint32_t g = node.graphicsBegin; g < node.graphicsEnd; ++g) {
           const KeptGraphic& kg = kept.graphics[g];
-          if (kg.graphic->enabled()) DrawGraphic(*kg.graphic, kg.kind, s.rect, s.toWorld, node.mirror, s.alpha, s.clip);
+          if (kg.graphic->enabled()) Collect(kept, g, s, node.mirror);
         }
       }
       ++i;
     }
+  }
+
+  // A drawn graphic of the kept path: its quads made again only when what they are made from
+  // changed, and its place in this frame's runs.
+  void Collect(KeptCanvas& kept, uint32_t g, const NodeState& s, const UIMirror* effect) {
+    const KeptGraphic& kg = kept.graphics[g];
+    Graphic& graphic = *kg.graphic;
+    Color color = graphic.color;
+    color.a *= s.alpha;
+    if (color.a <= 0) return;
+    const Material* material = graphic.material.get();
+    GraphicKey key;
+    std::memset(&key, 0, sizeof key);
+    std::memcpy(key.toWorld, s.toWorld.data, sizeof key.toWorld);
+    key.rect[0] = s.rect.x, key.rect[1] = s.rect.y, key.rect[2] = s.rect.width, key.rect[3] = s.rect.height;
+    key.color[0] = color.r, key.color[1] = color.g, key.color[2] = color.b, key.color[3] = color.a;
+    key.mirrored = effect && effect->horizontal;
+    key.ownMirror = graphic.mirrorHorizontal;
+    key.kind = int32_t(kg.kind);
+    const Texture* texture = nullptr;
+    text_draw::Prepared prepared;
+    bool keepable = true;
+    if (kg.kind == GraphicKind::Image) {
+      auto* image = static_cast<Image*>(&graphic);
+      const Sprite* sprite = image->sprite.get();
+      texture = sprite ? sprite->texture() : nullptr;
+      key.spriteId = sprite ? sprite->GetInstanceID() : 0;
+      key.imageType = int32_t(image->type);
+    } else if (kg.kind == GraphicKind::RawImage) {
+      auto* raw = static_cast<RawImage*>(&graphic);
+      texture = raw->texture.get();
+      if (texture == nullptr && material) texture = material->mainTexture();
+      const Rect& uv = raw->uvRect;
+      key.uv[0] = uv.x, key.uv[1] = uv.y, key.uv[2] = uv.width, key.uv[3] = uv.height;
+    } else if (kg.kind == GraphicKind::Text) {
+      prepared = text_draw::Prepare(*static_cast<Text*>(&graphic), s.rect, color);
+      texture = prepared.atlas;
+    } else {
+      keepable = false;  // lines and others: made every frame
+    }
+    if (texture) {
+      key.textureId = texture->GetInstanceID();
+      key.textureWidth = texture->width();
+      key.textureHeight = texture->height();
+    }
+    KeptQuads& kq = kept.quads[g];
+    const uint32_t oldQuads = uint32_t(kq.vertices.size() / 4);
+    if (!(keepable && kq.valid && std::memcmp(&key, &kq.key, sizeof key) == 0 && kq.layout == prepared.layout)) {
+      kq.vertices.clear();
+      Generate(graphic, kg.kind, s.rect, s.toWorld, effect, color, kg.kind == GraphicKind::Text ? &prepared : nullptr,
+               [&](const Texture*, const Vertex(&q)[4]) { kq.vertices.insert(kq.vertices.end(), q, q + 4); });
+      kq.valid = keepable;
+      kq.key = key;
+      kq.layout = std::move(prepared.layout);
+      changed_.push_back(g);
+      if (uint32_t(kq.vertices.size() / 4) != oldQuads) sameLayout_ = false;
+    }
+    kq.texture = texture;
+    const uint32_t n = uint32_t(kq.vertices.size() / 4);
+    if (kq.firstQuad != quadCount_) sameLayout_ = false;
+    kq.firstQuad = quadCount_;
+    drawn_.push_back(g);
+    if (n == 0) return;
+    // Runs split where the streamed path's batcher flushes: another material, texture or clip,
+    // or every graphic without batching.
+    if (g_batching && !runs_.empty() && runs_.back().material == material && runs_.back().texture == texture &&
+        runs_.back().clip == s.clip) {
+      runs_.back().quads += n;
+    } else {
+      runs_.push_back({material, texture, s.clip, quadCount_, n});
+    }
+    quadCount_ += n;
+  }
+
+  // Brings the canvas's vertex buffer up to date (the changed graphics' quads only while every
+  // graphic keeps its place) and draws this frame's runs from it.
+  void DrawKeptQuads(KeptCanvas& kept) {
+    if (kept.vao == 0) {
+      glGenVertexArrays(1, &kept.vao);
+      glGenBuffers(1, &kept.vbo);
+      gpu::GlObjects::Made(2);
+      glBindVertexArray(kept.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, kept.vbo);
+      Batcher::SetAttributes();
+      kept.uploaded = false;
+    }
+    glBindVertexArray(kept.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, kept.vbo);
+    if (!(sameLayout_ && drawn_ == kept.drawn)) {
+      kept.vertices.clear();
+      kept.vertices.reserve(size_t(quadCount_) * 4);
+      for (uint32_t g : drawn_) {
+        const std::vector<Vertex>& v = kept.quads[g].vertices;
+        kept.vertices.insert(kept.vertices.end(), v.begin(), v.end());
+      }
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kept.vertices.size() * sizeof(Vertex)), kept.vertices.data(),
+                   GL_DYNAMIC_DRAW);
+      kept.drawn.swap(drawn_);
+      kept.uploaded = true;
+    } else {
+      for (uint32_t g : changed_) {
+        const KeptQuads& kq = kept.quads[g];
+        if (kq.vertices.empty()) continue;
+        const size_t at = size_t(kq.firstQuad) * 4;
+        std::copy(kq.vertices.begin(), kq.vertices.end(), kept.vertices.begin() + ptrdiff_t(at));
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(at * sizeof(Vertex)), GLsizeiptr(kq.vertices.size() * sizeof(Vertex)),
+                        kq.vertices.data());
+      }
+    }
+    EnsureQuadIndices(quadCount_);
+    for (const KeptRun& run : runs_) {
+      Batcher::Submit(run.material, run.texture, run.clip, view_.viewProjection, [&] {
+        glBindVertexArray(kept.vao);
+        glDrawElements(GL_TRIANGLES, GLsizei(run.quads) * 6, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(uintptr_t(run.firstQuad) * 6 * sizeof(uint32_t)));
+        ++g_drawCalls;
+      });
+    }
+    glBindVertexArray(0);
   }
 
   void DrawGraphic(Graphic& graphic, GraphicKind kind, const Rect& r, const Matrix4x4& toWorld,
@@ -414,6 +633,17 @@ class CanvasDrawer {
     Color color = graphic.color;
     color.a *= alpha;
     if (color.a <= 0) return;
+    const Material* material = graphic.material.get();
+    Generate(graphic, kind, r, toWorld, effect, color, nullptr,
+             [&](const Texture* texture, const Vertex(&q)[4]) { batcher_.Quad(material, texture, clip, q); });
+    batcher_.EndGraphic();
+  }
+
+  // The quads of one graphic in world space, each handed to `sink(texture, quad)`. A text's
+  // layout is looked up unless `text` brings it prepared.
+  template <class Sink>
+  static void Generate(Graphic& graphic, GraphicKind kind, const Rect& r, const Matrix4x4& toWorld,
+                       const UIMirror* effect, const Color& color, const text_draw::Prepared* text, Sink&& sink) {
     const Material* material = graphic.material.get();
     // A graphic's own flag flips it within its rectangle; a mirror effect on the object flips it
     // about the pivot (the origin of the rectangle's space).
@@ -430,7 +660,7 @@ class CanvasDrawer {
         const Color& c = tint ? *tint : color;
         q[i] = {p.x, p.y, p.z, 1, us[i], vs[i], Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
       }
-      batcher_.Quad(material, texture, clip, q);
+      sink(texture, q);
     };
     if (kind == GraphicKind::Image) {
       auto* image = static_cast<Image*>(&graphic);
@@ -470,16 +700,18 @@ class CanvasDrawer {
             const Vector3 p = toWorld.MultiplyPoint3x4(Vector3(xs[i], ys[i], 0));
             q[i] = {p.x, p.y, p.z, 1, 0, 0, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
           }
-          batcher_.Quad(material, nullptr, clip, q);
+          sink(nullptr, q);
         }
       }
     } else if (kind == GraphicKind::Text) {
-      auto* text = static_cast<Text*>(&graphic);
-      text_draw::Emit(*text, r, color, [&](const Texture* atlas, const text_draw::GlyphQuad& g) {
+      auto glyph = [&](const Texture* atlas, const text_draw::GlyphQuad& g) {
         emit(atlas, g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, &g.color, g.shearBottom, g.shearTop);
-      });
+      };
+      if (text)
+        text_draw::Emit(*text, r, glyph);
+      else
+        text_draw::Emit(*static_cast<Text*>(&graphic), r, color, glyph);
     }
-    batcher_.EndGraphic();
   }
 
   // Nine quads: corners keep their size, edges stretch one way, the centre both. Borders are
@@ -512,7 +744,15 @@ class CanvasDrawer {
 
   Batcher& batcher_;
   View view_;
-  std::vector<NodeState> states_;
+  // Kept across frames so that drawing allocates nothing once warm.
+  static inline std::vector<NodeState>& states_ = *new std::vector<NodeState>;
+  // This frame's kept drawing: graphics drawn (in order), runs, graphics whose quads were made
+  // again, quads so far, and whether every graphic keeps its place in the canvas's buffer.
+  static inline std::vector<uint32_t>& drawn_ = *new std::vector<uint32_t>;
+  static inline std::vector<KeptRun>& runs_ = *new std::vector<KeptRun>;
+  static inline std::vector<uint32_t>& changed_ = *new std::vector<uint32_t>;
+  uint32_t quadCount_ = 0;
+  bool sameLayout_ = false;
 };
 
 // ---- polylines ----
@@ -766,8 +1006,17 @@ void FrameRenderer::Render() {
   for (Camera* camera : cameras) RenderCamera(*camera, canvases);
   RenderOverlays(canvases);
   // Lists of canvases that were not drawn go (their canvas is gone, disabled or nested now).
-  if (!g_fullWalk)
-    std::erase_if(KeptCanvases(), [](const auto& entry) { return entry.second.usedInRender != g_renderSerial; });
+  if (!g_fullWalk) {
+    auto& kept = KeptCanvases();
+    for (auto it = kept.begin(); it != kept.end();) {
+      if (it->second.usedInRender == g_renderSerial) {
+        ++it;
+      } else {
+        FreeKeptBuffers(it->second);
+        it = kept.erase(it);
+      }
+    }
+  }
 }
 
 bool FrameRenderer::RenderOnce(Camera& camera) {

@@ -34,12 +34,14 @@ bool SameSettings(const TextSettings& a, const TextSettings& b) {
 
 uint64_t LayoutCount() { return g_layouts; }
 
-void Emit(const Text& text, const Rect& rect, const Color& color,
-          const std::function<void(const Texture* atlas, const GlyphQuad& quad)>& emit) {
-  if (text.text.empty()) return;
+namespace {
+
+// The text's layout, made again when needed; null when it draws nothing.
+const Text::DrawnLayout* CurrentLayout(const Text& text, const Rect& rect, const Color& color, const Texture2D*& atlasOut) {
+  if (text.text.empty()) return nullptr;
   const Font* font = text.font.get();
   FontFace* face = FontFace::Named(font ? font->name() : std::string_view());
-  if (face == nullptr) return;
+  if (face == nullptr) return nullptr;
   const TextSettings settings = text.layoutSettings(rect.size(), color);
   // The atlas first: made anew (after an engine shutdown) it no longer holds the cached glyphs.
   const Texture2D* atlas = face->atlas();
@@ -57,6 +59,12 @@ void Emit(const Text& text, const Rect& rect, const Color& color,
     made->atlasId = atlas->GetInstanceID();
     drawn = std::move(made);
   }
+  atlasOut = atlas;
+  return drawn.get();
+}
+
+void EmitLayout(const Text::DrawnLayout* drawn, const Texture* atlas, const Rect& rect, const GlyphSink& emit) {
+  if (drawn == nullptr) return;
   const TextLayoutResult& layout = drawn->layout;
   const float w = float(atlas->width()), h = float(atlas->height());
   for (const PlacedGlyph& g : layout.glyphs) {
@@ -74,6 +82,24 @@ void Emit(const Text& text, const Rect& rect, const Color& color,
     }
     emit(atlas, q);
   }
+}
+
+}  // namespace
+
+Prepared Prepare(const Text& text, const Rect& rect, const Color& color) {
+  const Texture2D* atlas = nullptr;
+  if (CurrentLayout(text, rect, color, atlas) == nullptr) return {};
+  return {text.drawnLayout, atlas};
+}
+
+void Emit(const Prepared& prepared, const Rect& rect, const GlyphSink& emit) {
+  EmitLayout(static_cast<const Text::DrawnLayout*>(prepared.layout.get()), prepared.atlas, rect, emit);
+}
+
+void Emit(const Text& text, const Rect& rect, const Color& color, const GlyphSink& emit) {
+  const Texture2D* atlas = nullptr;
+  const Text::DrawnLayout* drawn = CurrentLayout(text, rect, color, atlas);
+  EmitLayout(drawn, atlas, rect, emit);
 }
 
 }  // namespace text_draw

@@ -2,6 +2,7 @@
 // Turns a Text into glyph quads in its rectangle's local space, with the font atlas they sample.
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "engine/math/Color.h"
 #include "engine/math/Rect.h"
@@ -21,10 +22,23 @@ struct GlyphQuad {
   float shearBottom = 0, shearTop = 0;  // italic: x offsets of the bottom and top edges
 };
 
-// The glyphs of `text` in `rect`: laid out again only when the text, its font, its settings, the
-// rectangle's size or the colour changed since it was last drawn, or the font's atlas was made anew.
-void Emit(const Text& text, const Rect& rect, const Color& color,
-          const std::function<void(const Texture* atlas, const GlyphQuad& quad)>& emit);
+using GlyphSink = std::function<void(const Texture* atlas, const GlyphQuad& quad)>;
+
+// A text's current layout and the atlas its glyphs sample. The same layout object stays while
+// nothing it depends on changed (so its address tells a caller that the glyphs are the same),
+// except that the atlas may have grown, which moves their texture coordinates.
+struct Prepared {
+  std::shared_ptr<const void> layout;  // null: nothing to draw
+  const Texture* atlas = nullptr;
+};
+
+// Lays `text` out in `rect` again only when the text, its font, its settings, the rectangle's
+// size or the colour changed since it was last drawn, or the font's atlas was made anew.
+Prepared Prepare(const Text& text, const Rect& rect, const Color& color);
+// The glyphs of a prepared layout in `rect`.
+void Emit(const Prepared& prepared, const Rect& rect, const GlyphSink& emit);
+// Both of the above.
+void Emit(const Text& text, const Rect& rect, const Color& color, const GlyphSink& emit);
 
 // How many layouts Emit has made so far (for tests: unchanged texts are not laid out again).
 uint64_t LayoutCount();

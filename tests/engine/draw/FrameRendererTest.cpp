@@ -382,6 +382,17 @@ TEST_F(KeptListsTest, ChangesBetweenFramesDrawWhatTheFullWalkDraws) {
     quads.push_back(go->transform());
   }
   canvas->planeDistance = 5;
+  auto* group = items[5]->gameObject()->AddComponent<CanvasGroup>();
+  Texture2D* checker = Pixels(4, 4, {Color32(255, 0, 0, 255), Color32(0, 255, 0, 255), Color32(0, 0, 255, 255),
+                                     Color32(255, 255, 0, 255), Color32(255, 0, 255, 255), Color32(0, 255, 255, 255),
+                                     Color32(255, 255, 255, 255), Color32(0, 0, 0, 255), Color32(128, 0, 0, 255),
+                                     Color32(0, 128, 0, 255), Color32(0, 0, 128, 255), Color32(128, 128, 0, 255),
+                                     Color32(128, 0, 128, 255), Color32(0, 128, 128, 255), Color32(64, 64, 64, 255),
+                                     Color32(200, 100, 50, 255)});
+  Sprite* plainSprite = Sprite::Create(checker, Rect(0, 0, 4, 4), {0.5f, 0.5f});
+  Sprite* slicedSprite = Sprite::Create(checker, Rect(0, 0, 4, 4), {0.5f, 0.5f}, 100, Vector4(1, 1, 1, 1));
+  Image* image0 = items[0]->gameObject()->GetComponent<Image>();
+  Image* image5 = items[5]->gameObject()->GetComponent<Image>();
 
   ExpectBothPathsAgree("first frame");
   const Color32 meshBefore = last.pixels[2];
@@ -402,6 +413,31 @@ TEST_F(KeptListsTest, ChangesBetweenFramesDrawWhatTheFullWalkDraws) {
     const char* what;
     std::function<void()> change;
   };
+  // One value at a time: the quads kept for a graphic must be made again for each (every change
+  // shows in the picture, so quads drawn from before it would not match the walk).
+  const std::vector<Step> values = {
+      {"a colour", [&] { image0->color = Color(0, 0, 1, 1); }},
+      {"a sprite", [&] { image0->sprite = plainSprite; }},
+      {"a sliced sprite (more quads)", [&] {
+         image0->type = Image::Type::Sliced;
+         image0->sprite = slicedSprite;
+       }},
+      {"a rectangle's size", [&] { items[0]->SetSizeDelta({200, 300}); }},
+      {"a position", [&] { items[5]->SetAnchoredPosition({60, -120}); }},
+      {"a text", [&] { label->text = "卫星 12345"; }},
+      {"a canvas group's alpha", [&] { group->alpha = 0.3f; }},
+      {"a graphic disabled", [&] { image5->SetEnabled(false); }},
+      {"the graphic enabled again", [&] { image5->SetEnabled(true); }},
+      {"a raw image's texture rectangle", [&] { raw->uvRect = Rect(0.5f, 0, 0.5f, 1); }},
+      {"a graphic's own mirror", [&] { image0->mirrorHorizontal = true; }},
+  };
+  for (const Step& step : values) {
+    const Frame before = last;
+    step.change();
+    ExpectBothPathsAgree(step.what);
+    EXPECT_TRUE(last.pixels != before.pixels) << step.what << " shows";
+  }
+  EXPECT_EQ(FrameRenderer::keptListBuilds(), builds) << "no list is made again for value changes";
   const std::vector<Step> steps = {
       {"reparented into the mirrored panel", [&] { items[0]->SetParent(right, false); }},
       {"reparented keeping its place in the world", [&] { items[5]->SetParent(items[1], true); }},
