@@ -71,6 +71,10 @@ class TcpSocket {
   // What one Read takes at most: whatever has arrived up to this, so a burst costs few calls.
   static constexpr size_t kReadBytes = 256 * 1024;
 
+  // Whether sockets are WebSockets to the development server's relay (the browser build): an
+  // attempt's host and port are then the relay's, not the message server's.
+  static bool OverWebSocket();
+
   // Starts a non-blocking connect to `address` with send and receive time-outs of `timeoutMs` and
   // no-delay. A refused or unreachable attempt is an outcome of the attempt, seen through
   // ConnectCompleted; throws std::runtime_error only when the attempt cannot start.
