@@ -40,7 +40,7 @@ class TcpStopSignal {
 
  private:
   friend class TcpSocket;
-  int fd_;
+  [[maybe_unused]] int fd_;  // the browser's socket has no descriptor to wake
   std::atomic<bool> stopped_{false};
 };
 
@@ -106,7 +106,7 @@ class TcpSocket {
 
  private:
   explicit TcpSocket(int fd) : fd_(fd) {}
-  int fd_;
+  [[maybe_unused]] int fd_;  // the browser's socket has no descriptor to wake
   std::atomic<bool> connected_{false};
   std::mutex writeMutex_;
 };
