@@ -6,7 +6,7 @@
 # the end of the run ends it with its status. The page calls main itself once the persistent
 # folder is loaded from IndexedDB.
 target_link_options(vantaro PRIVATE -sALLOW_MEMORY_GROWTH=1
-                    -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576 -sFORCE_FILESYSTEM=1 -lidbfs.js
+                    -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576 -sFORCE_FILESYSTEM=1 -lidbfs.js -lwebsocket.js
                     -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sENVIRONMENT=web
                     "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','ccall']")
 

@@ -119,6 +119,11 @@ class TcpNetManager : public MonoSingleton<TcpNetManager> {
   void ConnectResolved();
   // Ends the sequence once the current connection has proved itself.
   void CheckLinkProved();
+  // The workers (TcpWorkers.cpp: threads; in the browser, steps the pump takes): started for an
+  // established link, stepped at the start of every pump, and the time in the background.
+  void StartWorkers(const std::shared_ptr<TcpSocket>& sock);
+  void PumpWorkers();
+  void StartBackground();
   void Heartbeat(std::shared_ptr<TcpSocket> sock, std::shared_ptr<TcpStopSignal> stop);
   void Recieve(std::shared_ptr<TcpSocket> sock, std::shared_ptr<TcpStopSignal> stop);
   void BackGround(std::shared_ptr<TcpStopSignal> stop);

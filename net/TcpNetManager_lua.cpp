@@ -14,7 +14,8 @@ void RegisterTcpNetManagerLua(script::State& state) {
       .Method("Close", &TcpNetManager::Close)
       .Method("SendMessage", &TcpNetManager::SendMessage)
       .Field("ip", &TcpNetManager::ip)
-      .Field("port", &TcpNetManager::port);
+      .Field("port", &TcpNetManager::port)
+      .StaticProperty("overWebSocket", &TcpSocket::OverWebSocket);
 }
 
 }  // namespace vantaro

@@ -133,6 +133,8 @@ bool TcpLookup::Take(std::vector<TcpAddress>& addresses, std::string& error) {
   return true;
 }
 
+bool TcpSocket::OverWebSocket() { return false; }
+
 std::shared_ptr<TcpSocket> TcpSocket::Connect(const TcpAddress& address, bool ipv6, int timeoutMs) {
   const int fd = ::socket(address.family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
   if (fd < 0) throw std::runtime_error("socket: " + SocketErrorText(errno));

@@ -40,7 +40,7 @@ class TcpStopSignal {
 
  private:
   friend class TcpSocket;
-  int fd_;
+  [[maybe_unused]] int fd_;  // the browser's socket has no descriptor to wake
   std::atomic<bool> stopped_{false};
 };
 
@@ -70,6 +70,10 @@ class TcpSocket {
  public:
   // What one Read takes at most: whatever has arrived up to this, so a burst costs few calls.
   static constexpr size_t kReadBytes = 256 * 1024;
+
+  // Whether sockets are WebSockets to the development server's relay (the browser build): an
+  // attempt's host and port are then the relay's, not the message server's.
+  static bool OverWebSocket();
 
   // Starts a non-blocking connect to `address` with send and receive time-outs of `timeoutMs` and
   // no-delay. A refused or unreachable attempt is an outcome of the attempt, seen through
@@ -102,7 +106,7 @@ class TcpSocket {
 
  private:
   explicit TcpSocket(int fd) : fd_(fd) {}
-  int fd_;
+  [[maybe_unused]] int fd_;  // the browser's socket has no descriptor to wake
   std::atomic<bool> connected_{false};
   std::mutex writeMutex_;
 };

@@ -261,6 +261,19 @@ def leave(page):
         "var s = Module.vantaroSync; return !!(s && (s.running || s.again));"), STEP_SECONDS)
 
 
+def messages_round_trip(page):
+    """The long connection through the server's WebSocket relay: the screen connects, and the
+    message its Send button sends comes back as the server's echo, followed by a push."""
+    page.wait_line("Messages: connected")
+    x, y = page.lua("local rt = GameObject.Find('Messages.send'):GetComponent('RectTransform') "
+                    "local c = rt.rect.center local p = Demo.uiCamera:WorldToScreenPoint("
+                    "rt:TransformPoint(Vector3(c.x, c.y, 0))) return p.x, p.y").split("\t")
+    page.click(float(x), float(y))
+    page.wait_line("Messages: sent hello, satellite")
+    page.wait_line("Messages: received echo: hello, satellite")
+    page.wait_line("Messages: received push ")
+
+
 def first_visit(page, out):
     page.open()
     page.wait_line("Demo: menu", START_SECONDS)
@@ -278,6 +291,8 @@ def first_visit(page, out):
             page.lua("local open = Demo.Open; Demo.Open = function(n) if n == 'Puzzle' then Random.InitState(26) "
                      "Demo.Open = open end return open(n) end")
         open_screen(page, name)
+        if name == "Messages":
+            messages_round_trip(page)
         page.frames_pass(3)
         if name == "MapPictures":
             page.wait_line("MapPictures: tiles done")
@@ -299,19 +314,9 @@ def first_visit(page, out):
         if name in GOLDEN_SCREENS:
             goldens[name.lower()] = page.match_golden(name.lower(), out)
         back_to_menu(page)
-    # The long connection (the Messages screen) has no browser transport yet: its own errors while
-    # that screen is open are reported, not failed on. Any other error line fails.
-    errors, gap = [], []
-    messages = False
-    for line in page.lines:
-        if line.startswith("[I] Demo: open "):
-            messages = line.endswith(" Messages")
-        if line.startswith("[E]"):
-            (gap if messages and ("OnDisconnected" in line or "thread" in line) else errors).append(line)
+    errors = [line for line in page.lines if line.startswith("[E]")]
     if errors:
         raise Failure("error lines: " + "; ".join(errors))
-    for line in gap:
-        print("page: known gap, the long connection in the browser: " + line)
     print("page: goldens matched (pixels past the tolerance of %d, allowed %d): %s" % (
         GOLDEN_TOLERANCE, int(GOLDEN_ALLOWANCE * WIDTH * HEIGHT), ", ".join("%s %d" % kv for kv in goldens.items())))
     leave(page)

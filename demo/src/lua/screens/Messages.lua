@@ -171,6 +171,17 @@ local function AskAddressAndConnect()
       SetState('no message server: ' .. (error ~= '' and error or tostring(body)), COLORS.failed)
       return
     end
+    if TcpNetManager.overWebSocket then
+      -- A page cannot open TCP: it reaches the message server through the server's WebSocket
+      -- relay, on the host the page came from (the relay takes pages of its own origin only).
+      local relay = tonumber(body:match('"websocket"%s*:%s*"wss?://[^"/]-:(%d+)'))
+      local pageHost = Demo.serverBase:match('^https?://([^/:]+)') or Demo.serverBase:match('^https?://%[([^%]]+)%]')
+      if not relay or not pageHost then
+        SetState('no WebSocket relay: ' .. tostring(body), COLORS.failed)
+        return
+      end
+      host, port = pageHost, relay
+    end
     state.host, state.port = host, port
     local every = tonumber(body:match('"pushSeconds"%s*:%s*([%d.eE+-]+)'))
     if every then ui.about.text = About(every) end
