@@ -135,47 +135,6 @@ std::string Beside(const std::string& path, const char* suffix) {
 
 }  // namespace
 
-void ResourceFiles::ReplaceWithoutSync(const std::string& path, std::string_view text) {
-  const std::string spare = Beside(path, ".spare");
-  const std::string previous = Beside(path, ".previous");
-  auto fail = [&](const char* what, int err) {
-    throw engine::IoError(std::string(what) + " " + path + ": " + std::strerror(err));
-  };
-  // The spare's inode is rewritten in place (a killed write only spoils the spare). Overwritten,
-  // then cut to length, rather than emptied first: emptying waits for the disk to finish writing
-  // out what the file held, and the manifest mostly grows.
-  const int fd = ::open(spare.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) fail("cannot write", errno);
-  auto closeAndFail = [&](const char* what) {
-    const int err = errno;
-    ::close(fd);
-    fail(what, err);
-  };
-  const char* data = text.data();
-  size_t left = text.size();
-  off_t offset = 0;
-  while (left > 0) {
-    const ssize_t n = ::pwrite(fd, data, left, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) closeAndFail("cannot write");
-    data += n;
-    offset += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (::ftruncate(fd, static_cast<off_t>(text.size())) != 0) closeAndFail("cannot write");
-  if (::close(fd) != 0) fail("cannot write", errno);
-  // The file being replaced keeps a second name, so the rename frees nothing; that name then
-  // becomes the next spare. A leftover from a killed save is only a name to drop.
-  ::unlink(previous.c_str());
-  const bool kept = ::link(path.c_str(), previous.c_str()) == 0;
-  if (::rename(spare.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    if (kept) ::unlink(previous.c_str());
-    fail("cannot replace", err);
-  }
-  if (kept) ::rename(previous.c_str(), spare.c_str());
-}
-
 void ResourceFiles::DropSpare(const std::string& path) {
   ::unlink(Beside(path, ".spare").c_str());
   ::unlink(Beside(path, ".previous").c_str());

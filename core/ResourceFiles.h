@@ -51,14 +51,8 @@ class ResourceFiles {
   // `base` + the name with every byte outside the URL's unreserved set and "/" percent-encoded.
   static std::string FileUrl(std::string_view base, std::string_view name);
 
-  // Replaces `path` atomically without waiting for the disk: a killed process leaves the old content
-  // or the new, never a mix, but a power cut may take the replace back. For records of files that
-  // are durable already, which the next durable save makes durable in turn. Saved often, so it
-  // writes into a spare file beside `path` (".<name>.spare") and keeps the replaced file as the
-  // next spare: no file is created or freed per save, which on some file systems makes every
-  // later creation slower. Throws engine::IoError; the old file stays on failure.
-  static void ReplaceWithoutSync(const std::string& path, std::string_view text);
-  // Deletes the spare that ReplaceWithoutSync keeps beside `path`, once the saves are over.
+  // Deletes the spare file an earlier version kept beside `path` (".<name>.spare", and
+  // ".<name>.previous" from a save killed between its steps), which nothing writes any more.
   static void DropSpare(const std::string& path);
   // Flushes a folder's entries (a deletion in it) to the disk; failures only weaken durability.
   static void SyncFolder(const std::string& folder);

@@ -89,28 +89,14 @@ TEST(ResourceFiles, StaleTemporariesAreRemovedAndNothingElse) {
   for (const auto& name : stale) EXPECT_FALSE(engine::fs::Exists(folder.path() + "/" + name)) << name;
 }
 
-TEST(ResourceFiles, ReplaceWithoutSyncReusesOneSpareAndDropsIt) {
+TEST(ResourceFiles, DropSpareRemovesTheSpareNamesOfAnEarlierVersion) {
   testsupport::TempDir folder;
   const std::string path = folder.path() + "/Version.txt";
-  ResourceFiles::ReplaceWithoutSync(path, "first, and longer");
-  EXPECT_EQ(engine::fs::ReadText(path), "first, and longer");
-  struct stat before {};
-  ASSERT_EQ(::stat(path.c_str(), &before), 0);
-  ResourceFiles::ReplaceWithoutSync(path, "second");
-  ResourceFiles::ReplaceWithoutSync(path, "third");
-  EXPECT_EQ(engine::fs::ReadText(path), "third");
-  // Two files take turns: the one replaced two saves ago holds the content now.
-  struct stat after {};
-  ASSERT_EQ(::stat(path.c_str(), &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(engine::fs::List(folder.path()), (std::vector<std::string>{".Version.txt.spare", "Version.txt"}));
-  // A save killed between its steps leaves names that the next save takes over.
-  ASSERT_EQ(::link(path.c_str(), (folder.path() + "/.Version.txt.previous").c_str()), 0);
-  ResourceFiles::ReplaceWithoutSync(path, "fourth");
-  EXPECT_EQ(engine::fs::ReadText(path), "fourth");
+  for (const char* name : {"Version.txt", ".Version.txt.spare", ".Version.txt.previous", ".Other.txt.spare"})
+    engine::fs::AtomicReplace(folder.path() + "/" + name, "x");
   ResourceFiles::DropSpare(path);
-  EXPECT_EQ(engine::fs::List(folder.path()), (std::vector<std::string>{"Version.txt"}));
-  EXPECT_THROW(ResourceFiles::ReplaceWithoutSync(folder.path() + "/missing/Version.txt", "x"), engine::IoError);
+  EXPECT_EQ(engine::fs::List(folder.path()), (std::vector<std::string>{".Other.txt.spare", "Version.txt"}));
+  ResourceFiles::DropSpare(path);  // nothing left to drop
 }
 
 // The manifest's own writer gives exactly what the JSON writer gives, escaping or not.
