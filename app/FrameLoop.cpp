@@ -7,6 +7,8 @@
 
 namespace vantaro::app {
 
+std::unique_ptr<engine::Clock> MakeLoopClock() { return std::make_unique<engine::RealClock>(); }
+
 namespace {
 
 LoopEnd RunFrames(engine::Engine& engine, const LoopLimits& limits, const std::function<bool()>& stop) {

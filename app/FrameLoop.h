@@ -3,11 +3,13 @@
 // a limit is reached or the caller's stop condition holds.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace engine {
+class Clock;
 class Engine;
-}
+}  // namespace engine
 
 namespace vantaro::app {
 
@@ -23,6 +25,10 @@ enum class LoopEnd { Quit, Frames, Seconds, Stopped };
 // touched again (it may destroy it). Natively all of it happens inside this call, which returns
 // that status. In the browser the browser calls each frame (the page must never block): this call
 // returns none at once, and at the end the status ends the program.
+// The clock a run's engine reads: the real one; in the browser the page may ask for a manual clock
+// that moves 1/60 s per frame, so a test reaches the same instants as `exec` does.
+std::unique_ptr<engine::Clock> MakeLoopClock();
+
 std::optional<int> RunFrameLoop(engine::Engine& engine, const LoopLimits& limits, std::function<bool()> stop,
                                 std::function<int(LoopEnd)> finished);
 

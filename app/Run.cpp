@@ -176,7 +176,7 @@ std::string OneLine(std::string text) {
 // the engine.
 struct RunSession {
   const RunOptions options;
-  engine::Engine engine;
+  engine::Engine engine{MakeLoopClock()};
   std::unique_ptr<RunTools> tools;
   engine::LogCapture capture;
   size_t scanned = 0;

@@ -3,10 +3,12 @@
 `vantaro serve DIR --web BUILD`:
 
 1. the start flow's log lines reach the console in order, from the splash through the copy, the
-   version check and the hot update to the demo's menu, with no error line;
+   version check and the hot update to the demo's menu, with no error line; the first visit runs
+   on the page's manual clock, held at the start screen's golden instant;
 2. pointer clicks on the canvas open each screen from the menu and the back button returns; on the
-   puzzle a piece dragged from the tray onto its home cell snaps there (a screenshot of each screen
-   is written to OUT);
+   puzzle a piece dragged from the tray onto its home cell snaps there; Widgets is driven frame by
+   frame as tests/demo/widgets.lua drives it (a screenshot of each screen is written to OUT);
+   six screens are compared with the native goldens;
 3. leaving the page saves and ends the run with status 0; a second visit with the same browser
    profile finds the persistent folder in IndexedDB: no copy, no update, and the puzzle piece still
    on its cell.
@@ -25,6 +27,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -43,7 +46,8 @@ EXPECTED = [
     "Demo: menu",
 ]
 SCREENS = ["Satellites", "Puzzle", "MapPictures", "Widgets", "Messages"]
-# The screens whose golden picture is taken at an instant this drive reaches as tests/demo does.
+# The screens whose golden picture is taken at an instant this drive reaches as tests/demo does
+# (besides the start screen and Widgets, which have their own drives).
 GOLDEN_SCREENS = ["Satellites", "Puzzle", "MapPictures"]
 # Real time allowed for the page to load and reach the menu, and for one step of a screen, on a busy
 # two-core machine with a software rasteriser.
@@ -96,10 +100,12 @@ class Page:
         self.driver = driver
         self.url = url
         self.lines = []
+        # Held on the manual clock: each step runs exactly the frames asked for, as exec's do.
+        self.stepping = False
 
-    def open(self):
+    def open(self, query=""):
         self.lines = []
-        self.driver.get(self.url)
+        self.driver.get(self.url + query)
 
     def read(self):
         self.lines += [console_text(e) for e in self.driver.get_log("browser")]
@@ -122,6 +128,11 @@ class Page:
     def wait_line(self, text, seconds=STEP_SECONDS):
         self.wait('"%s"' % text, lambda: any(text in l for l in self.lines), seconds)
 
+    def held(self):
+        # The program's functions are callable only once its runtime is up (calledRun).
+        return bool(self.driver.execute_script(
+            "return !!(window.Module && Module.calledRun && Module._vantaro_held && Module._vantaro_held());"))
+
     def lua(self, line):
         """A Lua line run in the app (the page's console); its values, tab-separated."""
         answer = self.driver.execute_script(
@@ -131,8 +142,15 @@ class Page:
             raise Failure("lua %r: %s" % (line, answer))
         return answer
 
+    def step(self, n):
+        """Held on the manual clock: runs exactly n frames (none for 0), then holds again."""
+        self.driver.execute_script("Module._vantaro_step(arguments[0]);", n)
+        self.wait("%d frames stepped" % n, self.held)
+
     def frames_pass(self, n=2):
         """Waits until the app has run n more frames (input is taken once per frame)."""
+        if self.stepping:
+            return self.step(n)
         start = int(self.lua("Time.frameCount"))
         self.wait("%d frames" % n, lambda: int(self.lua("Time.frameCount")) >= start + n, STEP_SECONDS)
 
@@ -145,7 +163,8 @@ class Page:
         self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
             "type": kind, "x": cx, "y": cy, "button": "left" if kind != "mouseMoved" or pressed else "none",
             "buttons": 1 if pressed else 0, "clickCount": 1 if kind != "mouseMoved" else 0})
-        self.frames_pass()
+        # The event is queued when the call returns; held, the next frame takes it, as exec's gesture.
+        self.frames_pass(1 if self.stepping else 2)
 
     def click(self, x, y):
         self.mouse("mouseMoved", x, y, False)
@@ -159,6 +178,12 @@ class Page:
             t = i / steps
             self.mouse("mouseMoved", x1 + (x2 - x1) * t, y1 + (y2 - y1) * t, True)
         self.mouse("mouseReleased", x2, y2, False)
+
+    def type(self, text):
+        """Text typed into the selected field between frames, as exec's App.Type."""
+        self.lua("local s = EventSystem.current local g = s and s.currentSelectedGameObject "
+                 "local f = g and g:GetComponent('InputField') "
+                 "if not (f and f.isFocused) then error('no input field is selected') end f:AppendText(%s)" % json.dumps(text))
 
     def entry(self, name):
         x, y = self.lua("Demo.EntryPosition(%s)" % json.dumps(name)).split("\t")
@@ -274,15 +299,66 @@ def messages_round_trip(page):
     page.wait_line("Messages: received push ")
 
 
+def widgets_golden(page, out):
+    """tests/demo/widgets.lua's drive, frame for frame on the held manual clock, from the menu: the
+    code, the message field, drags on the pager, the carousel and the window, the typewriter stopped
+    0.75 s into its replay; then its golden. The loop runs on freely afterwards."""
+    page.driver.execute_script("Module._vantaro_step(0);")
+    page.wait("the hold", page.held)
+    page.stepping = True
+    state = 'local st = require("screens.Widgets").State() return '
+    page.lua("GameLaunch.Instance.isNeedMaskWord = true")  # the word check answers only then
+    page.click(*page.entry("Widgets"))
+    page.frames_pass(2)
+    if page.current() != "Widgets" or not any("Widgets: entered" in l for l in page.read()):
+        raise Failure("the Widgets screen did not open on its click")
+    page.click(135, 150)
+    page.type("12a3456")
+    page.frames_pass(15)
+    page.click(365, 155)
+    page.type("hello")
+    page.type(" s pam")
+    page.drag(160, 390, 40, 390, 10)
+    page.frames_pass(60)
+    page.drag(595, 390, 480, 390, 10)
+    page.frames_pass(30)
+    page.drag(595, 125, 630, 110, 7)
+    page.drag(685, 120, 725, 120, 8)
+    seen = page.lua(state + 'st.code, st.flagged, st.page, st.centre, string.format("%g %g %g %g", '
+                    'st.window.anchoredPosition.x, st.window.anchoredPosition.y, st.window.sizeDelta.x, st.window.sizeDelta.y)')
+    if seen != "123456\ttrue\t1\t1\t110 -30 300 140":
+        raise Failure("widgets: the code, flag, page, carousel and window are %r" % seen)
+    page.click(775, 285)
+    page.frames_pass(45)
+    if page.lua(state + "st.typer.IsTyping") != "true":
+        raise Failure("widgets: the typewriter finished before 0.75 s")
+    page.screenshot(os.path.join(out, "widgets.png"))
+    bad = page.match_golden("widgets", out)
+    page.stepping = False
+    page.driver.execute_script("Module._vantaro_step(-1);")
+    return bad
+
+
+# The start screen's golden instant (tests/demo/start_screen.lua): the frame that logs the version
+# check, after the copy, on a manual clock as exec's.
+START_HOLD = "UIStart: 检查更新中..."
+
+
 def first_visit(page, out):
-    page.open()
+    page.open("&clock=manual&hold=" + urllib.parse.quote(START_HOLD))
+    page.wait("the hold at " + START_HOLD, page.held, START_SECONDS)
+    if not any(START_HOLD in l for l in page.read()):
+        raise Failure("the loop held before " + START_HOLD + " was logged")
+    goldens = {"start_screen": page.match_golden("start_screen", out)}
+    page.screenshot(os.path.join(out, "start_screen.png"))
+    page.driver.execute_script("Module._vantaro_step(-1);")
     page.wait_line("Demo: menu", START_SECONDS)
     in_order(page.lines, EXPECTED)
     # The native goldens' fixed instant: the demo's clock at noon of 2024-03-20.
     page.lua("Demo.fixedNow = DateTime(2024, 3, 20, 12, 0, 0)")
     page.frames_pass(3)
     page.screenshot(os.path.join(out, "menu.png"))
-    goldens = {"menu": page.match_golden("menu", out)}
+    goldens["menu"] = page.match_golden("menu", out)
     for name in SCREENS:
         if name == "Satellites":
             page.lua("Demo.elementSets = nil")  # the bundled sets, as the golden has them
@@ -290,6 +366,10 @@ def first_visit(page, out):
             # The golden's tray order: seeded as the screen opens (frames in between draw numbers).
             page.lua("local open = Demo.Open; Demo.Open = function(n) if n == 'Puzzle' then Random.InitState(26) "
                      "Demo.Open = open end return open(n) end")
+        if name == "Widgets":
+            goldens["widgets"] = widgets_golden(page, out)
+            back_to_menu(page)
+            continue
         open_screen(page, name)
         if name == "Messages":
             messages_round_trip(page)
